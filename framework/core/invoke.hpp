@@ -1,0 +1,70 @@
+#pragma once
+// One page call as the command channel hands it to a handler, and the
+// responder that answers it exactly once.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fw {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What a call is answered with: a JSON text, plain text, raw bytes, or an
+// error text that rejects the page's promise with that plain string.
+struct Answer {
+  enum class Kind { Json, Text, Bytes, Error };
+  Kind kind = Kind::Json;
+  std::string text;  // Json, Text and Error
+  Bytes bytes;       // Bytes
+
+  static Answer json(std::string json_text) { return {Kind::Json, std::move(json_text), {}}; }
+  static Answer plain(std::string t) { return {Kind::Text, std::move(t), {}}; }
+  static Answer raw(Bytes b) { return {Kind::Bytes, {}, std::move(b)}; }
+  static Answer error(std::string message) { return {Kind::Error, std::move(message), {}}; }
+};
+
+// Answers a call once; later answers are ignored. Copies share the same
+// once-flag, so a responder may be handed to a worker thread.
+class Responder {
+ public:
+  using Sink = std::function<void(Answer)>;
+  explicit Responder(Sink sink);
+  void respond(Answer answer) const;
+  void json(std::string json_text) const { respond(Answer::json(std::move(json_text))); }
+  void error(std::string message) const { respond(Answer::error(std::move(message))); }
+  bool answered() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// A page call: the command name, its arguments and where it came from.
+struct Invoke {
+  std::string command;
+  std::string window_label;
+  // JSON arguments (an object); empty object for raw-body calls.
+  nlohmann::json args = nlohmann::json::object();
+  // Raw body for calls that carry bytes (plugin:fs|write_file).
+  Bytes body;
+  // Request headers, keys lower-cased.
+  std::map<std::string, std::string> headers;
+  Responder responder;
+};
+
+// The program's own command handler: returns false when it does not handle
+// the command (the channel then answers with the not-found text).
+using CommandHandler = std::function<bool(Invoke&)>;
+
+// The framework's invalid-arguments text.
+std::string invalid_args_text(const std::string& command, const std::string& key,
+                              const std::string& description);
+std::string missing_key_text(const std::string& command, const std::string& key);
+std::string not_found_text(const std::string& command);
+
+}  // namespace fw

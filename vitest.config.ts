@@ -1,0 +1,11 @@
+import { defineConfig } from 'vitest/config';
+
+// Engines and pure helpers run in Node; anything needing a real layout engine
+// is covered by the end-to-end tests in WebKitGTK instead.
+export default defineConfig({
+  test: {
+    include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx'],
+    environment: 'node',
+    testTimeout: 60_000,
+  },
+});
