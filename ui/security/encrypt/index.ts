@@ -1,0 +1,5 @@
+export { encryptPdf } from './encrypt-pdf';
+export { AlreadyEncryptedError, PasswordEncodingError, type PasswordEncodingErrorCode } from './errors';
+export { padRc4Password, prepareAes256Password, PASSWORD_PADDING } from './password';
+export { PERMISSION_BITS, permissionValue } from './permissions';
+export type { EncryptionAlgorithm, EncryptPdfOptions } from './types';
