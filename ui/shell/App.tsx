@@ -1,10 +1,109 @@
-import { useEffect } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { Toaster, toast } from 'sonner';
 import { currentWindowLabel } from '../platform/core';
+import type { DocumentRecord } from '../platform/host';
+import { useBusEvent } from '../shared/useBusEvent';
+import { ALL_LEVELS, appLogger, type LogEntry, type LogFilters } from '../shared/logger';
+import { ExitDialog, ExportDialog, HelpDialog } from './dialogs';
+import { ImportDialog } from './ImportDialog';
+import { OptionsPanel } from './OptionsPanel';
+import { PasswordDialog } from './PasswordDialog';
+import { TitleBar } from './TitleBar';
+import { ToolSidebar } from './ToolSidebar';
+import { INITIAL_TOOL, type ToolId } from './tools';
+import { Workspace } from './Workspace';
 
-// Placeholder root until the shell lands; marks the page as started.
+export const STARTUP_LINE = 'Application initialized successfully. Backend engine: PDFium v98.';
+
 export function App() {
+  const [activeTool, setActiveTool] = useState<ToolId>(INITIAL_TOOL);
+  const [triggerAddText, setTriggerAddText] = useState(0);
+  const [importedDocs, setImportedDocs] = useState<DocumentRecord[]>([]);
+  const [activeDoc, setActiveDoc] = useState<DocumentRecord | null>(null);
+  const [lockedQueue, setLockedQueue] = useState<DocumentRecord[]>([]);
+  const [logs, setLogs] = useState<LogEntry[]>([]);
+  const [logFilters, setLogFilters] = useState<LogFilters>(ALL_LEVELS);
+  const [importOpen, setImportOpen] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const [exitOpen, setExitOpen] = useState(false);
+
+  // Mount order matters: the log listener first, so the start-up line is the first entry.
+  useBusEvent('app-log', (entry) => setLogs((current) => [...current, entry]), 'window');
   useEffect(() => {
+    appLogger.info(STARTUP_LINE);
+    // Marks the page as started for whoever drives it (the end-to-end tests wait on it).
     document.documentElement.dataset.window = currentWindowLabel();
   }, []);
-  return <div className="h-screen w-screen bg-[#e5e5e5]" data-testid="app-root" />;
+  useBusEvent('open-global-search', () => setActiveTool('Search'));
+  useBusEvent('app-notification', (notice) => {
+    if (notice.type === 'error') toast.error(notice.message);
+    else toast.success(notice.message);
+  });
+
+  const onAddText = useCallback(() => setTriggerAddText((count) => count + 1), []);
+
+  const onUnlocked = useCallback((record: DocumentRecord) => {
+    setImportedDocs((docs) => [...docs, { ...record, is_locked: false }]);
+    setLockedQueue((queue) => queue.filter((queued) => queued.full_path !== record.full_path));
+  }, []);
+  const onSkip = useCallback(() => setLockedQueue((queue) => queue.slice(1)), []);
+
+  return (
+    <div data-testid="app-root" className="flex h-screen w-screen flex-col overflow-hidden bg-[#e5e5e5]">
+      <TitleBar
+        onOpenImport={() => setImportOpen(true)}
+        onOpenExport={() => setExportOpen(true)}
+        onOpenHelp={() => setHelpOpen(true)}
+        onOpenClose={() => setExitOpen(true)}
+      />
+      <div className="flex min-h-0 flex-1">
+        <ToolSidebar
+          activeTool={activeTool}
+          setActiveTool={setActiveTool}
+          importedDocs={importedDocs}
+          activeDoc={activeDoc}
+          setActiveDoc={setActiveDoc}
+        />
+        <Workspace
+          activeTool={activeTool}
+          activeDoc={activeDoc}
+          setActiveDoc={setActiveDoc}
+          triggerAddText={triggerAddText}
+          mergeQueue={importedDocs}
+          setMergeQueue={setImportedDocs}
+          setActiveTool={setActiveTool}
+          logs={logs}
+          logFilters={logFilters}
+        />
+        <OptionsPanel
+          activeTool={activeTool}
+          activeDoc={activeDoc}
+          onAddText={onAddText}
+          isDisabled={activeDoc === null}
+          logs={logs}
+          setLogs={setLogs}
+          logFilters={logFilters}
+          setLogFilters={setLogFilters}
+        />
+      </div>
+
+      {/* Overlays, later ones above earlier ones. */}
+      {importOpen && (
+        <ImportDialog
+          onClose={() => setImportOpen(false)}
+          importedDocs={importedDocs}
+          setImportedDocs={setImportedDocs}
+          setLockedQueue={setLockedQueue}
+        />
+      )}
+      {exportOpen && ExportDialog && <ExportDialog onClose={() => setExportOpen(false)} activeDoc={activeDoc} />}
+      {helpOpen && HelpDialog && <HelpDialog onClose={() => setHelpOpen(false)} />}
+      {exitOpen && ExitDialog && <ExitDialog onCancel={() => setExitOpen(false)} />}
+      {/* Not keyed by file: the next queued file keeps what was typed. */}
+      {lockedQueue.length > 0 && <PasswordDialog file={lockedQueue[0]} onSuccess={onUnlocked} onCancel={onSkip} />}
+
+      <Toaster position="bottom-right" richColors closeButton={false} duration={4000} />
+    </div>
+  );
 }

@@ -1,0 +1,123 @@
+import { fileMetadata, openDialog, scanFolderForPdfs, type DocumentRecord } from '../platform/host';
+import { importDateText } from './dates';
+import { DialogHeader, Overlay } from './Overlay';
+import { addImportedRecords, pickedPaths } from './records';
+import type { Setter } from './routes';
+
+export interface ImportDialogProps {
+  onClose: () => void;
+  importedDocs: DocumentRecord[];
+  setImportedDocs: Setter<DocumentRecord[]>;
+  setLockedQueue: Setter<DocumentRecord[]>;
+}
+
+const PDF_FILTER = [{ name: 'PDF', extensions: ['pdf'] }];
+
+const headerCell = 'sticky top-0 bg-[#ebebed] px-3 py-2 text-left text-[11px] font-semibold uppercase tracking-wider text-slate-500';
+
+export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLockedQueue }: ImportDialogProps) {
+  const sinks = { setImportedDocs, setLockedQueue };
+
+  // `describe` asks the picker and then the host; null means the picker was cancelled.
+  const runImport = async (describe: () => Promise<DocumentRecord[] | null>) => {
+    try {
+      const records = await describe();
+      if (records) addImportedRecords(records, sinks);
+    } catch (error) {
+      console.error('Import failed:', error);
+    }
+  };
+
+  const importFiles = () =>
+    runImport(async () => {
+      const paths = pickedPaths(await openDialog({ multiple: true, filters: PDF_FILTER }));
+      return paths.length > 0 ? fileMetadata(paths) : null;
+    });
+
+  const importFolder = () =>
+    runImport(async () => {
+      const folder = await openDialog({ directory: true, multiple: false });
+      return typeof folder === 'string' && folder !== '' ? scanFolderForPdfs(folder) : null;
+    });
+
+  return (
+    <Overlay veil="bg-black/20" label="Import Documents">
+      <div className="flex h-full max-h-[500px] w-full max-w-[768px] flex-col overflow-hidden rounded-md border border-[#c8c8cc] bg-[#f4f4f5]">
+        <DialogHeader onClose={onClose} className="border-b border-[#dcdce0]">
+          <h2 className="text-[13px] font-bold uppercase tracking-wider text-slate-700">Import Documents</h2>
+        </DialogHeader>
+
+        <div className="flex gap-2 px-4 py-3">
+          <button
+            type="button"
+            onClick={importFiles}
+            className="flex h-9 items-center gap-2 rounded bg-[#b12a27] px-4 text-[13px] font-medium text-white hover:bg-[#b11a17]"
+          >
+            <img src="./pdf.svg" alt="" draggable={false} className="h-4 w-4" />
+            Import File
+          </button>
+          <button
+            type="button"
+            onClick={importFolder}
+            className="flex h-9 items-center gap-2 rounded border border-[#c8c8cc] bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa]"
+          >
+            <img src="./folder.svg" alt="" draggable={false} className="h-4 w-4" />
+            Import Folder
+          </button>
+        </div>
+
+        <div className="mx-4 min-h-0 flex-1 overflow-auto rounded border border-[#dcdce0] bg-white">
+          <table data-testid="import-table" className="w-full table-fixed border-collapse text-[13px]">
+            <thead>
+              <tr>
+                <th className={`${headerCell} w-[40%]`}>File Name</th>
+                <th className={`${headerCell} w-[14%]`}>Size</th>
+                <th className={`${headerCell} w-[18%]`}>Date Added</th>
+                <th className={headerCell}>Location</th>
+              </tr>
+            </thead>
+            <tbody>
+              {importedDocs.length === 0 ? (
+                <tr>
+                  <td colSpan={4} className="px-3 py-10 text-center text-slate-400">
+                    No files imported yet.
+                  </td>
+                </tr>
+              ) : (
+                importedDocs.map((doc, index) => (
+                  <tr key={`${doc.full_path}#${index}`} className="border-t border-[#efeff1] hover:bg-[#f7f7f8]">
+                    <td className="px-3 py-2">
+                      <div className="flex min-w-0 items-center gap-2">
+                        <img src="./pdf.svg" alt="" draggable={false} className="h-4 w-4 shrink-0" />
+                        <span className="truncate text-slate-800" title={doc.name}>
+                          {doc.name}
+                        </span>
+                      </div>
+                    </td>
+                    <td className="whitespace-nowrap px-3 py-2 text-slate-600">{doc.size}</td>
+                    <td className="whitespace-nowrap px-3 py-2 text-slate-600">{importDateText(doc.date)}</td>
+                    <td className="px-3 py-2 text-slate-500">
+                      <span className="block max-w-[150px] truncate" title={doc.path}>
+                        {doc.path}
+                      </span>
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+        </div>
+
+        <div className="flex justify-end px-4 py-3">
+          <button
+            type="button"
+            onClick={onClose}
+            className="h-8 rounded border border-[#c8c8cc] bg-white px-5 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa]"
+          >
+            Done
+          </button>
+        </div>
+      </div>
+    </Overlay>
+  );
+}

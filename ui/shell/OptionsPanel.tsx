@@ -1,0 +1,53 @@
+import { Info, Settings } from 'lucide-react';
+import { Fragment } from 'react';
+import type { DocumentRecord } from '../platform/host';
+import { documentInfoDateText } from './dates';
+import { HeldStateProvider } from './heldState';
+import { TOOL_ROUTES, type OptionsInputs } from './routes';
+import { GREYED, SMALL_CAPS_HEADING } from './ToolSidebar';
+
+function InfoRow({ label, value, fixedWidth }: { label: string; value: string; fixedWidth?: boolean }) {
+  return (
+    <div className="flex items-center justify-between gap-2 py-0.5 text-[12px]">
+      <span className="text-slate-500">{label}</span>
+      <span
+        title={fixedWidth ? value : undefined}
+        className={`truncate text-right font-medium text-slate-800 ${fixedWidth ? 'w-[130px]' : ''}`}
+      >
+        {value}
+      </span>
+    </div>
+  );
+}
+
+function DocumentInfo({ doc }: { doc: DocumentRecord | null }) {
+  return (
+    <section data-testid="document-info" className="border-b border-[#e2e2e2] px-4 py-3">
+      <h3 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
+        <Info size={13} strokeWidth={2} />
+        Document Info
+      </h3>
+      <InfoRow label="Name:" value={doc ? doc.name : 'None'} fixedWidth />
+      <InfoRow label="Size:" value={doc ? doc.size : '-'} />
+      <InfoRow label="Date:" value={documentInfoDateText(doc?.date)} fixedWidth />
+    </section>
+  );
+}
+
+export function OptionsPanel(inputs: OptionsInputs) {
+  const { activeTool, activeDoc, isDisabled } = inputs;
+  return (
+    <aside data-testid="options-panel" className="w-[288px] shrink-0 overflow-y-auto border-l border-[#d4d4d4] bg-[#f9f9f9]">
+      <div data-testid="options-content" className={isDisabled ? GREYED : undefined}>
+        <DocumentInfo doc={activeDoc} />
+        <h3 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5 px-4 pb-2 pt-3`}>
+          <Settings size={13} strokeWidth={2} />
+          {activeTool + ' Options'}
+        </h3>
+        <HeldStateProvider>
+          <Fragment key={activeTool}>{TOOL_ROUTES[activeTool].panel?.(inputs)}</Fragment>
+        </HeldStateProvider>
+      </div>
+    </aside>
+  );
+}

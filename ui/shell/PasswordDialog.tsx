@@ -1,0 +1,84 @@
+import { CircleAlert, Lock } from 'lucide-react';
+import { useState, type FormEvent } from 'react';
+import type { DocumentRecord } from '../platform/host';
+import { DialogHeader, Overlay } from './Overlay';
+import { checkPassword, EMPTY_PASSWORD } from './unlock';
+
+export interface PasswordDialogProps {
+  file: DocumentRecord;
+  onSuccess: (file: DocumentRecord) => void;
+  onCancel: () => void;
+}
+
+// The password lives only in this state, for the check.
+export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProps) {
+  const [password, setPassword] = useState('');
+  const [message, setMessage] = useState('');
+  const [checking, setChecking] = useState(false);
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (checking) return;
+    if (password.trim() === '') {
+      setMessage(EMPTY_PASSWORD);
+      return;
+    }
+    setChecking(true);
+    setMessage('');
+    // The record is fixed now: a skip during the check still lets it finish for this file.
+    const checked = file;
+    const failure = await checkPassword(checked, password);
+    if (failure === null) onSuccess(checked);
+    else setMessage(failure);
+    setChecking(false);
+  };
+
+  return (
+    <Overlay veil="bg-black/40 backdrop-blur-[2px]" label="Password Required">
+      <form onSubmit={submit} className="w-full max-w-[384px] overflow-hidden rounded-lg border border-[#d4d4d8] bg-white">
+        <DialogHeader onClose={onCancel} className="border-b border-[#ececef]">
+          <h2 className="flex items-center gap-2 text-[14px] font-semibold text-slate-800">
+            <Lock size={16} className="text-[#b12a27]" />
+            Password Required
+          </h2>
+        </DialogHeader>
+        <div className="px-4 py-4">
+          <p className="mb-3 break-words text-[13px] leading-5 text-slate-600">
+            The file <strong className="font-semibold text-slate-800">{file.name}</strong> is encrypted. Please enter the password to unlock it.
+          </p>
+          <input
+            type="password"
+            autoFocus
+            value={password}
+            onChange={(event) => setPassword(event.target.value)}
+            placeholder="Enter password..."
+            className="h-9 w-full rounded border border-[#c8c8cc] px-3 text-[13px] text-slate-800 outline-none focus:border-[#2563eb] focus:ring-2 focus:ring-[#2563eb]/20"
+          />
+          {message !== '' && (
+            <p role="alert" className="mt-2 flex items-center gap-1.5 text-[12px] text-red-600">
+              <CircleAlert size={14} className="shrink-0" />
+              {message}
+            </p>
+          )}
+        </div>
+        <div className="flex justify-end gap-2 border-t border-[#ececef] bg-[#fafafa] px-4 py-3">
+          <button
+            type="button"
+            disabled={checking}
+            onClick={onCancel}
+            className="h-8 rounded border border-[#c8c8cc] bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-[#f4f4f5] disabled:opacity-50"
+          >
+            Skip File
+          </button>
+          <button
+            type="submit"
+            disabled={checking}
+            className="flex h-8 min-w-[76px] items-center justify-center rounded bg-[#2563eb] px-4 text-[13px] font-medium text-white hover:bg-[#1d4ed8] disabled:opacity-60"
+          >
+            {checking ? <span aria-label="Checking" className="h-4 w-4 animate-spin rounded-full border-2 border-white/40 border-t-white" /> : 'Unlock'}
+          </button>
+        </div>
+      </form>
+    </Overlay>
+  );
+}

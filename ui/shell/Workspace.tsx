@@ -1,0 +1,20 @@
+import { Fragment } from 'react';
+import { HeldStateProvider } from './heldState';
+import { TOOL_ROUTES, WORKSPACE_HOOKS, type WorkspaceInputs } from './routes';
+
+function ActiveView(inputs: WorkspaceInputs) {
+  for (const useHook of WORKSPACE_HOOKS) useHook(inputs);
+  const route = TOOL_ROUTES[inputs.activeTool];
+  // A new key unmounts the old tool's view; "Edit PDF" and "Search" share theirs.
+  return <Fragment key={route.viewKey ?? inputs.activeTool}>{route.view?.(inputs)}</Fragment>;
+}
+
+export function Workspace(inputs: WorkspaceInputs) {
+  return (
+    <main data-testid="workspace" className="relative min-w-0 flex-1 overflow-auto bg-[#f4f4f5]">
+      <HeldStateProvider>
+        <ActiveView {...inputs} />
+      </HeldStateProvider>
+    </main>
+  );
+}

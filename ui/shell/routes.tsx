@@ -1,0 +1,69 @@
+// What the workspace and the options column mount for each tool. A tool plugs
+// in by filling its line; an empty slot renders nothing.
+import type { Dispatch, ReactNode, SetStateAction } from 'react';
+import type { DocumentRecord } from '../platform/host';
+import type { LogEntry, LogFilters } from '../shared/logger';
+import { NoDocument } from './NoDocument';
+import type { ToolId } from './tools';
+
+export type Setter<T> = Dispatch<SetStateAction<T>>;
+
+export interface WorkspaceInputs {
+  activeTool: ToolId;
+  activeDoc: DocumentRecord | null;
+  setActiveDoc: Setter<DocumentRecord | null>;
+  triggerAddText: number;
+  mergeQueue: DocumentRecord[];
+  setMergeQueue: Setter<DocumentRecord[]>;
+  setActiveTool: Setter<ToolId>;
+  logs: LogEntry[];
+  logFilters: LogFilters;
+}
+
+export interface OptionsInputs {
+  activeTool: ToolId;
+  activeDoc: DocumentRecord | null;
+  onAddText: () => void;
+  isDisabled: boolean;
+  logs: LogEntry[];
+  setLogs: Setter<LogEntry[]>;
+  logFilters: LogFilters;
+  setLogFilters: Setter<LogFilters>;
+}
+
+export interface ToolRoute {
+  view?: (inputs: WorkspaceInputs) => ReactNode;
+  panel?: (inputs: OptionsInputs) => ReactNode;
+  /** Tools with the same key share one mounted view across a switch. */
+  viewKey?: string;
+}
+
+// "Edit PDF" and "Search" show one viewer; the document viewer mounts where
+// `null` stands, with {file: activeDoc, triggerAddText}.
+const documentView = ({ activeDoc }: WorkspaceInputs): ReactNode => (activeDoc ? null : <NoDocument />);
+
+export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
+  'Edit PDF': { view: documentView, viewKey: 'document-viewer' },
+  Merge: {},
+  Split: {},
+  'Arrange Pages': {},
+  'Extract Pages': {},
+  Watermark: {},
+  Metadata: {},
+  Encrypt: {},
+  Redact: {},
+  OCR: {},
+  // The panel goes through <BatchPanelHost render={(p) => <BatchOptions {...p} />} />.
+  'Batch Process': {},
+  Compress: {},
+  Rendering: {},
+  Search: { view: documentView, viewKey: 'document-viewer' },
+  'Product Info': {},
+  Logs: {},
+};
+
+/**
+ * Hooks the workspace runs for the life of the window, whatever tool is active
+ * (the merge handler hears `start-merge` this way). Fixed at build time.
+ */
+export const WORKSPACE_HOOKS: Array<(inputs: WorkspaceInputs) => void> = [];
