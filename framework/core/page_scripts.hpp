@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+namespace fw {
+
+// The call transport every page of the program gets before its own scripts:
+// window.__KORVEL_INTERNALS__ with invoke() and the window's metadata.
+std::string internals_script(const std::string& call_key, const std::string& window_label);
+
+// The scheme, host and path prefix that pages call the host through.
+inline constexpr const char* kScheme = "korvel";
+inline constexpr const char* kHost = "localhost";
+inline constexpr const char* kInvokePathPrefix = "/__korvel_invoke__/";
+inline constexpr const char* kInvokeKeyHeader = "korvel-invoke-key";
+
+}  // namespace fw

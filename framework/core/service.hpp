@@ -1,0 +1,30 @@
+#pragma once
+// A host service: the commands "plugin:<id>|<command>" and the page script
+// that the framework runs in every page before the page's own scripts.
+#include <string>
+
+#include "framework/core/app_context.hpp"
+#include "framework/core/dialog_backend.hpp"
+#include "framework/core/invoke.hpp"
+#include "framework/core/main_thread.hpp"
+#include "framework/core/window_host.hpp"
+
+namespace fw {
+
+struct ServiceEnv {
+  const AppContext& context;
+  WindowHost& windows;
+  DialogBackend& dialogs;
+  MainThread& main_thread;
+};
+
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual std::string id() const = 0;
+  virtual std::string page_script() const { return {}; }
+  // Runs on the event-loop thread; may answer later from any thread.
+  virtual void handle(const std::string& command, Invoke& call, ServiceEnv& env) = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,398 @@
+#include "framework/gtk/gtk_runtime.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "framework/core/app_handle.hpp"
+#include "framework/core/asset_protocol.hpp"
+#include "framework/core/command_router.hpp"
+#include "framework/core/host_log.hpp"
+#include "framework/core/page_scripts.hpp"
+#include "framework/gtk/gtk_dialogs.hpp"
+#include "framework/gtk/gtk_main_thread.hpp"
+#include "framework/services/path_service.hpp"
+#include "framework/services/scripted_dialogs.hpp"
+#include "framework/services/window_service.hpp"
+
+namespace fw::gtk {
+namespace {
+
+const std::string kOrigin = std::string(kScheme) + "://" + kHost;
+
+struct NativeWindow {
+  std::string label;
+  GtkWindow* window = nullptr;  // null once destroyed
+  WebKitWebView* view = nullptr;
+};
+
+class Runtime : public WindowHost {
+ public:
+  Runtime(AppBuilder& builder, const AppContext& context, RunOptions options)
+      : builder_(builder), context_(context), options_(options),
+        main_thread_(std::make_shared<GtkMainThread>()) {
+    if (const char* script = std::getenv("KORVEL_DIALOG_SCRIPT"); script && *script) {
+      dialogs_ = std::make_unique<ScriptedDialogs>(script);
+    } else {
+      dialogs_ = std::make_unique<GtkDialogs>([this](const std::string& label) { return window_of(label); });
+    }
+    // The framework's own services come after the program's.
+    builder_.register_service(std::make_unique<PathService>());
+    builder_.register_service(std::make_unique<WindowService>());
+    router_ = std::make_unique<CommandRouter>(
+        builder_, ServiceEnv{context_, *this, *dialogs_, *main_thread_});
+  }
+
+  Status run() {
+    web_context_ = webkit_web_context_new_ephemeral();
+    // The page parses untrusted PDF files: keep the web process sandboxed.
+    webkit_web_context_set_sandbox_enabled(web_context_, TRUE);
+    webkit_web_context_register_uri_scheme(web_context_, kScheme, &Runtime::on_scheme_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(web_context_, TRUE);
+      g_signal_connect(web_context_, "automation-started", G_CALLBACK(&Runtime::on_automation_started), this);
+    }
+
+    for (const auto& definition : context_.windows) {
+      if (!definition.create) continue;
+      auto created = create_window(definition);
+      if (!created) return created;
+    }
+
+    AppHandle handle(*this, main_thread_);
+    auto setup = builder_.setup()(handle);
+    if (!setup) return setup;
+    if (open_windows_ > 0) gtk_main();
+    return ok_status();
+  }
+
+  // WindowHost, main thread.
+  bool exists(const std::string& label) const override { return find(label) != nullptr; }
+  Status close(const std::string& label) override {
+    return with_window(label, [](GtkWindow* w) { gtk_window_close(w); }, "close");
+  }
+  Status show(const std::string& label) override {
+    return with_window(label, [](GtkWindow* w) { gtk_widget_show(GTK_WIDGET(w)); }, "show");
+  }
+  Status focus(const std::string& label) override {
+    const NativeWindow* native = find(label);
+    return with_window(label, [native](GtkWindow* w) {
+      gtk_window_present(w);
+      gtk_widget_grab_focus(GTK_WIDGET(native->view));
+    }, "focus");
+  }
+  Status minimize(const std::string& label) override {
+    return with_window(label, [](GtkWindow* w) { gtk_window_iconify(w); }, "minimize");
+  }
+  Status maximize(const std::string& label) override {
+    return with_window(label, [](GtkWindow* w) { gtk_window_maximize(w); }, "maximize");
+  }
+  Status unmaximize(const std::string& label) override {
+    return with_window(label, [](GtkWindow* w) { gtk_window_unmaximize(w); }, "unmaximize");
+  }
+  Status toggle_maximize(const std::string& label) override {
+    return with_window(label, [](GtkWindow* w) {
+      if (gtk_window_is_maximized(w)) gtk_window_unmaximize(w); else gtk_window_maximize(w);
+    }, "toggle_maximize");
+  }
+  Result<bool> is_maximized(const std::string& label) const override {
+    const NativeWindow* native = find(label);
+    if (!native) return Error{"window not found: " + label};
+    return static_cast<bool>(gtk_window_is_maximized(native->window));
+  }
+  Status start_dragging(const std::string& label) override {
+    return with_window(label, [](GtkWindow* w) {
+      GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
+      GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      gtk_window_begin_move_drag(w, 1, x, y, GDK_CURRENT_TIME);
+    }, "start_dragging");
+  }
+
+ private:
+  const NativeWindow* find(const std::string& label) const {
+    for (const auto& w : windows_)
+      if (w->label == label && w->window) return w.get();
+    return nullptr;
+  }
+  GtkWindow* window_of(const std::string& label) const {
+    const NativeWindow* native = find(label);
+    return native ? native->window : nullptr;
+  }
+  template <typename Op>
+  Status with_window(const std::string& label, Op op, const char* what) {
+    const NativeWindow* native = find(label);
+    host_log({{"window", what}, {"label", label}, {"found", native != nullptr}});
+    if (!native) return Error{"window not found: " + label};
+    op(native->window);
+    return ok_status();
+  }
+
+  Status create_window(const WindowDefinition& def) {
+    auto native = std::make_unique<NativeWindow>();
+    native->label = def.label;
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(widget);
+    gtk_window_set_title(window, def.title.c_str());
+    gtk_window_set_default_size(window, def.width, def.height);
+    if (!def.resizable) gtk_widget_set_size_request(widget, def.width, def.height);
+    gtk_window_set_resizable(window, def.resizable);
+    gtk_window_set_decorated(window, def.decorations);
+    gtk_window_set_deletable(window, def.closable);
+    gtk_window_set_keep_above(window, def.always_on_top);
+    gtk_window_set_keep_below(window, def.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(window, def.skip_taskbar);
+    gtk_window_set_accept_focus(window, def.focusable);
+    gtk_window_set_focus_on_map(window, def.focus);
+    if (def.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (def.maximized) gtk_window_maximize(window);
+    if (def.fullscreen) gtk_window_fullscreen(window);
+    if (context_.icon.rgba) {
+      GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                 context_.icon.width, context_.icon.height,
+                                                 context_.icon.width * 4, nullptr, nullptr);
+      gtk_window_set_icon(window, icon);
+      g_object_unref(icon);
+    }
+    if (def.transparent) {
+      GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget));
+      if (visual) gtk_widget_set_visual(widget, visual);
+      gtk_widget_set_app_paintable(widget, TRUE);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    std::vector<std::string> scripts{internals_script(builder_.call_key(), def.label)};
+    for (const auto& service : builder_.services()) scripts.push_back(service->page_script());
+    for (const auto& source : scripts) {
+      if (source.empty()) continue;
+      WebKitUserScript* script = webkit_user_script_new(
+          source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    }
+    const bool automated = options_.automation && def.label == "main";
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                              "user-content-manager", content,
+                                              "is-controlled-by-automation", automated, nullptr));
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings, std::getenv("KORVEL_DEVTOOLS") != nullptr);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings,
+                                                                std::getenv("KORVEL_CONSOLE") != nullptr);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    if (def.transparent) {
+      GdkRGBA clear{0, 0, 0, 0};
+      webkit_web_view_set_background_color(view, &clear);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show(GTK_WIDGET(view));
+
+    native->window = window;
+    native->view = view;
+    g_signal_connect(widget, "destroy", G_CALLBACK(&Runtime::on_window_destroyed), native.get());
+    windows_.push_back(std::move(native));
+    ++open_windows_;
+
+    std::string page = def.url;
+    if (!page.empty() && page.front() == '/') page.erase(0, 1);
+    webkit_web_view_load_uri(view, (kOrigin + "/" + page).c_str());
+    if (def.visible) gtk_widget_show(widget);
+    return ok_status();
+  }
+
+  static void on_window_destroyed(GtkWidget*, gpointer data) {
+    // Main thread.
+    auto* native = static_cast<NativeWindow*>(data);
+    native->window = nullptr;
+    native->view = nullptr;
+    Runtime* self = current_;
+    if (--self->open_windows_ == 0) {
+      self->main_thread_->stop();
+      gtk_main_quit();
+    }
+  }
+
+  NativeWindow* window_of_view(WebKitWebView* view) {
+    for (auto& w : windows_)
+      if (w->view == view && w->window) return w.get();
+    return nullptr;
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* self = static_cast<Runtime*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, self->context_.identity.name.c_str());
+    webkit_application_info_set_version(info, self->context_.identity.version.major,
+                                        self->context_.identity.version.minor,
+                                        self->context_.identity.version.patch);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                       auto* self = static_cast<Runtime*>(data);
+                       for (auto& w : self->windows_)
+                         if (w->label == "main" && w->view) return w->view;
+                       return nullptr;
+                     }),
+                     self);
+  }
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    // Main thread.
+    static_cast<Runtime*>(data)->handle_request(request);
+  }
+
+  void handle_request(WebKitURISchemeRequest* request) {
+    NativeWindow* caller = window_of_view(webkit_uri_scheme_request_get_web_view(request));
+    g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request),
+                                      G_URI_FLAGS_ENCODED_PATH, nullptr);
+    if (!caller || !uri || g_strcmp0(g_uri_get_host(uri), kHost) != 0) {
+      finish(request, 403, "text/plain; charset=utf-8", "forbidden");
+      return;
+    }
+    const std::string path = g_uri_get_path(uri);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (g_strcmp0(method, "POST") == 0 && path.rfind(kInvokePathPrefix, 0) == 0) {
+      handle_invoke(request, *caller, path.substr(std::string(kInvokePathPrefix).size()));
+      return;
+    }
+    auto served = serve_asset(context_.assets, path);
+    if (!served) {
+      finish(request, 404, "text/plain; charset=utf-8", "not found");
+      return;
+    }
+    respond(request, 200, served->content_type, std::move(served->bytes));
+  }
+
+  void handle_invoke(WebKitURISchemeRequest* request, NativeWindow& caller, const std::string& encoded) {
+    Invoke call{decode_uri_path(encoded), caller.label, nlohmann::json::object(), {}, {},
+                Responder([](Answer) {})};
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+      soup_message_headers_foreach(headers, +[](const char* name, const char* value, gpointer data) {
+        std::string key = name;
+        std::transform(key.begin(), key.end(), key.begin(), ::tolower);
+        (*static_cast<std::map<std::string, std::string>*>(data))[key] = value;
+      }, &call.headers);
+    }
+    call.body = read_body(request);
+    // The caller's web view must show one of the program's own pages.
+    const char* page = webkit_web_view_get_uri(caller.view);
+    CallSource source;
+    source.key = call.headers.count(kInvokeKeyHeader) ? call.headers[kInvokeKeyHeader] : "";
+    source.from_own_page = page && std::string(page).rfind(kOrigin + "/", 0) == 0 &&
+                           (!call.headers.count("origin") || call.headers["origin"] == kOrigin);
+
+    g_object_ref(request);
+    auto main_thread = main_thread_;
+    call.responder = Responder([request, main_thread](Answer answer) {
+      // Any thread: the request is finished on the main loop.
+      auto shared = std::make_shared<Answer>(std::move(answer));
+      auto posted = main_thread->post([request, shared] {
+        finish_answer(request, std::move(*shared));
+        g_object_unref(request);
+      });
+      if (!posted) g_object_unref(request);
+    });
+
+    const std::string type = call.headers.count("content-type") ? call.headers["content-type"] : "";
+    if (type.rfind("application/json", 0) == 0) {
+      call.args = nlohmann::json::parse(call.body.begin(), call.body.end(), nullptr, false);
+      call.body.clear();
+      if (!call.args.is_object()) {
+        call.responder.error("invalid args for command `" + call.command + "`: the arguments are not a JSON object");
+        return;
+      }
+    }
+    router_->route(source, call);
+  }
+
+  static Bytes read_body(WebKitURISchemeRequest* request) {
+    Bytes body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (!stream) return body;
+    unsigned char chunk[1 << 16];
+    for (;;) {
+      gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+      if (n <= 0) break;
+      body.insert(body.end(), chunk, chunk + n);
+    }
+    g_object_unref(stream);
+    return body;
+  }
+
+  static void finish_answer(WebKitURISchemeRequest* request, Answer answer) {
+    switch (answer.kind) {
+      case Answer::Kind::Json:
+        return finish(request, 200, "application/json", answer.text);
+      case Answer::Kind::Text:
+        return finish(request, 200, "text/plain; charset=utf-8", answer.text);
+      case Answer::Kind::Bytes:
+        return respond(request, 200, "application/octet-stream", std::move(answer.bytes));
+      case Answer::Kind::Error:
+        return finish(request, 400, "text/plain; charset=utf-8", answer.text);
+    }
+  }
+
+  static void finish(WebKitURISchemeRequest* request, int status, const std::string& type,
+                     const std::string& text) {
+    respond(request, status, type, Bytes(text.begin(), text.end()));
+  }
+
+  static void respond(WebKitURISchemeRequest* request, int status, const std::string& type, Bytes bytes) {
+    auto* owned = new Bytes(std::move(bytes));
+    GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                              +[](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
+    const gsize size = g_bytes_get_size(data);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    g_bytes_unref(data);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(response, status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    // fetch() sees the content type only through the header list.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+  }
+
+ public:
+  static Runtime* current_;
+
+ private:
+  AppBuilder& builder_;
+  const AppContext& context_;
+  RunOptions options_;
+  std::shared_ptr<GtkMainThread> main_thread_;
+  std::unique_ptr<DialogBackend> dialogs_;
+  std::unique_ptr<CommandRouter> router_;
+  WebKitWebContext* web_context_ = nullptr;
+  std::vector<std::unique_ptr<NativeWindow>> windows_;
+  int open_windows_ = 0;
+};
+
+Runtime* Runtime::current_ = nullptr;
+
+}  // namespace
+
+Status run(AppBuilder& builder, const AppContext& context, RunOptions options) {
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open a display"};
+  Runtime runtime(builder, context, options);
+  Runtime::current_ = &runtime;
+  auto status = runtime.run();
+  Runtime::current_ = nullptr;
+  return status;
+}
+
+}  // namespace fw::gtk

@@ -1,0 +1,201 @@
+#include "framework/services/fs_service.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "framework/services/args.hpp"
+
+namespace fw {
+namespace {
+
+std::string system_error(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+Result<Bytes> read_whole_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Error{system_error("failed to open file", path)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Error{"failed to read file " + path + ": it is a folder"};
+  }
+  Bytes out;
+  out.reserve(static_cast<size_t>(st.st_size));
+  unsigned char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string message = system_error("failed to read file", path);
+      ::close(fd);
+      return Error{message};
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return out;
+}
+
+// Decodes a URI component (the page sends the path of write_file encoded).
+std::string decode_component(const std::string& in) {
+  std::string out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '%' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
+      out += static_cast<char>(std::stoi(in.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += in[i];
+    }
+  }
+  return out;
+}
+
+bool in_scope(Invoke& call, const ServiceEnv& env, const std::string& path) {
+  if (env.context.path_allowed && env.context.path_allowed(path)) return true;
+  call.responder.error("forbidden path: " + path);
+  return false;
+}
+
+void read_file(Invoke& call, ServiceEnv& env) {
+  auto path = required_arg<std::string>(call, "path");
+  if (!path || !in_scope(call, env, *path)) return;
+  // Large files are read off the event loop; the responder may answer from here.
+  std::thread([path = *path, responder = call.responder] {
+    auto bytes = read_whole_file(path);
+    if (bytes) {
+      responder.respond(Answer::raw(std::move(bytes).value()));
+    } else {
+      responder.error(bytes.error());
+    }
+  }).detach();
+}
+
+void write_file(Invoke& call, ServiceEnv& env) {
+  auto header = call.headers.find("path");
+  if (header == call.headers.end()) {
+    call.responder.error(missing_key_text(call.command, "path"));
+    return;
+  }
+  const std::string path = decode_component(header->second);
+  if (!in_scope(call, env, path)) return;
+  std::thread([path, body = std::move(call.body), responder = call.responder] {
+    auto written = write_file_atomically(path, body);
+    if (written) {
+      responder.respond(Answer::json("null"));
+    } else {
+      responder.error(written.error());
+    }
+  }).detach();
+}
+
+void stat_path(Invoke& call, ServiceEnv& env) {
+  auto path = required_arg<std::string>(call, "path");
+  if (!path || !in_scope(call, env, *path)) return;
+  struct stat st {};
+  if (::stat(path->c_str(), &st) != 0) {
+    call.responder.error(system_error("failed to get information of", *path));
+    return;
+  }
+  auto ms = [](const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  };
+  nlohmann::json info = {
+      {"isFile", S_ISREG(st.st_mode)},  {"isDirectory", S_ISDIR(st.st_mode)},
+      {"isSymlink", false},             {"size", static_cast<unsigned long long>(st.st_size)},
+      {"mtime", ms(st.st_mtim)},        {"atime", ms(st.st_atim)},
+      {"birthtime", nullptr},           {"readonly", (st.st_mode & S_IWUSR) == 0},
+      {"mode", st.st_mode},             {"uid", st.st_uid},
+      {"gid", st.st_gid},
+  };
+  call.responder.json(info.dump());
+}
+
+void exists(Invoke& call, ServiceEnv& env) {
+  auto path = required_arg<std::string>(call, "path");
+  if (!path || !in_scope(call, env, *path)) return;
+  struct stat st {};
+  call.responder.json(::stat(path->c_str(), &st) == 0 ? "true" : "false");
+}
+
+void make_folder(Invoke& call, ServiceEnv& env) {
+  auto path = required_arg<std::string>(call, "path");
+  if (!path || !in_scope(call, env, *path)) return;
+  bool recursive = false;
+  if (auto options = call.args.find("options"); options != call.args.end() && options->is_object())
+    recursive = options->value("recursive", false);
+  std::error_code ec;
+  if (recursive) {
+    std::filesystem::create_directories(*path, ec);
+  } else {
+    std::filesystem::create_directory(*path, ec);
+  }
+  if (ec) {
+    call.responder.error("failed to create folder " + *path + ": " + ec.message());
+    return;
+  }
+  call.responder.json("null");
+}
+
+}  // namespace
+
+Status write_file_atomically(const std::string& path, const Bytes& bytes) {
+  // Writing through a link replaces the file it names, not the link.
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  if (ec) target = path;
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::random_device random;
+  const std::string temp =
+      (folder / ("." + target.filename().string() + ".korvel-" + std::to_string(random()) + ".tmp"))
+          .string();
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return Error{system_error("failed to write file", path)};
+  // Keep the mode of a file we replace.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::string message = system_error("failed to write file", path);
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return Error{message};
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    std::string message = system_error("failed to write file", path);
+    ::unlink(temp.c_str());
+    return Error{message};
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    std::string message = system_error("failed to write file", path);
+    ::unlink(temp.c_str());
+    return Error{message};
+  }
+  return ok_status();
+}
+
+void FsService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {
+  if (command == "read_file") return read_file(call, env);
+  if (command == "write_file") return write_file(call, env);
+  if (command == "stat") return stat_path(call, env);
+  if (command == "exists") return exists(call, env);
+  if (command == "mkdir") return make_folder(call, env);
+  unavailable(call);
+}
+
+}  // namespace fw

@@ -1,0 +1,51 @@
+#include "framework/services/window_service.hpp"
+
+#include "framework/services/args.hpp"
+
+namespace fw {
+
+std::string WindowService::page_script() const {
+  return R"JS((() => {
+  const host = window.__KORVEL_INTERNALS__;
+  if (!host) return;
+  // Capture phase: the press is taken before any page listener hears it.
+  window.addEventListener('mousedown', (event) => {
+    if (event.button !== 0) return;
+    const target = event.target;
+    if (!(target instanceof Element) || !target.hasAttribute('data-drag-region')) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    const command = event.detail === 2 ? 'internal_toggle_maximize' : 'start_dragging';
+    host.invoke('plugin:window|' + command).catch(() => {});
+  }, true);
+})();
+)JS";
+}
+
+void WindowService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {
+  // Commands without a label act on the calling window.
+  const std::string label = optional_arg<std::string>(call, "label").value_or(call.window_label);
+  auto reply = [&](const Status& status) {
+    if (status) {
+      call.responder.json("null");
+    } else {
+      call.responder.error(status.error());
+    }
+  };
+  WindowHost& windows = env.windows;
+  if (!windows.exists(label)) return call.responder.error("window not found: " + label);
+  if (command == "minimize") return reply(windows.minimize(label));
+  if (command == "maximize") return reply(windows.maximize(label));
+  if (command == "unmaximize") return reply(windows.unmaximize(label));
+  if (command == "close") return reply(windows.close(label));
+  if (command == "start_dragging") return reply(windows.start_dragging(label));
+  if (command == "internal_toggle_maximize") return reply(windows.toggle_maximize(label));
+  if (command == "is_maximized") {
+    auto maximized = windows.is_maximized(label);
+    if (!maximized) return call.responder.error(maximized.error());
+    return call.responder.json(maximized.value() ? "true" : "false");
+  }
+  unavailable(call);
+}
+
+}  // namespace fw
