@@ -1,0 +1,35 @@
+#include "src/file_commands.hpp"
+
+#include <sys/stat.h>
+
+#include "src/pdf_folder_walk.hpp"
+
+namespace korvel {
+
+std::vector<DocumentRecord> get_file_metadata(const std::vector<std::string>& paths) {
+  std::vector<DocumentRecord> records;
+  for (const auto& path : paths) {
+    if (auto record = build_document_record(path)) records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+std::vector<DocumentRecord> scan_folder_for_pdfs(const std::string& folder) {
+  std::vector<DocumentRecord> records;
+  walk_tree(folder, [&](const std::string& path, std::string_view name) {
+    // The name test first: it costs nothing, and most entries fail it.
+    if (!has_pdf_extension(name)) return;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    // The record reuses this metadata rather than reading it again.
+    if (auto record = build_document_record(path, info)) records.push_back(std::move(*record));
+  });
+  return records;
+}
+
+void respond_document_records(const std::vector<DocumentRecord>& records,
+                              const fw::Responder& responder) {
+  responder.json(document_records_json(records));
+}
+
+}  // namespace korvel

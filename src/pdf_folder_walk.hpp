@@ -1,0 +1,22 @@
+#pragma once
+// The folder scan's tree walk and its file-name filter.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+// Calls visit(path, name) for every entry of the tree at start, depth
+// first in pre-order: start itself first, then each folder's entries in
+// the order the file system lists them, a folder's own entries right after
+// it. Links inside the tree are not followed into; start is followed when
+// it is a link. Entries that cannot be read are skipped. Paths join with
+// "/", with none added after a folder text that already ends in "/".
+void walk_tree(const std::string& start,
+               const std::function<void(const std::string& path, std::string_view name)>& visit);
+
+// The lower-cased text after the last "." of the name is "pdf"; a name
+// whose only "." is its first character has no extension.
+bool has_pdf_extension(std::string_view name);
+
+}  // namespace korvel
