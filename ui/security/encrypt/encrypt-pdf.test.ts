@@ -1,5 +1,5 @@
 import { PDFDocument, PDFHexString, PDFName, PDFString, type PDFRef } from 'pdf-lib';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { AlreadyEncryptedError, encryptPdf, PasswordEncodingError, permissionValue, type EncryptPdfOptions } from './index';
 import { FIXED_ID, makeDocument, makeWalkDocument, rawObjects, readTemp, run, writeTemp, type Fixture } from './test-support';
 
@@ -147,7 +147,32 @@ describe.each(['AES-256', 'RC4'] as const)('%s file structure', (algorithm) => {
     same('stream100', (objects, ref) => objects.stream(ref).getContents());
     same('untypedSig', (objects, ref) => objects.bytesAt(ref, 'Name'));
     same('emptyString', (objects, ref) => objects.bytesAt(ref, 'Empty'));
+    same('generationTwo', (objects, ref) => objects.bytesAt(ref, 'Text'));
     same('decodeParmsStream', (objects, ref) => (objects.stream(ref).dict.get(PDFName.of('Label')) as PDFString).asBytes());
+  });
+});
+
+describe('revision 6 hash', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  // With these salts, both passwords reach a round whose last byte is exactly one above the
+  // stop limit, so an off-by-one in the stop test gives keys that readers reject.
+  it('derives U and O that qpdf accepts when the stop test lands on its limit', async () => {
+    vi.spyOn(globalThis.crypto, 'getRandomValues').mockImplementation(<T extends ArrayBufferView | null>(array: T) => {
+      const bytes = array as unknown as Uint8Array;
+      for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7 + 3) & 0xff;
+      return array;
+    });
+    const { bytes } = await makeDocument({ pages: 1 });
+    const path = writeTemp('stop-limit.pdf', await encryptPdf(bytes, 'edge151', { ownerPassword: 'owner16' }));
+    vi.restoreAllMocks();
+    for (const [password, kind] of [['edge151', 'user'], ['owner16', 'owner']]) {
+      const check = run('qpdf', ['--check', `--password=${password}`, path]);
+      expect([check.status, check.stderr]).toEqual([0, '']);
+      expect(run('qpdf', ['--show-encryption', `--password=${password}`, path]).stdout).toContain(
+        `Supplied password is ${kind} password`,
+      );
+    }
   });
 });
 

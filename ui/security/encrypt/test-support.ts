@@ -113,7 +113,10 @@ export async function makeWalkDocument(): Promise<Fixture> {
     nestedString: context.obj({ Kids: [context.obj({ Deep: [PDFString.of('deep')] })], Length: PDFString.of('kept') }),
   };
   const refs: Record<string, PDFRef> = {};
-  const index = context.obj({});
+  // A generation other than 0 goes into the revision 3 object key.
+  refs.generationTwo = PDFRef.of(context.largestObjectNumber + 1, 2);
+  context.assign(refs.generationTwo, context.obj({ Text: PDFString.of('generation two') }));
+  const index = context.obj({ generationTwo: refs.generationTwo });
   for (const [role, object] of Object.entries(entries)) {
     refs[role] = context.register(object);
     index.set(PDFName.of(role), refs[role]);
