@@ -270,6 +270,7 @@ class Runtime : public WindowHost {
       finish(request, 404, "text/plain; charset=utf-8", "not found");
       return;
     }
+    host_log({{"asset", served->key}, {"window", caller->label}});
     respond(request, 200, served->content_type, std::move(served->bytes));
   }
 

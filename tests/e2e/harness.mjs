@@ -1,0 +1,180 @@
+// End-to-end harness: the real desktop program under Xvfb, driven through
+// WebKitWebDriver with W3C WebDriver commands.
+//
+//   const app = await launchApp({ dialogs: { pick: [['/a.pdf']] } });
+//   await app.waitFor(() => document.querySelector('[data-testid=app-root]') !== null);
+//   const el = await app.find('button[title="Import"]'); await app.click(el);
+//   app.hostLog()  -> every dialog / window request the host saw
+//   await app.quit();
+//
+// DISPLAY must name a running X server (the test command starts Xvfb).
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+export const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
+export const binary = process.env.KORVEL_BINARY ?? join(repoRoot, 'build', 'korvel-pdf-editor');
+export const fixtures = join(repoRoot, 'tests', 'fixtures');
+
+const ELEMENT = 'element-6066-11e4-a52f-4a4e8a8f9c4d';
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** A fresh folder for one test's files. */
+export function scratchFolder(prefix = 'korvel-e2e-') {
+  return mkdtempSync(join(tmpdir(), prefix));
+}
+
+export async function launchApp({ dialogs = {}, env = {} } = {}) {
+  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: start Xvfb first');
+  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the host first`);
+  const work = scratchFolder('korvel-app-');
+  const dialogFile = join(work, 'dialogs.json');
+  const logFile = join(work, 'host.log');
+  writeFileSync(dialogFile, JSON.stringify({ pick: [], ask: [], ...dialogs }));
+  writeFileSync(logFile, '');
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: {
+      ...process.env,
+      GSETTINGS_BACKEND: 'memory',
+      KORVEL_DIALOG_SCRIPT: dialogFile,
+      KORVEL_HOST_LOG: logFile,
+      ...env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let driverOutput = '';
+  driver.stdout.on('data', (d) => (driverOutput += d));
+  driver.stderr.on('data', (d) => (driverOutput += d));
+  const base = `http://127.0.0.1:${port}`;
+
+  async function request(method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: body ? { 'Content-Type': 'application/json' } : {},
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    const json = await response.json();
+    if (!response.ok) {
+      const { error, message } = json.value ?? {};
+      throw new Error(`WebDriver ${method} ${path}: ${error}: ${message}`);
+    }
+    return json.value;
+  }
+
+  for (let i = 0; ; i++) {
+    try {
+      await request('GET', '/status');
+      break;
+    } catch (error) {
+      if (i > 100) throw new Error(`WebKitWebDriver did not start: ${driverOutput}`);
+      await sleep(50);
+    }
+  }
+  const session = await request('POST', '/session', {
+    capabilities: {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
+    },
+  });
+  const sid = `/session/${session.sessionId}`;
+
+  const app = {
+    work,
+    logFile,
+    /** Runs a function body in the page; `arguments` holds args. */
+    execute: (script, args = []) => request('POST', `${sid}/execute/sync`, { script, args }),
+    /** Runs an async function body; resolves with what it returns (or throws). */
+    async evaluate(fnBody, args = []) {
+      const script = `const done = arguments[arguments.length - 1];
+        (async (...args) => { ${fnBody} })(...Array.from(arguments).slice(0, -1))
+          .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error && error.message || error) }));`;
+      const result = await request('POST', `${sid}/execute/async`, { script, args });
+      if (!result.ok) throw new PageError(result.error);
+      return result.value;
+    },
+    /** Calls a host command from the page; rejects with the host's error text. */
+    invoke: (cmd, args) =>
+      app.evaluate(
+        `const answer = await window.__KORVEL_INTERNALS__.invoke(args[0], args[1]);
+         return answer instanceof ArrayBuffer ? { bytes: answer.byteLength } : answer;`,
+        [cmd, args ?? {}],
+      ),
+    async waitFor(predicateBody, { timeout = 15000, args = [] } = {}) {
+      const started = Date.now();
+      for (;;) {
+        const value = await app.execute(predicateBody, args);
+        if (value) return value;
+        if (Date.now() - started > timeout) throw new Error(`timed out waiting for: ${predicateBody}`);
+        await sleep(100);
+      }
+    },
+    async find(css) {
+      const found = await request('POST', `${sid}/element`, { using: 'css selector', value: css });
+      return found[ELEMENT];
+    },
+    async findAll(css) {
+      const found = await request('POST', `${sid}/elements`, { using: 'css selector', value: css });
+      return found.map((f) => f[ELEMENT]);
+    },
+    /** The first element whose text content includes `text` (optionally within a selector). */
+    async findByText(text, css = '*') {
+      const el = await app.execute(
+        `const [text, css] = arguments;
+         const all = [...document.querySelectorAll(css)].filter((e) => e.textContent.includes(text));
+         return all.find((e) => ![...e.children].some((c) => c.textContent.includes(text))) ?? null;`,
+        [text, css],
+      );
+      if (!el) throw new Error(`no element with text ${JSON.stringify(text)}`);
+      return el[ELEMENT];
+    },
+    click: (id) => request('POST', `${sid}/element/${id}/click`, {}),
+    type: (id, text) => request('POST', `${sid}/element/${id}/value`, { text }),
+    clear: (id) => request('POST', `${sid}/element/${id}/clear`, {}),
+    text: (id) => request('GET', `${sid}/element/${id}/text`),
+    /** W3C actions, e.g. key chords: app.keys(['\uE009', 'z']) presses Ctrl+Z. */
+    async keys(chord) {
+      const down = chord.map((value) => ({ type: 'keyDown', value }));
+      const up = [...chord].reverse().map((value) => ({ type: 'keyUp', value }));
+      await request('POST', `${sid}/actions`, { actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }] });
+      await request('DELETE', `${sid}/actions`);
+    },
+    actions: (actions) => request('POST', `${sid}/actions`, { actions }),
+    async screenshot(path) {
+      const png = await request('GET', `${sid}/screenshot`);
+      writeFileSync(path, Buffer.from(png, 'base64'));
+    },
+    /** Queues answers for the next native dialogs: { pick: [[paths] | null], ask: [bool] }. */
+    setDialogs(answers) {
+      writeFileSync(dialogFile, JSON.stringify({ pick: [], ask: [], ...answers }));
+    },
+    /** Every request the host recorded: dialogs shown, window requests. */
+    hostLog() {
+      return readFileSync(logFile, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+    },
+    async quit() {
+      try {
+        await request('DELETE', sid);
+      } catch {
+        // the program may already have ended
+      }
+      driver.kill('SIGTERM');
+    },
+  };
+  return app;
+}
+
+export class PageError extends Error {}

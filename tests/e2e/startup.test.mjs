@@ -1,0 +1,72 @@
+// The desktop program's start: the splash alone first, then the main window.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, it } from 'node:test';
+import { binary, scratchFolder } from './harness.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function visibleWindows(name) {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`], { encoding: 'utf8' })
+      .split('\n')
+      .filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+let program;
+after(() => program?.kill('SIGTERM'));
+
+it('shows the splash for four seconds, then the focused main window with its page running', async () => {
+  let output = '';
+  const hostLog = join(scratchFolder(), 'host.log');
+  writeFileSync(hostLog, '');
+  const served = () =>
+    readFileSync(hostLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.asset);
+  program = spawn(binary, [], {
+    env: { ...process.env, GSETTINGS_BACKEND: 'memory', KORVEL_HOST_LOG: hostLog },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  program.stdout.on('data', (d) => (output += d));
+  program.stderr.on('data', (d) => (output += d));
+  const started = Date.now();
+
+  while (visibleWindows('Starting Brannock...').length === 0) {
+    assert.ok(Date.now() - started < 3500, 'the splash window did not appear');
+    await sleep(50);
+  }
+  assert.deepEqual(visibleWindows('Korvel PDF Editor'), [], 'main window visible during the splash');
+
+  while (visibleWindows('Korvel PDF Editor').length === 0) {
+    assert.ok(Date.now() - started < 15000, 'the main window never appeared');
+    await sleep(100);
+  }
+  const elapsed = Date.now() - started;
+  assert.ok(elapsed >= 3900, `main window shown after ${elapsed} ms, before the four seconds`);
+  for (let i = 0; visibleWindows('Starting Brannock...').length > 0; i++) {
+    assert.ok(i < 50, 'the splash window stayed open');
+    await sleep(100);
+  }
+  const [main] = visibleWindows('Korvel PDF Editor');
+  let focused = '';
+  for (let i = 0; i < 50 && focused !== main; i++) {
+    focused = execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8' }).trim();
+    await sleep(100);
+  }
+  assert.equal(focused, main, 'the main window does not have the focus');
+  // The title bar's icon is requested only once the interface's script has rendered.
+  for (let i = 0; !served().some((e) => e.window === 'main' && e.asset === '/icon.png'); i++) {
+    assert.ok(i < 100, `the main page's script did not run:\n${output}`);
+    await sleep(100);
+  }
+  assert.deepEqual(
+    served().filter((e) => e.window === 'splashscreen').map((e) => e.asset),
+    ['/splash.html', '/splash.png'],
+  );
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', main], { encoding: 'utf8' });
+  assert.match(geometry, /Geometry: 1200x800/);
+});

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "config/app_context.hpp"
+#include "config/app_identity.hpp"
+#include "config/window_definitions.hpp"
+
+namespace {
+
+TEST(WindowTable, TwoWindowsInCreationOrderWithTheirSettings) {
+  const auto windows = korvel::window_definitions();
+  ASSERT_EQ(windows.size(), 2u);
+  const auto& main = windows[0];
+  const auto& splash = windows[1];
+  EXPECT_EQ(main.label, "main");
+  EXPECT_EQ(main.url, "index.html");
+  EXPECT_EQ(main.title, "Korvel PDF Editor");
+  EXPECT_EQ(std::make_pair(main.width, main.height), std::make_pair(1200, 800));
+  EXPECT_TRUE(main.center && main.resizable && main.create && main.focus);
+  EXPECT_FALSE(main.visible || main.decorations || main.transparent || main.always_on_top ||
+               main.drag_drop_enabled || main.zoom_hotkeys_enabled);
+
+  EXPECT_EQ(splash.label, "splashscreen");
+  EXPECT_EQ(splash.url, "/splash.html");
+  EXPECT_EQ(splash.title, "Starting Brannock...");
+  EXPECT_EQ(std::make_pair(splash.width, splash.height), std::make_pair(530, 380));
+  EXPECT_TRUE(splash.center && splash.visible && splash.transparent && splash.always_on_top &&
+              splash.drag_drop_enabled);
+  EXPECT_FALSE(splash.resizable || splash.decorations || splash.zoom_hotkeys_enabled);
+}
+
+TEST(AppContext, CarriesIdentityIconGrantsAndScopes) {
+  const auto context = korvel::build_app_context(fw::embedded_asset_index());
+  EXPECT_EQ(context.identity.name, "Korvel PDF Editor");
+  EXPECT_EQ(context.identity.version.text(), "1.1.0");
+  EXPECT_EQ(context.identity.identifier, "com.korvel.papyrine");
+  EXPECT_EQ(context.identity.authors, "Brannock Software");
+  EXPECT_EQ(context.identity.package_name, "KORVEL-PDF-EDITOR");
+  EXPECT_FALSE(context.security.content_security_policy.has_value());
+  EXPECT_EQ(context.icon.width * context.icon.height * 4, 4096);
+  ASSERT_NE(context.icon.rgba, nullptr);
+  EXPECT_TRUE(context.assets.contains("/index.html"));
+  EXPECT_TRUE(context.command_allowed("plugin:fs|read_file", "main"));
+  EXPECT_FALSE(context.command_allowed("plugin:fs|read_file", "splashscreen"));
+  EXPECT_TRUE(context.path_allowed("/srv/any/where.pdf"));
+  EXPECT_TRUE(context.url_allowed("mailto:help@example.org"));
+  EXPECT_FALSE(context.url_allowed("file:///etc/passwd"));
+}
+
+TEST(SemanticVersion, ReadsOnlyPlainTriples) {
+  EXPECT_EQ(fw::parse_semantic_version("1.1.0")->text(), "1.1.0");
+  for (const char* bad : {"", "1.1", "1.1.0-beta", "1..0", "a.b.c", "1.1.0 "})
+    EXPECT_FALSE(fw::parse_semantic_version(bad).has_value()) << bad;
+}
+
+}  // namespace
