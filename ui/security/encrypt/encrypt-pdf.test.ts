@@ -1,4 +1,4 @@
-import { PDFDocument, PDFHexString, PDFName, PDFString, type PDFRef } from 'pdf-lib';
+import { PDFDocument, PDFHexString, PDFName, PDFString, type PDFDict, type PDFRef } from 'pdf-lib';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { AlreadyEncryptedError, encryptPdf, PasswordEncodingError, permissionValue, type EncryptPdfOptions } from './index';
 import { FIXED_ID, makeDocument, makeWalkDocument, rawObjects, readTemp, run, writeTemp, type Fixture } from './test-support';
@@ -158,8 +158,8 @@ describe('revision 6 hash', () => {
   // With these salts, both passwords reach a round whose last byte is exactly one above the
   // stop limit, so an off-by-one in the stop test gives keys that readers reject.
   it('derives U and O that qpdf accepts when the stop test lands on its limit', async () => {
-    vi.spyOn(globalThis.crypto, 'getRandomValues').mockImplementation(<T extends ArrayBufferView | null>(array: T) => {
-      const bytes = array as unknown as Uint8Array;
+    vi.spyOn(globalThis.crypto, 'getRandomValues').mockImplementation((array) => {
+      const bytes = new Uint8Array(array.buffer, array.byteOffset, array.byteLength);
       for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7 + 3) & 0xff;
       return array;
     });
@@ -222,10 +222,9 @@ describe('saving', () => {
 
   it('leaves the information dictionary as it was, apart from encrypting its strings', async () => {
     const { bytes } = await makeDocument();
-    const title = (info: ReturnType<PDFDocument['getInfoDict']>) =>
-      (info.get(PDFName.of('Title')) as PDFString | PDFHexString).asBytes();
-    const before = (await rawObjects(bytes)).doc.getInfoDict();
-    const after = (await rawObjects(await encryptPdf(bytes, 'x'))).doc.getInfoDict();
+    const title = (info: PDFDict) => (info.get(PDFName.of('Title')) as PDFString | PDFHexString).asBytes();
+    const before = (await rawObjects(bytes)).info();
+    const after = (await rawObjects(await encryptPdf(bytes, 'x'))).info();
     expect(after.keys().map(String)).toEqual(['/Title', '/Author']);
     const length = title(before).length;
     expect(title(after).length).toBe(16 + 16 * (Math.floor(length / 16) + 1));

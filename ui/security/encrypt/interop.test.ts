@@ -24,7 +24,7 @@ beforeAll(async () => {
 });
 
 async function pdfJsText(bytes: Uint8Array, password: string): Promise<string> {
-  const task = pdfjs.getDocument({ data: bytes.slice(), password, isEvalSupported: false, verbosity: 0 });
+  const task = pdfjs.getDocument({ data: bytes.slice(), password, verbosity: 0 });
   const doc = await task.promise;
   try {
     const pages: string[] = [];
@@ -49,10 +49,9 @@ const OWNER = 'Owner \u00e9t\u00e9';
 
 // Strings the readers must get back: document information, an annotation, the signature.
 async function cleartextStrings(bytes: Uint8Array): Promise<Record<string, string>> {
-  const { doc, dict } = await rawObjects(bytes);
+  const { doc, dict, info: infoDict } = await rawObjects(bytes);
   const text = (value: unknown) => Buffer.from((value as PDFString | PDFHexString).asBytes()).toString('hex');
-  const info = doc.getInfoDict();
-  const out: Record<string, string> = { title: text(info.get(PDFName.of('Title'))) };
+  const out: Record<string, string> = { title: text(infoDict().get(PDFName.of('Title'))) };
   const annots = doc.getPage(0).node.Annots() as PDFArray;
   for (let i = 0; i < annots.size(); i++) {
     const annot = doc.context.lookup(annots.get(i)) as PDFDict;

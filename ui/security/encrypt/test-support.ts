@@ -138,9 +138,10 @@ export async function rawObjects(bytes: Uint8Array) {
     const value = dict(ref).get(PDFName.of(key)) as PDFString | PDFHexString;
     return value.asBytes();
   };
+  const info = () => doc.context.lookup(doc.context.trailerInfo.Info) as PDFDict;
   const arrayAt = (ref: PDFRef, key: string) => dict(ref).get(PDFName.of(key)) as PDFArray;
   const number = (ref: PDFRef, key: string) => (stream(ref).dict.get(PDFName.of(key)) as PDFNumber).asNumber();
-  return { doc, lookup, role, dict, stream, bytesAt, arrayAt, number };
+  return { doc, lookup, role, info, dict, stream, bytesAt, arrayAt, number };
 }
 
 let folder: string | undefined;
