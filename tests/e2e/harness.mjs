@@ -178,3 +178,18 @@ export async function launchApp({ dialogs = {}, env = {} } = {}) {
 }
 
 export class PageError extends Error {}
+
+/** A private X server, for tests that must own the focus. Resolves to { display, stop }. */
+export function privateDisplay() {
+  return new Promise((done, fail) => {
+    const server = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    let out = '';
+    server.once('error', fail);
+    server.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) done({ display: `:${out.trim()}`, stop: () => server.kill('SIGTERM') });
+    });
+  });
+}

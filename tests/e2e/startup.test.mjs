@@ -4,13 +4,17 @@ import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, it } from 'node:test';
-import { binary, scratchFolder } from './harness.mjs';
+import { binary, privateDisplay, scratchFolder } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Its own X server: other tests' windows must not take the focus.
+const { display, stop } = await privateDisplay();
+const x = { encoding: 'utf8', env: { ...process.env, DISPLAY: display } };
+
 function visibleWindows(name) {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`], { encoding: 'utf8' })
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`], x)
       .split('\n')
       .filter(Boolean);
   } catch {
@@ -19,7 +23,10 @@ function visibleWindows(name) {
 }
 
 let program;
-after(() => program?.kill('SIGTERM'));
+after(() => {
+  program?.kill('SIGTERM');
+  stop();
+});
 
 it('shows the splash for four seconds, then the focused main window with its page running', async () => {
   let output = '';
@@ -28,7 +35,7 @@ it('shows the splash for four seconds, then the focused main window with its pag
   const served = () =>
     readFileSync(hostLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.asset);
   program = spawn(binary, [], {
-    env: { ...process.env, GSETTINGS_BACKEND: 'memory', KORVEL_HOST_LOG: hostLog },
+    env: { ...process.env, DISPLAY: display, GSETTINGS_BACKEND: 'memory', KORVEL_HOST_LOG: hostLog },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   program.stdout.on('data', (d) => (output += d));
@@ -54,7 +61,7 @@ it('shows the splash for four seconds, then the focused main window with its pag
   const [main] = visibleWindows('Korvel PDF Editor');
   let focused = '';
   for (let i = 0; i < 50 && focused !== main; i++) {
-    focused = execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8' }).trim();
+    focused = execFileSync('xdotool', ['getwindowfocus'], x).trim();
     await sleep(100);
   }
   assert.equal(focused, main, 'the main window does not have the focus');
@@ -67,6 +74,6 @@ it('shows the splash for four seconds, then the focused main window with its pag
     served().filter((e) => e.window === 'splashscreen').map((e) => e.asset),
     ['/splash.html', '/splash.png'],
   );
-  const geometry = execFileSync('xdotool', ['getwindowgeometry', main], { encoding: 'utf8' });
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', main], x);
   assert.match(geometry, /Geometry: 1200x800/);
 });
