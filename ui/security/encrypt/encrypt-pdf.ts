@@ -8,6 +8,11 @@ import { rc4 } from './rc4';
 import { revision3Entries, revision3ObjectKey, revision6Entries } from './security-handler';
 import type { EncryptPdfOptions } from './types';
 
+// pdf-lib yields to the event loop every 100 objects when parsing and every 50 when writing
+// by default; each yield is a timer of 1 to 4 ms, which made up half the time of a large file.
+// Yielding every 1000 objects still keeps the page responsive and writes the same bytes.
+const OBJECTS_PER_TICK = 1000;
+
 type Entry = [string, PDFNumber | PDFName | PDFHexString | PDFBool | PDFDict];
 
 function dictOf(context: PDFContext, entries: Entry[]): PDFDict {
@@ -146,7 +151,11 @@ export async function encryptPdf(
   const ownerPassword = options.ownerPassword || userPassword;
 
   try {
-    const document = await PDFDocument.load(source, { ignoreEncryption: true, updateMetadata: false });
+    const document = await PDFDocument.load(source, {
+      ignoreEncryption: true,
+      updateMetadata: false,
+      parseSpeed: OBJECTS_PER_TICK,
+    });
     if (document.isEncrypted) throw new AlreadyEncryptedError();
     const context = document.context;
     const permissions = permissionValue(options);
@@ -159,7 +168,11 @@ export async function encryptPdf(
     // Registered after the walk, so its own strings stay in the clear.
     context.trailerInfo.Encrypt = context.register(dictOf(context, entries));
 
-    return await document.save({ useObjectStreams: false, updateFieldAppearances: false });
+    return await document.save({
+      useObjectStreams: false,
+      updateFieldAppearances: false,
+      objectsPerTick: OBJECTS_PER_TICK,
+    });
   } catch (error) {
     if (error instanceof PasswordEncodingError || error instanceof AlreadyEncryptedError) throw error;
     const message = error instanceof Error ? error.message : String(error);
