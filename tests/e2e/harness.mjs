@@ -38,8 +38,8 @@ export function scratchFolder(prefix = 'korvel-e2e-') {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-export async function launchApp({ dialogs = {}, env = {} } = {}) {
-  if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: start Xvfb first');
+export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false } = {}) {
+  if (!process.env.DISPLAY && !env.DISPLAY) throw new Error('DISPLAY is not set: start Xvfb first');
   if (!existsSync(binary)) throw new Error(`${binary} is missing: build the host first`);
   const work = scratchFolder('korvel-app-');
   const dialogFile = join(work, 'dialogs.json');
@@ -51,7 +51,7 @@ export async function launchApp({ dialogs = {}, env = {} } = {}) {
     env: {
       ...process.env,
       GSETTINGS_BACKEND: 'memory',
-      KORVEL_DIALOG_SCRIPT: dialogFile,
+      KORVEL_DIALOG_SCRIPT: nativeDialogs ? '' : dialogFile,
       KORVEL_HOST_LOG: logFile,
       ...env,
     },
