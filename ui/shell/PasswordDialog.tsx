@@ -52,7 +52,7 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
             value={password}
             onChange={(event) => setPassword(event.target.value)}
             placeholder="Enter password..."
-            className="h-9 w-full rounded border border-[#c8c8cc] px-3 text-[13px] text-slate-800 outline-none focus:border-[#2563eb] focus:ring-2 focus:ring-[#2563eb]/20"
+            className="h-9 w-full rounded border border-[#c8c8cc] px-3 text-[13px] text-slate-800 outline-none focus:border-[#2563eb]"
           />
           {message !== '' && (
             <p role="alert" className="mt-2 flex items-center gap-1.5 text-[12px] text-red-600">

@@ -25,7 +25,7 @@ function ToolEntry({ tool, active, onPick }: { tool: ToolId; active: boolean; on
       aria-pressed={active}
       onClick={() => onPick(tool)}
       className={`flex h-8 w-full items-center gap-2.5 rounded px-2.5 text-left text-[13px] ${
-        active ? 'bg-[#d0d0d0] font-medium text-slate-900 ring-1 ring-black/5' : 'text-slate-700 hover:bg-black/[0.06]'
+        active ? 'bg-[#d0d0d0] font-medium text-slate-900' : 'text-slate-700 hover:bg-black/[0.06]'
       }`}
     >
       <Icon size={16} strokeWidth={1.75} className="shrink-0" />
