@@ -18,7 +18,7 @@ export const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
 export const binary = process.env.KORVEL_BINARY ?? join(repoRoot, 'build', 'korvel-pdf-editor');
 export const fixtures = join(repoRoot, 'tests', 'fixtures');
 
-const ELEMENT = 'element-6066-11e4-a52f-4a4e8a8f9c4d';
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 function freePort() {
   return new Promise((done, fail) => {
