@@ -148,6 +148,13 @@ describe.each(['AES-256', 'RC4'] as const)('%s file structure', (algorithm) => {
     same('untypedSig', (objects, ref) => objects.bytesAt(ref, 'Name'));
     same('emptyString', (objects, ref) => objects.bytesAt(ref, 'Empty'));
     same('generationTwo', (objects, ref) => objects.bytesAt(ref, 'Text'));
+    const text = (role: string, key: string) => latin1(back.bytesAt(back.role(role), key));
+    expect([text('rawLiteral', 'Continued'), text('rawLiteral', 'Ends'), text('rawLiteral', 'Octal')]).toEqual([
+      'linecontinued',
+      'a\nb\nc',
+      'A\x0712q',
+    ]);
+    expect([text('rawHex', 'Spaced'), text('rawHex', 'Odd')]).toEqual(['Hello', 'A@']);
     same('decodeParmsStream', (objects, ref) => (objects.stream(ref).dict.get(PDFName.of('Label')) as PDFString).asBytes());
   });
 });
@@ -181,6 +188,18 @@ describe('file identifier', () => {
     const { bytes } = await makeDocument({ withId: true });
     const output = latin1(await encryptPdf(bytes, 'x', { algorithm: 'RC4' }));
     expect(output).toContain(`/ID [ <${FIXED_ID}> <${FIXED_ID}> ]`);
+  });
+
+  it('reads an ID with white space between its digits as its bytes, for the RC4 key', async () => {
+    const { bytes } = await makeDocument({ withId: true });
+    const spaced = FIXED_ID.replace(/(.{8})/g, '$1 ').trim();
+    const source = latin1(bytes).replace(`<${FIXED_ID}> <${FIXED_ID}>`, `<${spaced}> <${FIXED_ID}>`);
+    const output = await encryptPdf(Buffer.from(source, 'latin1'), 'user', { algorithm: 'RC4', ownerPassword: 'owner' });
+    expect(latin1(output)).toContain(`/ID [ <${spaced}> <${FIXED_ID}> ]`);
+    const path = writeTemp('spaced-id.pdf', output);
+    for (const password of ['user', 'owner']) {
+      expect(run('qpdf', ['--check', `--password=${password}`, path]).status).toBe(0);
+    }
   });
 
   it('writes a new ID of two equal 16-byte hexadecimal strings, different on every call', async () => {

@@ -5,6 +5,7 @@ import { collectEncryptionJobs, toHex, type EncryptionJob } from './object-walk'
 import { padRc4Password, prepareAes256Password } from './password';
 import { permissionValue } from './permissions';
 import { rc4 } from './rc4';
+import { stringBytes } from './string-bytes';
 import { revision3Entries, revision3ObjectKey, revision6Entries } from './security-handler';
 import type { EncryptPdfOptions } from './types';
 
@@ -29,7 +30,7 @@ function settleFileId(context: PDFContext): Uint8Array {
   if (id instanceof PDFArray && id.size() > 0) {
     const first = id.get(0);
     if (first instanceof PDFString || first instanceof PDFHexString) {
-      const bytes = first.asBytes();
+      const bytes = stringBytes(first);
       if (bytes.length > 0) return bytes;
     }
   }

@@ -13,6 +13,7 @@ import {
   type PDFContext,
   type PDFObject,
 } from 'pdf-lib';
+import { stringBytes } from './string-bytes';
 
 export interface EncryptionJob {
   data: Uint8Array;
@@ -78,9 +79,9 @@ export function collectEncryptionJobs(context: PDFContext): EncryptionJob[] {
   // Strings under `value`; `put` swaps the value in its parent.
   const walk = (value: PDFObject | undefined, put: (replacement: PDFObject) => void): void => {
     if (value instanceof PDFString) {
-      addJob(value.asBytes(), (encrypted) => put(literalStringOf(encrypted)));
+      addJob(stringBytes(value), (encrypted) => put(literalStringOf(encrypted)));
     } else if (value instanceof PDFHexString) {
-      addJob(value.asBytes(), (encrypted) => put(PDFHexString.of(toHex(encrypted))));
+      addJob(stringBytes(value), (encrypted) => put(PDFHexString.of(toHex(encrypted))));
     } else if (value instanceof PDFDict) {
       walkDict(value);
     } else if (value instanceof PDFArray) {

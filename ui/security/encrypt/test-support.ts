@@ -110,6 +110,14 @@ export async function makeWalkDocument(): Promise<Fixture> {
     timeStamp: context.obj({ Type: 'DocTimeStamp', Contents: PDFHexString.of('abcd') }),
     stringTypedSig: context.obj({ Type: PDFString.of('Sig'), ByteRange: [0, 1, 2, 3], Contents: PDFHexString.of('abcd') }),
     threeRangeSig: context.obj({ ByteRange: [0, 1, 2], Contents: PDFHexString.of('abcd') }),
+    // Written as they may stand in a file: line continuations, bare ends of line, octal
+    // escapes, white space between hexadecimal digits, an odd last digit.
+    rawLiteral: context.obj({
+      Continued: PDFString.of('line\\\r\ncontinued'),
+      Ends: PDFString.of('a\r\nb\rc'),
+      Octal: PDFString.of('\\101\\7\\0612\\q'),
+    }),
+    rawHex: context.obj({ Spaced: PDFHexString.of('48 65\n6c 6C 6f'), Odd: PDFHexString.of('414') }),
     nestedString: context.obj({ Kids: [context.obj({ Deep: [PDFString.of('deep')] })], Length: PDFString.of('kept') }),
   };
   const refs: Record<string, PDFRef> = {};
