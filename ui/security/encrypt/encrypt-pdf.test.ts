@@ -202,6 +202,19 @@ describe('file identifier', () => {
     }
   });
 
+  it.each([
+    ['an empty array', (doc: PDFDocument) => doc.context.obj([])],
+    ['an empty first string', (doc: PDFDocument) => doc.context.obj([PDFHexString.of(''), PDFHexString.of(FIXED_ID)])],
+    ['a name as first element', (doc: PDFDocument) => doc.context.obj([PDFName.of('X'), PDFHexString.of(FIXED_ID)])],
+    ['a reference', (doc: PDFDocument) => doc.context.register(doc.context.obj([PDFHexString.of(FIXED_ID)]))],
+  ])('replaces an ID that is %s', async (_, makeId) => {
+    const doc = await PDFDocument.load((await makeDocument({ pages: 1 })).bytes);
+    doc.context.trailerInfo.ID = makeId(doc);
+    const output = latin1(await encryptPdf(await doc.save({ useObjectStreams: false }), 'x', { algorithm: 'RC4' }));
+    expect(output).toMatch(/\/ID \[ <([0-9a-f]{32})> <\1> \]/);
+    expect(output).not.toContain(`/ID [ <${FIXED_ID}>`);
+  });
+
   it('writes a new ID of two equal 16-byte hexadecimal strings, different on every call', async () => {
     const { bytes } = await makeDocument();
     expect(latin1(bytes)).not.toContain('/ID');
