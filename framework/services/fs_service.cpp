@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "framework/core/asset_protocol.hpp"
 #include "framework/services/args.hpp"
 
 namespace fw {
@@ -45,21 +46,6 @@ Result<Bytes> read_whole_file(const std::string& path) {
   return out;
 }
 
-// Decodes a URI component (the page sends the path of write_file encoded).
-std::string decode_component(const std::string& in) {
-  std::string out;
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '%' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
-      out += static_cast<char>(std::stoi(in.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += in[i];
-    }
-  }
-  return out;
-}
-
 bool in_scope(Invoke& call, const ServiceEnv& env, const std::string& path) {
   if (env.context.path_allowed && env.context.path_allowed(path)) return true;
   call.responder.error("forbidden path: " + path);
@@ -86,7 +72,8 @@ void write_file(Invoke& call, ServiceEnv& env) {
     call.responder.error(missing_key_text(call.command, "path"));
     return;
   }
-  const std::string path = decode_component(header->second);
+  // The page sends the path URI-component-encoded.
+  const std::string path = decode_uri_path(header->second);
   if (!in_scope(call, env, path)) return;
   std::thread([path, body = std::move(call.body), responder = call.responder] {
     auto written = write_file_atomically(path, body);
