@@ -14,18 +14,19 @@ std::optional<DocumentRecord> build_document_record(const std::string& path) {
   if (path.find('\0') != std::string::npos) return std::nullopt;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return build_document_record(path, info);
+  // Only regular files are opened for the guess.
+  return make_document_record(path, info, S_ISREG(info.st_mode) && lock_guess(path, info.st_size));
 }
 
-std::optional<DocumentRecord> build_document_record(const std::string& path,
-                                                    const struct stat& info) {
+std::optional<DocumentRecord> make_document_record(const std::string& path,
+                                                   const struct stat& info, bool is_locked) {
   auto name = final_name(path);
   if (!name) return std::nullopt;
   DocumentRecord record;
   record.name = utf8_text(*name);
   record.size = size_text(static_cast<std::uint64_t>(info.st_size));
   record.date = date_text(info.st_mtim);
-  record.is_locked = S_ISREG(info.st_mode) && lock_guess(path);
+  record.is_locked = is_locked;
   record.path = utf8_text(folder_text(path));
   record.full_path = utf8_text(path);
   return record;

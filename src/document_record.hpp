@@ -23,9 +23,11 @@ struct DocumentRecord {
 // path has no final name.
 std::optional<DocumentRecord> build_document_record(const std::string& path);
 
-// The same from metadata already read for this path (stat, following links).
-std::optional<DocumentRecord> build_document_record(const std::string& path,
-                                                    const struct stat& info);
+// The record's texts from metadata already read for this path (following
+// links) and the lock guess already made; none when the path has no final
+// name.
+std::optional<DocumentRecord> make_document_record(const std::string& path,
+                                                   const struct stat& info, bool is_locked);
 
 // Compact JSON: an array of objects with the keys name, size, date, path,
 // full_path, is_locked in that order.

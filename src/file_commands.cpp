@@ -1,7 +1,9 @@
 #include "src/file_commands.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "src/lock_guess.hpp"
 #include "src/pdf_folder_walk.hpp"
 
 namespace korvel {
@@ -16,13 +18,15 @@ std::vector<DocumentRecord> get_file_metadata(const std::vector<std::string>& pa
 
 std::vector<DocumentRecord> scan_folder_for_pdfs(const std::string& folder) {
   std::vector<DocumentRecord> records;
-  walk_tree(folder, [&](const std::string& path, std::string_view name) {
+  walk_tree(folder, [&](const WalkEntry& entry) {
     // The name test first: it costs nothing, and most entries fail it.
-    if (!has_pdf_extension(name)) return;
+    if (!has_pdf_extension(entry.name)) return;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::fstatat(entry.at_fd, entry.at_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) return;
     // The record reuses this metadata rather than reading it again.
-    if (auto record = build_document_record(path, info)) records.push_back(std::move(*record));
+    bool locked = lock_guess_at(entry.at_fd, entry.at_name, info.st_size);
+    if (auto record = make_document_record(entry.path, info, locked))
+      records.push_back(std::move(*record));
   });
   return records;
 }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <vector>
 
 #include "src/folder_text.hpp"
@@ -13,20 +12,41 @@
 namespace korvel {
 namespace {
 
+// Folders held open at once along the current branch; deeper folders are
+// reached by path, so a deep tree cannot exhaust the descriptors.
+constexpr std::size_t kMaxOpenFolders = 64;
+
 struct Entry {
   std::string name;
   unsigned char type;  // d_type: DT_DIR, DT_LNK, DT_UNKNOWN, ...
 };
 
-// A folder's entries as the file system lists them, read whole so that
-// only one folder is open at a time however deep the tree is.
-bool list_folder(const std::string& path, bool follow_link, std::vector<Entry>& entries) {
-  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-  int fd = ::open(path.c_str(), flags);
-  if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
+struct Frame {
+  std::string path;
+  int fd = -1;  // open folder for the *at calls, or -1: use paths
+  std::vector<Entry> entries;
+  std::size_t next = 0;
+
+  Frame() = default;
+  Frame(Frame&& other) noexcept
+      : path(std::move(other.path)), fd(other.fd), entries(std::move(other.entries)),
+        next(other.next) {
+    other.fd = -1;
+  }
+  Frame& operator=(Frame&&) = delete;
+  ~Frame() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Reads the folder's entries, in the file system's order, from a descriptor
+// of the folder; the descriptor stays open.
+bool read_entries(int fd, std::vector<Entry>& entries) {
+  int listing = ::dup(fd);
+  if (listing < 0) return false;
+  DIR* dir = ::fdopendir(listing);
   if (!dir) {
-    ::close(fd);
+    ::close(listing);
     return false;
   }
   while (dirent* e = ::readdir(dir)) {
@@ -38,11 +58,26 @@ bool list_folder(const std::string& path, bool follow_link, std::vector<Entry>& 
   return true;
 }
 
-bool is_folder_entry(const std::string& path, unsigned char type) {
+// Opens the folder at (at_fd, at_name) and lists it; keeps it open when
+// keep_open, else closes it.
+bool open_frame(Frame& frame, int at_fd, const char* at_name, bool follow_link, bool keep_open) {
+  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+  int fd = ::openat(at_fd, at_name, flags);
+  if (fd < 0) return false;
+  bool listed = read_entries(fd, frame.entries);
+  if (listed && keep_open) {
+    frame.fd = fd;
+  } else {
+    ::close(fd);
+  }
+  return listed;
+}
+
+bool is_folder_entry(int at_fd, const char* at_name, unsigned char type) {
   if (type == DT_DIR) return true;
   if (type != DT_UNKNOWN) return false;
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::fstatat(at_fd, at_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string join(const std::string& folder, const std::string& name) {
@@ -54,23 +89,19 @@ std::string join(const std::string& folder, const std::string& name) {
   return path;
 }
 
-struct Frame {
-  std::string path;
-  std::vector<Entry> entries;
-  std::size_t next = 0;
-};
-
 }  // namespace
 
-void walk_tree(const std::string& start,
-               const std::function<void(const std::string&, std::string_view)>& visit) {
+void walk_tree(const std::string& start, const std::function<void(const WalkEntry&)>& visit) {
   if (start.empty() || start.find('\0') != std::string::npos) return;
-  visit(start, final_name(start).value_or(std::string_view()));
+  visit({start, final_name(start).value_or(std::string_view()), AT_FDCWD, start.c_str()});
 
   // An explicit stack: no depth limit, and no recursion to overflow.
-  std::vector<Frame> stack(1);
-  stack.back().path = start;
-  if (!list_folder(start, true, stack.back().entries)) return;
+  std::vector<Frame> stack;
+  stack.reserve(kMaxOpenFolders);
+  Frame root;
+  root.path = start;
+  if (!open_frame(root, AT_FDCWD, start.c_str(), true, true)) return;
+  stack.push_back(std::move(root));
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next == top.entries.size()) {
@@ -79,11 +110,15 @@ void walk_tree(const std::string& start,
     }
     const Entry& entry = top.entries[top.next++];
     std::string path = join(top.path, entry.name);
-    visit(path, entry.name);
-    if (!is_folder_entry(path, entry.type)) continue;
+    int at_fd = top.fd >= 0 ? top.fd : AT_FDCWD;
+    const char* at_name = top.fd >= 0 ? entry.name.c_str() : path.c_str();
+    visit({path, entry.name, at_fd, at_name});
+    if (!is_folder_entry(at_fd, at_name, entry.type)) continue;
     Frame child;
+    bool keep_open = stack.size() < kMaxOpenFolders;
+    if (!open_frame(child, at_fd, at_name, false, keep_open)) continue;
     child.path = std::move(path);
-    if (list_folder(child.path, false, child.entries)) stack.push_back(std::move(child));
+    stack.push_back(std::move(child));
   }
 }
 

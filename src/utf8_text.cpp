@@ -43,6 +43,9 @@ std::size_t valid_sequence(std::string_view s, std::size_t i, std::size_t* prefi
 }  // namespace
 
 std::string utf8_text(std::string_view bytes) {
+  bool ascii = true;
+  for (char c : bytes) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;

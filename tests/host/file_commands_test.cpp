@@ -260,6 +260,22 @@ TEST(ScanFolderTest, LinksInsideAreNotFollowedIntoButStartLinkIs) {
   for (const auto& r : through_link) EXPECT_EQ(r.path, tree.path("start_link"));
 }
 
+TEST(ScanFolderTest, DeepTreeBeyondTheOpenFoldersIsWalkedWhole) {
+  TempTree tree;
+  std::string relative;
+  for (int level = 0; level < 150; ++level) relative += "d" + std::to_string(level) + "/";
+  std::string deep = tree.file(relative + "deep.PDF", "/Encrypt");
+  tree.file("d0/top.pdf");
+  auto records = scan_folder_for_pdfs(tree.root());
+  ASSERT_EQ(names_of(records), (std::vector<std::string>{"deep.PDF", "top.pdf"}));
+  for (const auto& r : records) {
+    if (r.name == "deep.PDF") {
+      EXPECT_EQ(r.full_path, deep);
+      EXPECT_TRUE(r.is_locked);
+    }
+  }
+}
+
 TEST(ScanFolderTest, InvalidUtf8NameIsRepairedInTheRecordOnly) {
   TempTree tree;
   std::string raw = tree.file("bad\xFF\xFEname.pdf", "/Encrypt");
@@ -278,7 +294,7 @@ TEST(WalkTreeTest, PreOrderWithEachFolderFollowedByItsOwnEntries) {
     tree.file(p);
   tree.folder("g");
   std::vector<std::string> order;
-  walk_tree(tree.root(), [&](const std::string& path, std::string_view) { order.push_back(path); });
+  walk_tree(tree.root(), [&](const WalkEntry& e) { order.push_back(e.path); });
 
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(order.front(), tree.root());
