@@ -4,5 +4,5 @@ import type { ComponentType } from 'react';
 import type { DocumentRecord } from '../platform/host';
 
 export const ExportDialog: ComponentType<{ onClose: () => void; activeDoc: DocumentRecord | null }> | null = null;
-export const HelpDialog: ComponentType<{ onClose: () => void }> | null = null;
-export const ExitDialog: ComponentType<{ onCancel: () => void }> | null = null;
+export { HelpDialog } from './help/HelpDialog';
+export { ExitDialog } from './help/ExitDialog';

@@ -3,6 +3,9 @@
 import type { Dispatch, ReactNode, SetStateAction } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import type { LogEntry, LogFilters } from '../shared/logger';
+import { ProductInfoOptions, ProductInfoView } from './help/ProductInfo';
+import { LogsOptions } from './logs/LogsOptions';
+import { LogsView } from './logs/LogsView';
 import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
 
@@ -58,8 +61,13 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   Compress: {},
   Rendering: {},
   Search: { view: documentView, viewKey: 'document-viewer' },
-  'Product Info': {},
-  Logs: {},
+  'Product Info': { view: () => <ProductInfoView />, panel: () => <ProductInfoOptions /> },
+  Logs: {
+    view: ({ logs, logFilters }) => <LogsView logs={logs} logFilters={logFilters} />,
+    panel: ({ logs, setLogs, logFilters, setLogFilters }) => (
+      <LogsOptions logs={logs} setLogs={setLogs} logFilters={logFilters} setLogFilters={setLogFilters} />
+    ),
+  },
 };
 
 /**

@@ -1,0 +1,65 @@
+import { Download, Terminal, Trash2 } from 'lucide-react';
+import type { LogEntry, LogFilters } from '../../shared/logger';
+import type { Setter } from '../routes';
+import { SMALL_CAPS_HEADING } from '../ToolSidebar';
+import { exportLogs } from './exportLogs';
+
+export interface LogsOptionsProps {
+  logs: LogEntry[];
+  setLogs: Setter<LogEntry[]>;
+  logFilters: LogFilters;
+  setLogFilters: Setter<LogFilters>;
+}
+
+const FILTER_BOXES: Array<{ flag: keyof LogFilters; caption: string }> = [
+  { flag: 'error', caption: 'Errors' },
+  { flag: 'warn', caption: 'Warnings' },
+  { flag: 'info', caption: 'Information' },
+];
+
+const actionButton =
+  'flex h-9 w-full items-center justify-center gap-2 rounded border border-[#c8c8cc] bg-white text-[13px] font-medium text-slate-700';
+
+export function LogsOptions({ logs, setLogs, logFilters, setLogFilters }: LogsOptionsProps) {
+  return (
+    <div className="space-y-4 px-4 pb-4">
+      <section>
+        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
+          <Terminal size={13} strokeWidth={2} />
+          Log Filters
+        </h4>
+        <div className="space-y-1.5 rounded border border-[#e2e2e2] bg-white p-3">
+          {FILTER_BOXES.map(({ flag, caption }) => (
+            <label key={flag} className="flex items-center gap-2 text-[13px] text-slate-700">
+              <input
+                type="checkbox"
+                data-flag={flag}
+                checked={logFilters[flag]}
+                onChange={(event) => {
+                  const checked = event.target.checked;
+                  setLogFilters((current) => ({ ...current, [flag]: checked }));
+                }}
+                className="h-4 w-4 accent-[#b12a27]"
+              />
+              {caption}
+            </label>
+          ))}
+        </div>
+      </section>
+      <div className="space-y-2">
+        <button type="button" onClick={() => void exportLogs(logs)} className={`${actionButton} hover:bg-[#f4f4f5]`}>
+          <Download size={15} />
+          Export Logs
+        </button>
+        <button
+          type="button"
+          onClick={() => setLogs([])}
+          className={`${actionButton} hover:border-red-300 hover:bg-red-50 hover:text-red-700`}
+        >
+          <Trash2 size={15} />
+          Clear Console
+        </button>
+      </div>
+    </div>
+  );
+}
