@@ -46,17 +46,25 @@ function applyResults(jobs: EncryptionJob[], results: Uint8Array[]): void {
   jobs.forEach((job, i) => job.replace(results[i]));
 }
 
-// Every AES operation is started before any is awaited: one await per string would make a
-// large document wait on thousands of round trips to the platform's crypto.
+// Many AES operations are kept in flight at once: one await per string would make a large
+// document wait on thousands of round trips to the platform's crypto. A few dozen at a time
+// keep its workers busy without queueing one pending operation per string.
+const AES_IN_FLIGHT = 64;
+
 async function encryptJobsAes256(fileKey: Uint8Array, jobs: EncryptionJob[]): Promise<Uint8Array[]> {
   const key = await importAesKey(fileKey);
   const ivs = randomBytes(16 * jobs.length);
-  return Promise.all(
-    jobs.map(async (job, i) => {
+  const results: Uint8Array[] = new Array(jobs.length);
+  let next = 0;
+  const lane = async () => {
+    while (next < jobs.length) {
+      const i = next++;
       const iv = ivs.subarray(16 * i, 16 * i + 16);
-      return concatBytes(iv, await aesCbcEncrypt(key, iv, job.data));
-    }),
-  );
+      results[i] = concatBytes(iv, await aesCbcEncrypt(key, iv, jobs[i].data));
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(AES_IN_FLIGHT, jobs.length) }, lane));
+  return results;
 }
 
 function encryptJobsRc4(fileKey: Uint8Array, jobs: EncryptionJob[]): Uint8Array[] {
@@ -82,11 +90,8 @@ async function encryptRevision6(
   const user = prepareAes256Password(userPassword);
   const owner = prepareAes256Password(ownerPassword);
   const jobs = collectEncryptionJobs(context);
-  const [entries, results] = await Promise.all([
-    revision6Entries(fileKey, user, owner, permissions),
-    encryptJobsAes256(fileKey, jobs),
-  ]);
-  applyResults(jobs, results);
+  const entries = await revision6Entries(fileKey, user, owner, permissions);
+  applyResults(jobs, await encryptJobsAes256(fileKey, jobs));
 
   const cryptFilter = dictOf(context, [
     ['Type', PDFName.of('CryptFilter')],

@@ -91,7 +91,7 @@ export async function makeDocument(options: FixtureOptions = {}): Promise<Fixtur
   return { bytes: await doc.save({ useObjectStreams: objectStreams }), refs };
 }
 
-/** Objects that the walk must treat specially, registered loose in a one-page document. */
+/** Objects that the walk must treat specially, in a one-page document, indexed from the catalog. */
 export async function makeWalkDocument(): Promise<Fixture> {
   const doc = await PDFDocument.create({ updateMetadata: false });
   const context = doc.context;
