@@ -5,7 +5,8 @@
 namespace korvel {
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+// POSIX paths: a "\" is an ordinary character of a file name.
+bool is_separator(char c) { return c == '/'; }
 
 struct Split {
   std::size_t name_begin;
@@ -23,11 +24,6 @@ std::size_t component_begin(std::string_view path, std::size_t end) {
   return begin;
 }
 
-// A drive prefix such as "C:" is a root, not a name.
-bool is_drive(std::string_view path, std::size_t begin, std::size_t end) {
-  return begin == 0 && end == 2 && path[1] == ':';
-}
-
 std::optional<Split> split(std::string_view path) {
   std::size_t end = strip_separators(path, path.size());
   std::size_t begin = component_begin(path, end);
@@ -36,7 +32,7 @@ std::optional<Split> split(std::string_view path) {
     begin = component_begin(path, end);
   }
   std::string_view name = path.substr(begin, end - begin);
-  if (name.empty() || name == ".." || is_drive(path, begin, end)) return std::nullopt;
+  if (name.empty() || name == "..") return std::nullopt;
   return Split{begin, end};
 }
 
@@ -53,8 +49,8 @@ std::string_view folder_text(std::string_view path) {
   if (!parts) return {};
   std::size_t begin = parts->name_begin;
   std::size_t end = strip_separators(path, begin);
-  // Only separators (a root), or a drive and its separator: keep one.
-  if (begin > 0 && (end == 0 || is_drive(path, 0, end))) ++end;
+  // Only separators before the name: the root keeps one.
+  if (begin > 0 && end == 0) ++end;
   return path.substr(0, end);
 }
 

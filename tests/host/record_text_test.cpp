@@ -79,13 +79,13 @@ TEST_P(FolderTextTest, SplitsFinalNameFromFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, FolderTextTest,
-    testing::Values(PathCase{"C:\\Docs\\a.pdf", "a.pdf", "C:\\Docs"},
-                    PathCase{"C:\\a.pdf", "a.pdf", "C:\\"}, PathCase{"D:/x/y.pdf", "y.pdf", "D:/x"},
+    testing::Values(PathCase{"/docs/a\\b.pdf", "a\\b.pdf", "/docs"},
+                    PathCase{"C:\\a.pdf", "C:\\a.pdf", ""}, PathCase{"D:/x/y.pdf", "y.pdf", "D:/x"},
                     PathCase{"a.pdf", "a.pdf", ""}, PathCase{"/home/u/a.pdf", "a.pdf", "/home/u"},
                     PathCase{"/a.pdf", "a.pdf", "/"}, PathCase{"/x//y.pdf", "y.pdf", "/x"},
-                    PathCase{"/docs/", "docs", "/"}, PathCase{"C:\\Docs\\", "Docs", "C:\\"},
+                    PathCase{"/docs/", "docs", "/"}, PathCase{"/x/Docs\\", "Docs\\", "/x"},
                     PathCase{"/x/y/.", "y", "/x"}, PathCase{"/x/y/./", "y", "/x"},
-                    PathCase{"/", nullptr, ""}, PathCase{"C:\\", nullptr, ""},
+                    PathCase{"/", nullptr, ""}, PathCase{"//", nullptr, ""},
                     PathCase{"/x/..", nullptr, ""}, PathCase{"", nullptr, ""},
                     PathCase{".", nullptr, ""}));
 
