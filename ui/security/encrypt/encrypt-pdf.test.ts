@@ -311,7 +311,7 @@ describe('failures', () => {
     const ours = await encryptPdf(bytes, 'x');
     const plain = writeTemp('plain.pdf', bytes);
     const theirs = writeTemp('qpdf-encrypted.pdf', new Uint8Array());
-    expect(run('qpdf', ['--encrypt', 'a', 'b', '256', '--', plain, theirs]).status).toBe(0);
+    expect(run('qpdf', ['--object-streams=generate', '--encrypt', 'a', 'b', '256', '--', plain, theirs]).status).toBe(0);
     for (const encrypted of [ours, readTemp(theirs)]) {
       const error = await rejection(encryptPdf(encrypted, '\u2150', { algorithm, ownerPassword: '\u0007' }));
       expect(error).toBeInstanceOf(AlreadyEncryptedError);

@@ -1,0 +1,95 @@
+import { Copy, KeyRound, MessageSquare, PenTool, Printer, ShieldCheck, type LucideIcon } from 'lucide-react';
+import { useState } from 'react';
+import { sendEvent } from '../../shared/events';
+import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
+import { initialEncryptConfig, recommendsOwnerPassword, type EncryptConfig, type EncryptPermissions } from './encrypt-tool';
+
+const PERMISSION_ROWS: Array<{ label: string; icon: LucideIcon; flag: keyof EncryptPermissions }> = [
+  { label: 'Allow Printing', icon: Printer, flag: 'allowPrinting' },
+  { label: 'Allow Modifying', icon: PenTool, flag: 'allowModifying' },
+  { label: 'Allow Copying', icon: Copy, flag: 'allowCopying' },
+  { label: 'Allow Forms/Annotating', icon: MessageSquare, flag: 'allowAnnotating' },
+];
+
+function PasswordField(props: { label: string; placeholder: string; value: string; onChange: (value: string) => void }) {
+  return (
+    <label className="block">
+      <span className="mb-1 block text-[12px] font-medium text-slate-700">{props.label}</span>
+      <input
+        type="password"
+        autoComplete="new-password"
+        value={props.value}
+        placeholder={props.placeholder}
+        onChange={(event) => props.onChange(event.target.value)}
+        className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27]"
+      />
+    </label>
+  );
+}
+
+export function EncryptOptions() {
+  const [config, setConfig] = useState<EncryptConfig>(initialEncryptConfig);
+  const set = (changes: Partial<EncryptConfig>) => setConfig((current) => ({ ...current, ...changes }));
+  const toggle = (flag: keyof EncryptPermissions) =>
+    setConfig((current) => ({ ...current, permissions: { ...current.permissions, [flag]: !current.permissions[flag] } }));
+
+  return (
+    <div data-testid="encrypt-options" className="space-y-5 px-4 pb-4 pt-1">
+      <section className="space-y-3">
+        <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
+          <KeyRound size={13} strokeWidth={2} />
+          Security Passwords
+        </h4>
+        <PasswordField
+          label="Open Password"
+          placeholder="Require to open PDF (optional)"
+          value={config.userPassword}
+          onChange={(userPassword) => set({ userPassword })}
+        />
+        <PasswordField
+          label="Permissions Password"
+          placeholder="Require to change permissions"
+          value={config.ownerPassword}
+          onChange={(ownerPassword) => set({ ownerPassword })}
+        />
+        {recommendsOwnerPassword(config) && (
+          <p data-testid="owner-password-hint" className="text-[11px] leading-snug text-orange-600">
+            Recommended to set an owner password when restricting permissions.
+          </p>
+        )}
+      </section>
+
+      <section className="space-y-1.5">
+        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
+          <ShieldCheck size={13} strokeWidth={2} />
+          Document Permissions
+        </h4>
+        {PERMISSION_ROWS.map(({ label, icon: Icon, flag }) => {
+          const allowed = config.permissions[flag];
+          return (
+            <label
+              key={flag}
+              data-permission={flag}
+              className="flex cursor-pointer items-center justify-between rounded border border-[#e4e4e7] bg-white px-3 py-2 text-[13px] text-slate-700 hover:bg-[#fafafa]"
+            >
+              <span className="flex items-center gap-2">
+                <Icon size={15} className={allowed ? 'text-green-600' : 'text-red-500'} />
+                {label}
+              </span>
+              <input type="checkbox" checked={allowed} onChange={() => toggle(flag)} className="h-4 w-4 accent-[#b12a27]" />
+            </label>
+          );
+        })}
+      </section>
+
+      <button
+        type="button"
+        onClick={() => sendEvent('start-encrypt-pdf', config)}
+        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17]"
+      >
+        <ShieldCheck size={15} />
+        Encrypt &amp; Save
+      </button>
+    </div>
+  );
+}
