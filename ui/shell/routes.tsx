@@ -8,6 +8,8 @@ import { LogsOptions } from './logs/LogsOptions';
 import { LogsView } from './logs/LogsView';
 import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
+import { EncryptOptions } from '../security/encrypt/EncryptOptions';
+import { EncryptView } from '../security/encrypt/EncryptView';
 
 export type Setter<T> = Dispatch<SetStateAction<T>>;
 
@@ -53,7 +55,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   'Extract Pages': {},
   Watermark: {},
   Metadata: {},
-  Encrypt: {},
+  Encrypt: { view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },
   Redact: {},
   OCR: {},
   // The panel goes through <BatchPanelHost render={(p) => <BatchOptions {...p} />} />.

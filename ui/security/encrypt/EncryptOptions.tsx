@@ -1,4 +1,4 @@
-import { Copy, KeyRound, MessageSquare, PenTool, Printer, ShieldCheck, type LucideIcon } from 'lucide-react';
+import { Copy, Key, MessageSquare, PenTool, Printer, ShieldCheck, type LucideIcon } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
@@ -37,7 +37,7 @@ export function EncryptOptions() {
     <div data-testid="encrypt-options" className="space-y-5 px-4 pb-4 pt-1">
       <section className="space-y-3">
         <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
-          <KeyRound size={13} strokeWidth={2} />
+          <Key size={13} strokeWidth={2} />
           Security Passwords
         </h4>
         <PasswordField
