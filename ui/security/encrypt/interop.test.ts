@@ -140,6 +140,8 @@ describe('an empty user password', () => {
     const path = writeTemp(`empty-${algorithm}.pdf`, output);
     expect(run('qpdf', ['--check', path]).status).toBe(0);
     expect(run('pdftotext', [path, '-']).stdout).toContain(`${PAGE_TEXT} 1`);
+    expect(run('pdfinfo', ['-opw', 'owner', path]).stdout).toMatch(/Encrypted: +yes/);
+    expect(run('pdftotext', ['-opw', 'owner', path, '-']).stdout).toContain(`${PAGE_TEXT} 1`);
     expect(run('mutool', ['draw', '-q', '-F', 'txt', '-o', '-', path]).stdout).toContain(`${PAGE_TEXT} 1`);
     expect(await pdfJsText(output, '')).toContain(`${PAGE_TEXT} 1`);
   });
