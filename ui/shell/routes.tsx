@@ -6,6 +6,7 @@ import type { LogEntry, LogFilters } from '../shared/logger';
 import { ProductInfoOptions, ProductInfoView } from './help/ProductInfo';
 import { LogsOptions } from './logs/LogsOptions';
 import { LogsView } from './logs/LogsView';
+import { MergeOptions, MergeWorkspaceView, useMergeHandler } from '../organize/merge';
 import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
@@ -49,7 +50,10 @@ const documentView = ({ activeDoc }: WorkspaceInputs): ReactNode => (activeDoc ?
 
 export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   'Edit PDF': { view: documentView, viewKey: 'document-viewer' },
-  Merge: {},
+  Merge: {
+    view: ({ mergeQueue, setMergeQueue }) => <MergeWorkspaceView mergeQueue={mergeQueue} setMergeQueue={setMergeQueue} />,
+    panel: () => <MergeOptions />,
+  },
   Split: {},
   'Arrange Pages': {},
   'Extract Pages': {},
@@ -76,4 +80,4 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
  * Hooks the workspace runs for the life of the window, whatever tool is active
  * (the merge handler hears `start-merge` this way). Fixed at build time.
  */
-export const WORKSPACE_HOOKS: Array<(inputs: WorkspaceInputs) => void> = [];
+export const WORKSPACE_HOOKS: Array<(inputs: WorkspaceInputs) => void> = [useMergeHandler];

@@ -1,0 +1,93 @@
+// The `start-merge` handler: reads the queue's files through the host, merges
+// them, writes the result to the temporary folder and makes it the active
+// document of "Edit PDF".
+import { joinPath, readFile, tempFolder, writeFile, type DocumentRecord } from '../../platform/host';
+import { makeFileRecord } from '../../shared/fileRecords';
+import { appLogger } from '../../shared/logger';
+import type { Setter } from '../../shell/routes';
+import type { ToolId } from '../../shell/tools';
+import { DEFAULT_MERGE_CONFIG, mergePdfs, type MergeConfig } from './mergeEngine';
+
+declare module '../../shared/events' {
+  interface BusEvents {
+    'start-merge': MergeConfig | undefined;
+  }
+}
+
+export const RESULT_NAME = 'Merged Document.pdf';
+export const FAILURE_TEXT = 'Failed to merge PDFs. See console for details.';
+
+export interface MergeInputs {
+  activeTool: ToolId;
+  mergeQueue: DocumentRecord[];
+  setMergeQueue: Setter<DocumentRecord[]>;
+  setActiveDoc: Setter<DocumentRecord | null>;
+  setActiveTool: Setter<ToolId>;
+  setIsMerging: (busy: boolean) => void;
+}
+
+/** The host steps of a merge; tests hand in their own. */
+export interface MergeHost {
+  readFile: (path: string) => Promise<Uint8Array>;
+  tempFolder: () => Promise<string>;
+  joinPath: (folder: string, name: string) => Promise<string>;
+  writeFile: (path: string, bytes: Uint8Array) => Promise<void>;
+  /** The host's message box; the page does not wait for it. */
+  alert: (message: string) => void;
+  now: () => number;
+}
+
+const pageHost: MergeHost = {
+  readFile,
+  tempFolder,
+  joinPath: (folder, name) => joinPath(folder, name),
+  writeFile,
+  alert: (message) => window.alert(message),
+  now: () => Date.now(),
+};
+
+/** A host failure arrives as its plain text; a library failure as an Error. */
+const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+// One merge at a time, for the whole page: the options panel's button stays
+// active under the overlay, and a request made meanwhile is dropped.
+let running = false;
+
+/** Whether the request was taken; false when it was ignored. */
+export async function mergeDocuments(
+  detail: MergeConfig | undefined,
+  inputs: MergeInputs,
+  host: MergeHost = pageHost,
+): Promise<boolean> {
+  const { activeTool, mergeQueue, setMergeQueue, setActiveDoc, setActiveTool, setIsMerging } = inputs;
+  if (activeTool !== 'Merge' || mergeQueue.length === 0) return false;
+  if (running) {
+    console.warn('A merge is already running; this request is ignored.');
+    return false;
+  }
+  const config = detail ?? DEFAULT_MERGE_CONFIG;
+  running = true;
+  setIsMerging(true);
+  try {
+    const bytes = await mergePdfs(
+      mergeQueue.map((record) => ({ name: record.name, read: () => host.readFile(record.full_path) })),
+      config,
+    );
+    const folder = await host.tempFolder();
+    const outputPath = await host.joinPath(folder, `merged_${host.now()}.pdf`);
+    await host.writeFile(outputPath, bytes);
+    const result = makeFileRecord(outputPath, bytes.length, { name: RESULT_NAME, now: host.now() });
+    setMergeQueue(config.discardOriginals ? [result] : (queue) => [...queue, result]);
+    setActiveDoc(result);
+    setActiveTool('Edit PDF');
+    appLogger.info(`Successfully merged ${mergeQueue.length} PDFs into: ${outputPath}`);
+  } catch (error) {
+    console.error('Error merging PDFs:', error);
+    appLogger.error(`Failed to merge PDFs: ${errorText(error)}`);
+    host.alert(FAILURE_TEXT);
+  } finally {
+    running = false;
+    setIsMerging(false);
+  }
+  return true;
+}
