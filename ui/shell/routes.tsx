@@ -6,7 +6,7 @@ import type { LogEntry, LogFilters } from '../shared/logger';
 import { ProductInfoOptions, ProductInfoView } from './help/ProductInfo';
 import { LogsOptions } from './logs/LogsOptions';
 import { LogsView } from './logs/LogsView';
-import { MergeOptions, MergeWorkspaceView, useMergeHandler } from '../organize/merge';
+import { DocumentViewer } from '../editor/DocumentViewer';
 import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
@@ -44,16 +44,13 @@ export interface ToolRoute {
   viewKey?: string;
 }
 
-// "Edit PDF" and "Search" show one viewer; the document viewer mounts where
-// `null` stands, with {file: activeDoc, triggerAddText}.
-const documentView = ({ activeDoc }: WorkspaceInputs): ReactNode => (activeDoc ? null : <NoDocument />);
+// "Edit PDF" and "Search" show one viewer.
+const documentView = ({ activeDoc, triggerAddText }: WorkspaceInputs): ReactNode =>
+  activeDoc ? <DocumentViewer file={activeDoc} triggerAddText={triggerAddText} /> : <NoDocument />;
 
 export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   'Edit PDF': { view: documentView, viewKey: 'document-viewer' },
-  Merge: {
-    view: ({ mergeQueue, setMergeQueue }) => <MergeWorkspaceView mergeQueue={mergeQueue} setMergeQueue={setMergeQueue} />,
-    panel: () => <MergeOptions />,
-  },
+  Merge: {},
   Split: {},
   'Arrange Pages': {},
   'Extract Pages': {},
@@ -80,4 +77,4 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
  * Hooks the workspace runs for the life of the window, whatever tool is active
  * (the merge handler hears `start-merge` this way). Fixed at build time.
  */
-export const WORKSPACE_HOOKS: Array<(inputs: WorkspaceInputs) => void> = [useMergeHandler];
+export const WORKSPACE_HOOKS: Array<(inputs: WorkspaceInputs) => void> = [];

@@ -1,0 +1,195 @@
+// The centre view of "Edit PDF" and "Search": the active document read from
+// disk, every page as a page editor in one scrolling column, a zoom control,
+// and the window-wide keys for undo, redo and zoom.
+import { Loader2, Minus, Plus } from 'lucide-react';
+import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from 'react';
+import { readDocument, type DocumentRecord } from '../shared/documents';
+import type { PDFDocumentProxy } from '../shared/pageRender';
+import { openPdf } from '../shared/pdfjs';
+import { useBusEvent } from '../shared/useBusEvent';
+import { useGuardedEffect } from '../shared/useGuardedEffect';
+import { getDocumentEdits, pageDataOf } from './editStore';
+import { PageEditor } from './PageEditor';
+import type { SearchConfig } from './pageGeometry';
+import {
+  estimateCurrentPage,
+  MAX_ZOOM,
+  MIN_ZOOM,
+  stepZoom,
+  viewerKeyAction,
+  WHEEL_STEP,
+  ZOOM_STEP,
+  zoomLabel,
+} from './viewerMath';
+
+declare module '../shared/events' {
+  interface BusEvents {
+    'update-search-query': SearchConfig;
+    /** A page number, from 1. */
+    'scroll-to-page': number;
+  }
+}
+
+export const LOAD_ERROR = 'Failed to load PDF. It might be corrupted or require a password.';
+const NO_SEARCH: SearchConfig = { query: '', matchCase: false, wholeWord: false };
+
+export interface DocumentViewerProps {
+  file: DocumentRecord;
+  triggerAddText?: number;
+}
+
+export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps) {
+  const [pdfDoc, setPdfDoc] = useState<PDFDocumentProxy | null>(null);
+  const [pageCount, setPageCount] = useState(0);
+  const [error, setError] = useState<string | null>(null);
+  const [loading, setLoading] = useState(false);
+  const [zoom, setZoom] = useState(1);
+  const [currentPage, setCurrentPage] = useState(1);
+  const [searchConfig, setSearchConfig] = useState<SearchConfig>(NO_SEARCH);
+
+  // One handle for the viewer's life, rebound when another document is shown.
+  const [edits] = useState(() => getDocumentEdits(file.full_path));
+  useLayoutEffect(() => edits.bind(file.full_path), [edits, file.full_path]);
+  const docState = useSyncExternalStore(edits.subscribe, () => edits.docState);
+
+  useGuardedEffect(
+    (isCurrent) => {
+      setLoading(true);
+      setError(null);
+      setPdfDoc(null);
+      setPageCount(0);
+      setCurrentPage(1);
+      let loadingTask: ReturnType<typeof openPdf> | null = null;
+      (async () => {
+        try {
+          const bytes = await readDocument(file);
+          if (!isCurrent()) return;
+          loadingTask = openPdf(bytes);
+          const opened = await loadingTask.promise;
+          if (!isCurrent()) return;
+          setPdfDoc(opened);
+          setPageCount(opened.numPages);
+        } catch (failure) {
+          if (!isCurrent()) return;
+          console.error('Failed to load PDF:', failure);
+          setError(LOAD_ERROR);
+        }
+        if (isCurrent()) setLoading(false);
+      })();
+      // The document goes with its load: the worker's copy of the file is freed.
+      return () => void (loadingTask as ReturnType<typeof openPdf> | null)?.destroy();
+    },
+    // A record is the same document while its path is the same.
+    [file.full_path],
+  );
+
+  useBusEvent('update-search-query', (config) => setSearchConfig(config));
+  useBusEvent('scroll-to-page', (page) => {
+    document.getElementById(`pdf-page-${page}`)?.scrollIntoView({ behavior: 'smooth', block: 'start' });
+  });
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const action = viewerKeyAction(event.key, event.ctrlKey || event.metaKey, event.shiftKey);
+      if (!action) return;
+      event.preventDefault();
+      if (action === 'undo') edits.undo();
+      else if (action === 'redo') edits.redo();
+      else setZoom((z) => stepZoom(z, action === 'zoom-in' ? ZOOM_STEP : -ZOOM_STEP));
+    };
+    const onWheel = (event: WheelEvent) => {
+      if (!event.ctrlKey && !event.metaKey) return;
+      // Neither scrolls the column nor zooms the web view itself.
+      event.preventDefault();
+      setZoom((z) => stepZoom(z, event.deltaY < 0 ? WHEEL_STEP : -WHEEL_STEP));
+    };
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('wheel', onWheel, { passive: false });
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('wheel', onWheel);
+    };
+  }, [edits]);
+
+  if (loading) {
+    return (
+      <div className="flex h-full w-full flex-col items-center justify-center gap-3" data-testid="viewer-loading">
+        <Loader2 className="h-12 w-12 animate-spin" color="#b12a27" />
+        <p className="text-sm text-gray-500">Loading Document...</p>
+      </div>
+    );
+  }
+  if (error) {
+    return (
+      <div className="flex h-full w-full flex-col items-center justify-center gap-2 text-red-600" data-testid="viewer-error">
+        <h2 className="text-2xl font-bold">Error</h2>
+        <p className="text-sm">{error}</p>
+      </div>
+    );
+  }
+  if (!pdfDoc) return null;
+
+  const pages = Array.from({ length: pageCount }, (_, i) => i + 1);
+  return (
+    <div className="relative h-full w-full" data-testid="document-viewer">
+      <div
+        className="h-full w-full overflow-auto bg-gray-100 p-4"
+        data-testid="page-column"
+        onScroll={(event) => setCurrentPage(estimateCurrentPage(event.currentTarget.scrollTop, zoom, pageCount))}
+      >
+        <div className="sticky top-0 z-30 flex justify-center">
+          <span
+            className="rounded-full bg-white/80 px-3 py-1 text-xs font-bold text-gray-600 backdrop-blur"
+            data-testid="page-label"
+          >
+            {pageCount} Pages (Page {currentPage})
+          </span>
+        </div>
+        {pages.map((n) => (
+          // flow-root keeps each page's margins whole, so pages stand 32 px apart;
+          // auto margins centre a page and let a wider one scroll sideways.
+          <div key={n} id={`pdf-page-${n}`} className="flow-root [&>*]:mx-auto">
+            <PageEditor
+              pdfDoc={pdfDoc}
+              pageNumber={n}
+              scale={zoom}
+              isActive={n === currentPage}
+              triggerAddText={triggerAddText}
+              pageData={pageDataOf(docState, n)}
+              updatePageData={edits.updatePageData}
+              searchConfig={searchConfig}
+            />
+          </div>
+        ))}
+      </div>
+      <div
+        className="absolute bottom-4 right-4 z-40 flex w-10 flex-col items-center rounded-lg border border-gray-300 bg-white shadow-md"
+        data-testid="zoom-control"
+      >
+        <button
+          type="button"
+          aria-label="Zoom in"
+          className="flex h-8 w-8 items-center justify-center text-gray-600 hover:bg-gray-100 disabled:opacity-40"
+          disabled={zoom >= MAX_ZOOM}
+          onClick={() => setZoom((z) => stepZoom(z, ZOOM_STEP))}
+        >
+          <Plus className="h-4 w-4" />
+        </button>
+        <div className="h-px w-full bg-gray-200" />
+        <span className="py-1 text-[10px] font-bold text-gray-600" data-testid="zoom-level">
+          {zoomLabel(zoom)}
+        </span>
+        <div className="h-px w-full bg-gray-200" />
+        <button
+          type="button"
+          aria-label="Zoom out"
+          className="flex h-8 w-8 items-center justify-center text-gray-600 hover:bg-gray-100 disabled:opacity-40"
+          disabled={zoom <= MIN_ZOOM}
+          onClick={() => setZoom((z) => stepZoom(z, -ZOOM_STEP))}
+        >
+          <Minus className="h-4 w-4" />
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,312 @@
+// One page of "Edit PDF" and "Search": the page drawn by PDF.js once it has been
+// seen, invisible boxes over its own text, white covers over hidden text and
+// the marks of the current search. The page's items come from extensions.
+import { Loader2 } from 'lucide-react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type HTMLAttributes, type MouseEvent } from 'react';
+import { isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from '../shared/pageRender';
+import { useGuardedEffect } from '../shared/useGuardedEffect';
+import type { UserText } from './editStore';
+import {
+  buildTextOverlays,
+  coverFor,
+  darkestInkColor,
+  findSearchHighlights,
+  hasSearchQuery,
+  sampleArea,
+  type Box,
+  type CoverRect,
+  type SearchHighlight,
+  type TextOverlay,
+} from './pageGeometry';
+import { NO_SELECTION, PAGE_EXTENSIONS, type PageEditorProps, type PageExtension, type PageFrame, type PageSelection } from './pageExtensions';
+
+export type { PageEditorProps } from './pageExtensions';
+
+type TextContent = Awaited<ReturnType<Awaited<ReturnType<PDFDocumentProxy['getPage']>>['getTextContent']>>;
+
+/** The page's text content, fetched once per page editor and page; a failure is not kept. */
+function useTextContent(pdfDoc: PDFDocumentProxy, pageNumber: number) {
+  const held = useMemo(() => ({ promise: null as Promise<TextContent> | null }), [pdfDoc, pageNumber]);
+  return useCallback(() => {
+    if (held.promise) return held.promise;
+    const promise = pdfDoc.getPage(pageNumber).then((page) => page.getTextContent());
+    held.promise = promise;
+    promise.catch(() => {
+      if (held.promise === promise) held.promise = null;
+    });
+    return promise;
+  }, [held, pdfDoc, pageNumber]);
+}
+
+const ACCENT = '#b12a27';
+const PLACEHOLDER_BOX = { width: 600, height: 800 };
+
+function PageEditorFrame(props: PageEditorProps) {
+  const { pdfDoc, pageNumber, scale, searchConfig, updatePageData } = props;
+  const pageBoxRef = useRef<HTMLDivElement>(null);
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const [pageBox, setPageBox] = useState({ width: 0, height: 0 });
+  const [isVisible, setIsVisible] = useState(false);
+  const [isRendered, setIsRendered] = useState(false);
+  const [renderCount, setRenderCount] = useState(0);
+  const [textOverlays, setTextOverlays] = useState<TextOverlay[]>([]);
+  const [coverRects, setCoverRects] = useState<CoverRect[]>([]);
+  const [highlights, setHighlights] = useState<SearchHighlight[]>([]);
+  const [selection, setSelection] = useState<PageSelection>(NO_SELECTION);
+  const textContent = useTextContent(pdfDoc, pageNumber);
+
+  // Page size, on every page whether seen or not: the column's layout needs it.
+  useGuardedEffect(
+    (isCurrent) => {
+      setIsRendered(false);
+      pdfDoc
+        .getPage(pageNumber)
+        .then((page) => {
+          if (!isCurrent()) return;
+          const { width, height } = page.getViewport({ scale });
+          setPageBox((box) => (box.width === width && box.height === height ? box : { width, height }));
+        })
+        .catch((error) => isCurrent() && console.error(`Failed to load page ${pageNumber}:`, error));
+    },
+    [pdfDoc, pageNumber, scale],
+  );
+
+  // The boxes over original text, once the page has been seen; rebuilt at each zoom.
+  useGuardedEffect(
+    (isCurrent) => {
+      if (!isVisible) return;
+      Promise.all([pdfDoc.getPage(pageNumber), textContent()])
+        .then(([page, content]) => {
+          if (!isCurrent()) return;
+          const viewport = page.getViewport({ scale });
+          setTextOverlays(buildTextOverlays(content.items, content.styles, viewport));
+        })
+        .catch((error) => isCurrent() && console.error(`Failed to read the text of page ${pageNumber}:`, error));
+    },
+    [pdfDoc, pageNumber, scale, isVisible, textContent],
+  );
+
+  // Seen once is seen for good. The window's area grown by 100 px, clipped by the scrolling column.
+  useEffect(() => {
+    const box = pageBoxRef.current;
+    if (!box || isVisible) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting && entry.intersectionRatio >= 0.1)) setIsVisible(true);
+      },
+      { rootMargin: '100px', threshold: 0.1 },
+    );
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, [isVisible]);
+
+  useGuardedEffect(
+    (isCurrent) => {
+      const canvas = canvasRef.current;
+      if (!isVisible || isRendered || !canvas || !pageBox.width) return;
+      let task: RenderTask | null = null;
+      (async () => {
+        const page = await pdfDoc.getPage(pageNumber);
+        if (!isCurrent()) return;
+        task = renderPageInto(canvas, page, page.getViewport({ scale }));
+        await task.promise;
+        if (!isCurrent()) return;
+        setIsRendered(true);
+        setRenderCount((count) => count + 1);
+      })().catch((error) => {
+        if (isCurrent() && !isRenderCancelled(error)) console.error(`Failed to render page ${pageNumber}:`, error);
+      });
+      return () => task?.cancel();
+    },
+    [isVisible, isRendered, pdfDoc, pageNumber, pageBox, scale],
+  );
+
+  useGuardedEffect(
+    (isCurrent) => {
+      if (!hasSearchQuery(searchConfig)) {
+        setHighlights([]);
+        return;
+      }
+      Promise.all([pdfDoc.getPage(pageNumber), textContent()])
+        .then(([page, content]) => {
+          if (isCurrent()) setHighlights(findSearchHighlights(content.items, searchConfig, page.getViewport({ scale }), scale));
+        })
+        .catch((error) => isCurrent() && console.error('Error fetching highlights:', error));
+    },
+    [searchConfig, pdfDoc, pageNumber, scale, textContent],
+  );
+
+  const sampleTextColor = useCallback((box: Box): string => {
+    const canvas = canvasRef.current;
+    const context = canvas?.getContext('2d');
+    if (!canvas || !context) return '#000000';
+    const area = sampleArea(box, canvas.width, canvas.height);
+    if (!area) return '#000000';
+    try {
+      return darkestInkColor(context.getImageData(area.x, area.y, area.width, area.height));
+    } catch (error) {
+      console.error('Color sampling error:', error);
+      return '#000000';
+    }
+  }, []);
+
+  const hideOriginalText = useCallback((overlays: readonly TextOverlay[]) => {
+    const ids = new Set(overlays.map((o) => o.id));
+    setCoverRects((covers) => [...covers, ...overlays.map(coverFor)]);
+    setTextOverlays((current) => current.filter((o) => !ids.has(o.id)));
+  }, []);
+
+  const onOverlayClick = (overlay: TextOverlay, event: MouseEvent) => {
+    if (event.ctrlKey || event.metaKey) {
+      setSelection((s) => ({
+        ...s,
+        selectedOverlayIds: s.selectedOverlayIds.includes(overlay.id)
+          ? s.selectedOverlayIds.filter((id) => id !== overlay.id)
+          : [...s.selectedOverlayIds, overlay.id],
+      }));
+    } else {
+      setSelection((s) => ({ ...s, selectedOverlayIds: [overlay.id], selectedTextIds: [] }));
+    }
+  };
+
+  // Writing over original text: hide it and open a text of the same words, font and colour in its place.
+  const rewriteOriginalText = (overlay: TextOverlay) => {
+    hideOriginalText([overlay]);
+    const text: UserText = {
+      id: Date.now(),
+      text: overlay.str,
+      x: Math.max(0, overlay.left - 1),
+      y: Math.max(0, overlay.top - 1),
+      width: Math.max(overlay.width + 16, 60),
+      height: Math.max(overlay.height + 4, overlay.fontSize + 6),
+      rotation: 0,
+      isEditing: true,
+      fontSize: overlay.fontSize,
+      fontFamily: overlay.fontFamily,
+      color: sampleTextColor(overlay),
+      isCoveringOriginal: false,
+    };
+    updatePageData(pageNumber, (page) => ({ ...page, userTexts: [...page.userTexts, text] }), true);
+    setSelection((s) => ({ ...s, selectedTextIds: [text.id], selectedOverlayIds: [] }));
+  };
+
+  const frame: PageFrame = {
+    ...props,
+    pageBox,
+    pageBoxRef,
+    isRendered,
+    textOverlays,
+    selection,
+    setSelection,
+    hideOriginalText,
+    sampleTextColor,
+  };
+  // A fixed list: the same hooks run in the same order on every render.
+  const extensions = PAGE_EXTENSIONS.map((useExtension) => useExtension(frame));
+  const shown = pageBox.width ? pageBox : PLACEHOLDER_BOX;
+
+  return (
+    <div
+      ref={pageBoxRef}
+      {...composeHandlers(extensions)}
+      className="relative my-4 shrink-0 bg-white shadow-md"
+      style={{ width: shown.width, height: shown.height, touchAction: 'none' }}
+      data-page-box={pageNumber}
+      data-rendered={isRendered}
+      data-render-count={renderCount}
+      data-user-texts={props.pageData.userTexts.length}
+    >
+      {!isRendered && (
+        <div className="absolute inset-0 flex items-center justify-center bg-gray-100/50">
+          <Loader2 className="h-8 w-8 animate-spin" color={ACCENT} aria-label="Loading page" />
+        </div>
+      )}
+      <canvas
+        ref={canvasRef}
+        className="absolute inset-0 h-full w-full transition-opacity duration-300"
+        style={{ opacity: isRendered ? 1 : 0 }}
+      />
+      {isRendered && (
+        <>
+          <div className="pointer-events-none absolute inset-0" data-layer="highlights">
+            {highlights.map((h, i) => (
+              <div
+                key={i}
+                className="absolute bg-[#ffe869] opacity-50 mix-blend-multiply"
+                style={{ left: h.x, top: h.y, width: h.w, height: h.h }}
+                data-highlight
+              />
+            ))}
+          </div>
+          <div className="pointer-events-none absolute inset-0" data-layer="items">
+            {coverRects.map((c, i) => (
+              <div
+                key={`cover-${c.id}-${i}`}
+                className="absolute z-[1] bg-white"
+                style={{ left: c.left, top: c.top, width: c.width, height: c.height }}
+                data-cover={c.id}
+              />
+            ))}
+            {textOverlays.map((overlay) => (
+              <OriginalTextBox
+                key={overlay.id}
+                overlay={overlay}
+                selected={selection.selectedOverlayIds.includes(overlay.id)}
+                onPointerDown={(event) => event.button === 0 && event.stopPropagation()}
+                onClick={(event) => onOverlayClick(overlay, event)}
+                onDoubleClick={() => rewriteOriginalText(overlay)}
+              />
+            ))}
+            {extensions.map((extension, i) => (
+              <ExtensionItems key={i}>{extension.items}</ExtensionItems>
+            ))}
+          </div>
+        </>
+      )}
+    </div>
+  );
+}
+
+const ExtensionItems = ({ children }: { children: PageExtension['items'] }) => <>{children}</>;
+
+function OriginalTextBox({
+  overlay,
+  selected,
+  ...handlers
+}: { overlay: TextOverlay; selected: boolean } & Pick<HTMLAttributes<HTMLDivElement>, 'onPointerDown' | 'onClick' | 'onDoubleClick'>) {
+  return (
+    <div
+      {...handlers}
+      className={`pointer-events-auto absolute border ${
+        selected ? 'z-[2] border-[#b12a27] bg-[#b12a27]/10' : 'z-0 border-transparent hover:border-gray-400 hover:bg-gray-400/10'
+      }`}
+      style={{ left: overlay.left, top: overlay.top, width: overlay.width, height: overlay.height }}
+      data-overlay={overlay.id}
+    >
+      {selected &&
+        ['-left-1 -top-1', '-right-1 -top-1', '-bottom-1 -left-1', '-bottom-1 -right-1'].map((corner) => (
+          <span key={corner} className={`absolute ${corner} h-2 w-2 border border-[#b12a27] bg-white`} />
+        ))}
+    </div>
+  );
+}
+
+type Handlers = NonNullable<PageExtension['pageBoxHandlers']>;
+
+/** Several extensions may handle the same event on the page box: each runs, in list order. */
+function composeHandlers(extensions: PageExtension[]): Handlers {
+  const composed: Record<string, unknown> = {};
+  for (const { pageBoxHandlers } of extensions) {
+    for (const [name, handler] of Object.entries(pageBoxHandlers ?? {})) {
+      const before = composed[name];
+      composed[name] =
+        typeof before === 'function' && typeof handler === 'function'
+          ? (...args: unknown[]) => (before(...args), handler(...args))
+          : handler;
+    }
+  }
+  return composed as Handlers;
+}
+
+/** Redrawn only when its own inputs change; an edit elsewhere keeps this page's `pageData`. */
+export const PageEditor = memo(PageEditorFrame);

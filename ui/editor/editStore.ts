@@ -1,0 +1,203 @@
+// The edits of "Edit PDF": kept in memory for the window's life, per document,
+// with an undo history. Nothing here touches a file.
+//
+// Snapshots are immutable: an update builds a new map that shares every
+// unchanged page, so a page editor redraws only when its own page changed.
+
+export interface UserText {
+  id: number;
+  text: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  rotation?: number;
+  isEditing: boolean;
+  fontSize?: number;
+  fontFamily?: string;
+  fontWeight?: number;
+  fontStyle?: 'normal' | 'italic';
+  textDecoration?: 'none' | 'underline';
+  textAlign?: 'left' | 'center' | 'right' | 'justify';
+  color?: string;
+  backgroundColor?: string;
+  isCoveringOriginal?: boolean;
+}
+
+export interface UserImage {
+  id: number;
+  src: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  rotation?: number;
+  opacity: number;
+}
+
+export type ShapeType = 'rect' | 'circle' | 'triangle' | 'line' | 'arrow' | 'hexagon' | 'pentagon' | 'octagon' | 'star';
+
+export interface UserShape {
+  id: number;
+  type: ShapeType;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  rotation?: number;
+  strokeWidth: number;
+  strokeColor: string;
+  fillColor: string;
+}
+
+export interface PageData {
+  readonly userTexts: readonly UserText[];
+  readonly userImages: readonly UserImage[];
+  readonly userShapes: readonly UserShape[];
+}
+
+/** Page number (from 1) to that page's items; a page without an entry has none. */
+export type DocState = ReadonlyMap<number, PageData>;
+
+export interface DocumentEditEntry {
+  readonly docState: DocState;
+  readonly currentIndex: number;
+  readonly history: readonly DocState[];
+}
+
+export type PageUpdater = (page: PageData) => PageData;
+
+/** One shared value, so pages never edited keep the same identity between snapshots. */
+export const EMPTY_PAGE: PageData = Object.freeze({
+  userTexts: Object.freeze([]) as readonly UserText[],
+  userImages: Object.freeze([]) as readonly UserImage[],
+  userShapes: Object.freeze([]) as readonly UserShape[],
+});
+
+const EMPTY_STATE: DocState = new Map();
+
+export const pageDataOf = (docState: DocState, pageNumber: number): PageData => docState.get(pageNumber) ?? EMPTY_PAGE;
+
+function newEntry(): DocumentEditEntry {
+  return { docState: EMPTY_STATE, currentIndex: 0, history: [EMPTY_STATE] };
+}
+
+/** The whole interface's edits: full path to entry. Entries are never removed. */
+export class DocumentEditStore {
+  private readonly entries = new Map<string, DocumentEditEntry>();
+
+  entry(fullPath: string): DocumentEditEntry | undefined {
+    return this.entries.get(fullPath);
+  }
+
+  /** The entry for the path, made (one empty snapshot) when there is none. */
+  open(fullPath: string): DocumentEditEntry {
+    let found = this.entries.get(fullPath);
+    if (!found) {
+      found = newEntry();
+      this.entries.set(fullPath, found);
+    }
+    return found;
+  }
+
+  replace(fullPath: string, entry: DocumentEditEntry): void {
+    this.entries.set(fullPath, entry);
+  }
+
+  hasUnsavedEdits(fullPath: string): boolean {
+    return (this.entries.get(fullPath)?.history.length ?? 0) > 1;
+  }
+}
+
+export function applyUpdate(entry: DocumentEditEntry, pageNumber: number, updater: PageUpdater, commit: boolean): DocumentEditEntry {
+  const next = new Map(entry.docState);
+  next.set(pageNumber, updater(pageDataOf(entry.docState, pageNumber)));
+  if (!commit) return { ...entry, docState: next };
+  const history = [...entry.history.slice(0, entry.currentIndex + 1), next];
+  return { docState: next, currentIndex: entry.currentIndex + 1, history };
+}
+
+export function applyUndo(entry: DocumentEditEntry): DocumentEditEntry {
+  if (entry.currentIndex <= 0) return entry;
+  const currentIndex = entry.currentIndex - 1;
+  return { ...entry, currentIndex, docState: entry.history[currentIndex] };
+}
+
+export function applyRedo(entry: DocumentEditEntry): DocumentEditEntry {
+  if (entry.currentIndex >= entry.history.length - 1) return entry;
+  const currentIndex = entry.currentIndex + 1;
+  return { ...entry, currentIndex, docState: entry.history[currentIndex] };
+}
+
+/**
+ * The viewer's one handle on the store. Its operations are fixed for its life
+ * and act on whatever document it is bound to at the time of the call; every
+ * change is written back to the store at once, so switching documents needs
+ * no saving.
+ */
+export class DocumentEditHandle {
+  private fullPath: string;
+  private current: DocumentEditEntry;
+  private readonly listeners = new Set<() => void>();
+
+  constructor(
+    private readonly store: DocumentEditStore,
+    fullPath: string,
+  ) {
+    this.fullPath = fullPath;
+    this.current = store.open(fullPath);
+  }
+
+  get path(): string {
+    return this.fullPath;
+  }
+
+  get docState(): DocState {
+    return this.current.docState;
+  }
+
+  /** Binds the handle to another document, taking (or making) its entry. */
+  bind(fullPath: string): void {
+    if (fullPath === this.fullPath) return;
+    this.fullPath = fullPath;
+    this.current = this.store.open(fullPath);
+    this.changed();
+  }
+
+  readonly updatePageData = (pageNumber: number, updater: PageUpdater, commit = false): void => {
+    this.set(applyUpdate(this.current, pageNumber, updater, commit));
+  };
+
+  readonly undo = (): void => this.set(applyUndo(this.current));
+
+  readonly redo = (): void => this.set(applyRedo(this.current));
+
+  /** For useSyncExternalStore: called after every change of `docState`. */
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  private set(next: DocumentEditEntry): void {
+    if (next === this.current) return;
+    this.current = next;
+    this.store.replace(this.fullPath, next);
+    this.changed();
+  }
+
+  private changed(): void {
+    for (const listener of this.listeners) listener();
+  }
+}
+
+/** The interface's one store, from start to the closing of the window. */
+export const documentEditStore = new DocumentEditStore();
+
+/** A handle bound to `fullPath`; the viewer keeps one for its life and rebinds it. */
+export const getDocumentEdits = (fullPath: string, store: DocumentEditStore = documentEditStore) =>
+  new DocumentEditHandle(store, fullPath);
+
+/** True once the document has any step in its history, even when all were undone. */
+export function hasUnsavedEdits(fullPath: string): boolean {
+  return documentEditStore.hasUnsavedEdits(fullPath);
+}

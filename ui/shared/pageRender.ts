@@ -1,0 +1,21 @@
+// Drawing one PDF page into a canvas, shared by every view that shows pages.
+import type { PageViewport, PDFPageProxy, RenderTask } from 'pdfjs-dist';
+
+export type { PDFDocumentProxy, PDFPageProxy, PageViewport, RenderTask } from 'pdfjs-dist';
+
+/**
+ * Renders `page` into `canvas` at `viewport`. With a pixel ratio other than 1
+ * the backing store is that much finer than the layout size, so the picture
+ * stays sharp on dense screens.
+ */
+export function renderPageInto(canvas: HTMLCanvasElement, page: PDFPageProxy, viewport: PageViewport, pixelRatio = 1): RenderTask {
+  canvas.width = Math.floor(viewport.width * pixelRatio);
+  canvas.height = Math.floor(viewport.height * pixelRatio);
+  const canvasContext = canvas.getContext('2d')!;
+  const transform = pixelRatio !== 1 ? [pixelRatio, 0, 0, pixelRatio, 0, 0] : undefined;
+  return page.render({ canvas, canvasContext, viewport, transform });
+}
+
+/** A render stopped by cancel(): expected whenever inputs change, never reported. */
+export const isRenderCancelled = (error: unknown) =>
+  (error as { name?: string } | null)?.name === 'RenderingCancelledException';
