@@ -104,6 +104,7 @@ class Runtime : public WindowHost {
   }
   Result<bool> is_maximized(const std::string& label) const override {
     const NativeWindow* native = find(label);
+    host_log({{"window", "is_maximized"}, {"label", label}, {"found", native != nullptr}});
     if (!native) return Error{"window not found: " + label};
     return static_cast<bool>(gtk_window_is_maximized(native->window));
   }
