@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { useLatestLoad } from './useLatestLoad';
+import { useGuardedEffect } from './useGuardedEffect';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -16,10 +16,16 @@ const load = (source: string) => {
 };
 
 function Probe({ source }: { source: string | null }) {
-  useLatestLoad(source, load, {
-    onLoaded: (value, from) => reported.push(`${from}: ${value}`),
-    onFailed: (error, from) => reported.push(`${from} failed: ${(error as Error).message}`),
-  });
+  useGuardedEffect(
+    (isCurrent) => {
+      if (source === null) return;
+      load(source).then(
+        (value) => isCurrent() && reported.push(`${source}: ${value}`),
+        (error: Error) => isCurrent() && reported.push(`${source} failed: ${error.message}`),
+      );
+    },
+    [source],
+  );
   return null;
 }
 
@@ -40,8 +46,8 @@ beforeEach(() => {
 });
 afterEach(() => act(() => root.unmount()));
 
-describe('useLatestLoad', () => {
-  it('reports the load of the current source, success or failure', async () => {
+describe('useGuardedEffect', () => {
+  it('lets the current load report, success or failure', async () => {
     await show('a');
     await settle('a', 'resolve');
     await show('b');
@@ -57,10 +63,10 @@ describe('useLatestLoad', () => {
     expect(reported).toEqual(['b: loaded b']);
   });
 
-  it('runs nothing without a source and drops what ends after unmounting', async () => {
-    await show(null);
-    expect(started).toEqual([]);
+  it('runs again only when an input changes and drops what ends after unmounting', async () => {
     await show('a');
+    await show('a');
+    expect(started).toEqual(['a']);
     await act(() => root.unmount());
     await settle('a', 'resolve');
     expect(reported).toEqual([]);

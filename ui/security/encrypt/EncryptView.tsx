@@ -5,7 +5,7 @@ import { readDocument } from '../../shared/documents';
 import { notify } from '../../shared/events';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { useLatestLoad } from '../../shared/useLatestLoad';
+import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { isProtected, oneRunAtATime, SAVE_TITLE } from './encrypt-tool';
 
 function ProtectedCard() {
@@ -55,9 +55,18 @@ export function EncryptView({ activeDoc }: { activeDoc: DocumentRecord | null })
   const [alreadyProtected, setAlreadyProtected] = useState(false);
 
   // The flag describes the source file; an unreadable or damaged file leaves it as it was.
-  useLatestLoad(activeDoc, async (doc) => isProtected(await readDocument(doc)), {
-    onLoaded: (result) => result !== undefined && setAlreadyProtected(result),
-  });
+  useGuardedEffect(
+    (isCurrent) => {
+      if (!activeDoc) return;
+      readDocument(activeDoc)
+        .then(isProtected)
+        .then(
+          (result) => isCurrent() && result !== undefined && setAlreadyProtected(result),
+          () => {},
+        );
+    },
+    [activeDoc],
+  );
 
   const start = useMemo(
     () =>
