@@ -1,10 +1,10 @@
 import { FilePlus, Trash2 } from 'lucide-react';
 import type { DragEvent } from 'react';
-import { hasUnsavedEdits } from '../../editor/editStore';
 import { openDialog, type DocumentRecord } from '../../platform/host';
 import { PDF_FILTERS, recordsForNewPaths } from '../../shared/fileRecords';
 import { useHeldState } from '../../shell/heldState';
 import type { Setter } from '../../shell/routes';
+import { removeFromQueue } from './removal';
 import { dragSource, moveItem } from './reorder';
 
 export interface MergeViewProps {
@@ -14,8 +14,6 @@ export interface MergeViewProps {
 }
 
 type DisplayMode = 'list' | 'grid';
-
-const unsavedQuestion = (name: string) => `The file "${name}" has unsaved edits. Are you sure you want to remove it?`;
 
 /** Drag handlers of one item; rows and cards share them. */
 interface ItemDrag {
@@ -84,23 +82,7 @@ export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewPro
     if (made.length > 0) setMergeQueue((queue) => [...queue, ...made]);
   };
 
-  const remove = async (record: DocumentRecord) => {
-    if (hasUnsavedEdits(record.full_path)) {
-      let yes = false;
-      try {
-        // The host's yes/no box stands in for confirm and answers asynchronously.
-        yes = await Promise.resolve(window.confirm(unsavedQuestion(record.name)));
-      } catch (error) {
-        console.error('Failed to ask before removing', error);
-      }
-      if (!yes) return;
-    }
-    // The record whose button was pressed, wherever it stands now.
-    setMergeQueue((queue) => {
-      const at = queue.indexOf(record);
-      return at < 0 ? queue : [...queue.slice(0, at), ...queue.slice(at + 1)];
-    });
-  };
+  const remove = (record: DocumentRecord) => void removeFromQueue(record, setMergeQueue);
 
   const modeButton = (value: DisplayMode, caption: string) => (
     <button
@@ -172,7 +154,7 @@ export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewPro
                   </td>
                   <td className="whitespace-nowrap px-3 py-2 text-slate-600">{record.size}</td>
                   <td className="px-2 py-1 text-right">
-                    <RemoveButton title="Remove" onClick={() => void remove(record)} className="" />
+                    <RemoveButton title="Remove" onClick={() => remove(record)} className="" />
                   </td>
                 </tr>
               ))}
@@ -193,7 +175,7 @@ export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewPro
               <span className="absolute left-2 top-2 flex h-6 w-6 items-center justify-center rounded-full bg-[#b12a27] text-[11px] font-semibold text-white">
                 {index + 1}
               </span>
-              <RemoveButton onClick={() => void remove(record)} className="absolute right-1.5 top-1.5" />
+              <RemoveButton onClick={() => remove(record)} className="absolute right-1.5 top-1.5" />
               <img src="./pdf.svg" alt="PDF Icon" draggable={false} className="mb-2 h-14 w-14" />
               <span className="line-clamp-2 w-full break-words text-center text-[12px] text-slate-700" title={record.full_path}>
                 {record.name}

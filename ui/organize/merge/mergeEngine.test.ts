@@ -136,8 +136,10 @@ describe('page-size normalising', () => {
     shifted.getPage(0).setMediaBox(100, 100, 200, 200);
     const doc = await readBack(await mergePdfs([source('a.pdf', await shifted.save())], options({ normalizeSize: 'Fit to A4' })));
     const form = doc.getPage(0).node.Resources()!.lookup(PDFName.of('XObject'), PDFDict);
-    const drawing = form.lookup(form.keys()[0], PDFRawStream).dict;
-    expect(drawing.lookup(PDFName.of('BBox'), PDFArray).asArray().map(String)).toEqual(['100', '100', '300', '300']);
+    const drawing = (form.lookup(form.keys()[0]) as PDFRawStream).dict;
+    const numbers = (key: string) => drawing.lookup(PDFName.of(key), PDFArray).asArray().map(String);
+    // The box clips the content where it is; the matrix brings its corner to 0,0.
+    expect([numbers('BBox'), numbers('Matrix')]).toEqual([['100', '100', '300', '300'], ['1', '0', '0', '1', '-100', '-100']]);
   });
 
   it('places by the smaller factor, enlarging as well as reducing', () => {
