@@ -96,7 +96,7 @@ export function EncryptView({ activeDoc }: { activeDoc: DocumentRecord | null })
         </div>
       </div>
       {busy && (
-        <div data-testid="encrypt-busy" className="absolute inset-0 z-10 flex flex-col items-center justify-center bg-white/70">
+        <div data-testid="encrypt-busy" className="absolute inset-0 z-10 flex flex-col items-center justify-center bg-white/80 backdrop-blur-[2px]">
           <Loader2 size={40} className="animate-spin text-[#b12a27]" />
           <p className="mt-3 text-sm font-medium text-slate-700">Encrypting Document...</p>
         </div>
