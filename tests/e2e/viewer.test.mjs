@@ -1,0 +1,212 @@
+// The document viewer in the real program: lazy page rendering, zoom by keys,
+// buttons and wheel, search marks, scrolling to a page, undo and redo of an
+// edit, switching documents and the error view of a damaged file.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { makeDocument } from '../fixtures/viewer/make.mjs';
+import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
+
+const CTRL = '\uE009';
+const SHIFT = '\uE008';
+// How W3C WebDriver names an element in actions.
+const element = (id) => ({ 'element-6066-11e4-a52e-4f735466cecf': id });
+
+describe('document viewer', () => {
+  let app;
+  let folder;
+  // Its own X server: the Ctrl+wheel test sends real pointer input with xdotool.
+  let screen;
+  const xdotool = (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: screen.display } });
+  before(async () => {
+    screen = await privateDisplay();
+    folder = scratchFolder('korvel-viewer-');
+    await makeDocument(join(folder, 'ten.pdf'), 10);
+    await makeDocument(join(folder, 'three.pdf'), 3);
+    // Looks like a PDF to the importer, but is no document.
+    writeFileSync(join(folder, 'broken.pdf'), '%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 9 0 R >>\nthis is not a PDF body\n');
+    app = await launchApp({ env: { DISPLAY: screen.display } });
+    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    app.setDialogs({ pick: [['ten.pdf', 'three.pdf', 'broken.pdf'].map((name) => join(folder, name))] });
+    await app.click(await app.findByText('Import', 'header button'));
+    await app.click(await app.findByText('Import File', 'button'));
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 3;`);
+    await app.click(await app.findByText('Done', 'button'));
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+  });
+  after(async () => {
+    await app?.quit();
+    screen?.stop();
+  });
+
+  const text = (css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
+  // [page, rendered, completed renders, css width] of every page box.
+  const pages = () =>
+    app.execute(`return [...document.querySelectorAll('[data-page-box]')].map((box) =>
+      [Number(box.dataset.pageBox), box.dataset.rendered === 'true', Number(box.dataset.renderCount), box.getBoundingClientRect().width]);`);
+  const renderedPages = async () => (await pages()).filter(([, rendered]) => rendered).map(([n]) => n);
+  const scrollColumnTo = (top) =>
+    app.execute(`const column = document.querySelector('[data-testid=page-column]');
+      column.scrollTop = arguments[0]; column.dispatchEvent(new Event('scroll'));`, [top]);
+  const send = (name, detail) =>
+    app.execute(`document.dispatchEvent(new CustomEvent(arguments[0], { detail: arguments[1] }));`, [name, detail]);
+  const zoomText = () => text('[data-testid=zoom-level]');
+  async function pickDocument(name) {
+    await app.click(await app.find('[data-testid=document-picker]'));
+    await app.click(await app.find(`[data-testid=document-list] button[title$="/${name}"]`));
+  }
+  async function zoomTo(label, keys) {
+    for (let i = 0; (await zoomText()) !== label; i++) {
+      assert.ok(i < 12, `zoom never reached ${label}`);
+      await app.keys(keys);
+    }
+  }
+
+  it('shows every page box at once and draws only the pages that have been seen', async () => {
+    assert.equal(await text('[data-testid=page-label]'), '10 Pages (Page 1)');
+    const all = await pages();
+    assert.deepEqual(all.map(([n]) => n), [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
+    assert.ok(all.every(([, , , width]) => width === 612), 'page boxes take the page size at 100%');
+    assert.deepEqual(await renderedPages(), [1]);
+    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"] canvas').width;`), 612);
+
+    await scrollColumnTo(7 * 832 + 10);
+    await app.waitFor(`return document.querySelector('[data-page-box="8"][data-rendered=true]') !== null;`);
+    assert.equal(await text('[data-testid=page-label]'), '10 Pages (Page 8)');
+    const rendered = await renderedPages();
+    assert.ok(rendered.includes(1) && rendered.includes(8) && !rendered.includes(4), `rendered: ${rendered}`);
+    assert.ok((await pages()).every(([, , count]) => count <= 1), 'no page was drawn twice');
+    await scrollColumnTo(0);
+  });
+
+  it('boxes the page\'s own words over the text it draws', async () => {
+    await app.waitFor(`return document.querySelectorAll('[data-page-box="1"] [data-overlay]').length === 2;`);
+    const [title, line] = await app.execute(`return [...document.querySelectorAll('[data-page-box="1"] [data-overlay]')].map((o) => {
+      const r = o.getBoundingClientRect(), page = o.closest('[data-page-box]').getBoundingClientRect();
+      return [r.left - page.left, r.top - page.top, r.height];
+    });`);
+    // "Page 1" in 36 pt at (72, 700) of a 792 pt page: its base line 92 px from the top.
+    assert.deepEqual(title.map(Math.round), [72, Math.round(92 - 0.85 * 36), Math.round(1.3 * 36)]);
+    assert.equal(Math.round(line[1]), Math.round(192 - 0.85 * 14));
+  });
+
+  it('steps the zoom by keys, buttons and the wheel within 50% to 300%, and draws seen pages again', async () => {
+    for (let i = 0; i < 3; i++) await app.keys([CTRL, '=']);
+    assert.equal(await zoomText(), '175%');
+    await app.waitFor(`const box = document.querySelector('[data-page-box="1"]');
+      return box.dataset.rendered === 'true' && box.querySelector('canvas').width === 1071;`);
+    assert.equal((await pages())[3][2], 0, 'a page never seen stays undrawn');
+    await app.keys([CTRL, '-']);
+    assert.equal(await zoomText(), '150%');
+
+    const plus = await app.find('button[aria-label="Zoom in"]');
+    const minus = await app.find('button[aria-label="Zoom out"]');
+    for (let i = 0; i < 6; i++) await app.click(plus);
+    assert.equal(await zoomText(), '300%');
+    assert.equal(await app.execute(`return document.querySelector('button[aria-label="Zoom in"]').disabled;`), true);
+    await app.keys([CTRL, SHIFT, '+']);
+    assert.equal(await zoomText(), '300%');
+    for (let i = 0; i < 10; i++) if (await app.execute(`return !document.querySelector('button[aria-label="Zoom out"]').disabled;`)) await app.click(minus);
+    assert.equal(await zoomText(), '50%');
+
+    await zoomTo('100%', [CTRL, '=']);
+    // WebDriver's wheel carries no modifier keys: turn the real wheel with Ctrl held.
+    const [x, y] = await app.execute(`const r = document.querySelector('[data-testid=page-column]').getBoundingClientRect();
+      return [Math.round(window.screenX + r.left + 100), Math.round(window.screenY + r.top + 100)];`);
+    xdotool('mousemove', String(x), String(y));
+    xdotool('keydown', 'ctrl');
+    xdotool('click', '--repeat', '10', '--delay', '30', '4');
+    xdotool('keyup', 'ctrl');
+    await app.waitFor(`return document.querySelector('[data-testid=zoom-level]').textContent === '200%';`);
+    assert.equal(await zoomText(), '200%');
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=page-column]').scrollTop;`), 0, 'the wheel with Ctrl does not scroll');
+    await zoomTo('100%', [CTRL, '-']);
+  });
+
+  it('marks the runs that hold the query, literally', async () => {
+    const marks = () =>
+      app.execute(`return [...document.querySelectorAll('[data-page-box]')].map((b) => b.querySelectorAll('[data-highlight]').length);`);
+    send('update-search-query', { query: 'total (1)', matchCase: false, wholeWord: false });
+    await app.waitFor(`return document.querySelectorAll('[data-highlight]').length > 0;`);
+    assert.deepEqual((await marks()).slice(0, 2), [1, 0]);
+    send('update-search-query', { query: 'QUARTER', matchCase: false, wholeWord: true });
+    await app.waitFor(`return document.querySelectorAll('[data-highlight]').length === 0;`);
+    send('update-search-query', { query: 'Quarterly', matchCase: true, wholeWord: true });
+    await app.waitFor(`return document.querySelectorAll('[data-page-box="1"] [data-highlight]').length === 1;`);
+    send('update-search-query', { query: '   ', matchCase: false, wholeWord: false });
+    await app.waitFor(`return document.querySelectorAll('[data-highlight]').length === 0;`);
+  });
+
+  it('scrolls to a page on request, and ignores a page that does not exist', async () => {
+    send('scroll-to-page', 5);
+    await app.waitFor(`return document.querySelector('[data-testid=page-label]').textContent === '10 Pages (Page 5)';`);
+    await app.waitFor(`const c = document.querySelector('[data-testid=page-column]'), t = c.scrollTop;
+      return new Promise((r) => setTimeout(() => r(c.scrollTop === t), 200));`);
+    const offset = await app.execute(`return document.getElementById('pdf-page-5').getBoundingClientRect().top -
+      document.querySelector('[data-testid=page-column]').getBoundingClientRect().top;`);
+    assert.ok(Math.abs(offset) <= 1, `page 5 stands ${offset} px from the top`);
+    send('scroll-to-page', 11);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await text('[data-testid=page-label]'), '10 Pages (Page 5)');
+    await scrollColumnTo(0);
+  });
+
+  it('writes over original text as one edit that Ctrl+Z and Ctrl+Y undo and redo', async () => {
+    const userTexts = () => app.execute(`return document.querySelector('[data-page-box="1"]').dataset.userTexts;`);
+    const overlay = await app.find('[data-page-box="1"] [data-overlay="0"]');
+    await app.actions([
+      { type: 'pointer', id: 'mouse', actions: [
+        { type: 'pointerMove', origin: element(overlay), x: 0, y: 0 },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+      ] },
+    ]);
+    await app.waitFor(`return document.querySelector('[data-page-box="1"]').dataset.userTexts === '1';`);
+    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"] [data-overlay="0"]');`), null, 'the rewritten run loses its box');
+    assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover="0"]').length;`), 1);
+
+    await app.keys([CTRL, 'z']);
+    assert.equal(await userTexts(), '0');
+    assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover="0"]').length;`), 1, 'the cover stays');
+    await app.keys([CTRL, 'y']);
+    assert.equal(await userTexts(), '1');
+    await app.keys([CTRL, 'z']);
+    await app.keys([CTRL, SHIFT, 'z']);
+    assert.equal(await userTexts(), '1');
+  });
+
+  it('keeps the viewer across "Edit PDF" and "Search", and each document its edits', async () => {
+    await app.execute(`document.querySelector('[data-testid=page-column]').dataset.mark = 'kept';`);
+    await app.click(await app.find('[data-tool="Search"]'));
+    await app.click(await app.find('[data-tool="Edit PDF"]'));
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=page-column]').dataset.mark;`), 'kept');
+
+    await app.keys([CTRL, '=']);
+    await scrollColumnTo(7 * 1032 + 10);
+    await app.waitFor(`return document.querySelector('[data-testid=page-label]').textContent === '10 Pages (Page 8)';`);
+    await pickDocument('three.pdf');
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+    assert.equal(await text('[data-testid=page-label]'), '3 Pages (Page 1)');
+    assert.equal(await zoomText(), '125%', 'the zoom stays from one document to the next');
+    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"]').dataset.userTexts;`), '0');
+    send('scroll-to-page', 5);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await text('[data-testid=page-label]'), '3 Pages (Page 1)');
+    await app.keys([CTRL, 'z']); // nothing to undo here: the other document's edit stays
+
+    await pickDocument('ten.pdf');
+    await app.waitFor(`return document.querySelector('[data-page-box="1"]')?.dataset.userTexts === '1';`);
+    await app.keys([CTRL, 'z']);
+    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"]').dataset.userTexts;`), '0');
+  });
+
+  it('shows the error view for a damaged file until another document is given', async () => {
+    await pickDocument('broken.pdf');
+    await app.waitFor(`return document.querySelector('[data-testid=viewer-error]') !== null;`);
+    assert.equal(await text('[data-testid=viewer-error]'), 'ErrorFailed to load PDF. It might be corrupted or require a password.');
+    await pickDocument('three.pdf');
+    await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent === '3 Pages (Page 1)';`);
+  });
+});
