@@ -7,6 +7,7 @@ import { ProductInfoOptions, ProductInfoView } from './help/ProductInfo';
 import { LogsOptions } from './logs/LogsOptions';
 import { LogsView } from './logs/LogsView';
 import { DocumentViewer } from '../editor/DocumentViewer';
+import { EditPdfOptions } from '../editor/palette/EditPdfOptions';
 import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
@@ -49,7 +50,11 @@ const documentView = ({ activeDoc, triggerAddText }: WorkspaceInputs): ReactNode
   activeDoc ? <DocumentViewer file={activeDoc} triggerAddText={triggerAddText} /> : <NoDocument />;
 
 export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
-  'Edit PDF': { view: documentView, viewKey: 'document-viewer' },
+  'Edit PDF': {
+    view: documentView,
+    viewKey: 'document-viewer',
+    panel: ({ onAddText, isDisabled }) => <EditPdfOptions onAddText={onAddText} isDisabled={isDisabled} />,
+  },
   Merge: {},
   Split: {},
   'Arrange Pages': {},
