@@ -103,7 +103,8 @@ export function App() {
       {/* Not keyed by file: the next queued file keeps what was typed. */}
       {lockedQueue.length > 0 && <PasswordDialog file={lockedQueue[0]} onSuccess={onUnlocked} onCancel={onSkip} />}
 
-      <Toaster position="bottom-right" richColors expand duration={4000} />
+      {/* Centred over the workspace: the options column keeps its buttons clear. */}
+      <Toaster position="bottom-center" richColors expand duration={4000} />
     </div>
   );
 }
