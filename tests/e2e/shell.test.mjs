@@ -85,10 +85,10 @@ describe('interface shell', () => {
   it('"Search" in the title bar makes "Search" the active tool, even with no document', async () => {
     await clickText(app, 'Search', 'header button');
     await app.waitFor(`return document.querySelector('[data-tool="Search"]').getAttribute('aria-pressed') === 'true';`);
-    assert.match(await textOf(app, '[data-testid=options-content]'), /Search Options$/);
+    assert.equal(await textOf(app, '[data-testid=options-header]'), 'Search Options');
     assert.match(await textOf(app, '[data-testid=workspace]'), /No Document Selected/);
     await click(app, '[data-tool="Logs"]'); // the bottom block stays usable
-    assert.match(await textOf(app, '[data-testid=options-content]'), /Logs Options$/);
+    assert.equal(await textOf(app, '[data-testid=options-header]'), 'Logs Options');
   });
 
   it('cancelled pickers add nothing', async () => {
@@ -200,7 +200,7 @@ describe('interface shell', () => {
   it('routes the tools: the header follows the active tool', async () => {
     for (const tool of ['Batch Process', 'Merge', 'Edit PDF']) {
       await click(app, `[data-tool="${tool}"]`);
-      assert.match(await textOf(app, '[data-testid=options-content]'), new RegExp(`${tool} Options$`));
+      assert.equal(await textOf(app, '[data-testid=options-header]'), `${tool} Options`);
     }
   });
 

@@ -40,7 +40,7 @@ export function OptionsPanel(inputs: OptionsInputs) {
     <aside data-testid="options-panel" className="w-[288px] shrink-0 overflow-y-auto border-l border-[#d4d4d4] bg-[#f9f9f9]">
       <div data-testid="options-content" className={isDisabled ? GREYED : undefined}>
         <DocumentInfo doc={activeDoc} />
-        <h3 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5 px-4 pb-2 pt-3`}>
+        <h3 data-testid="options-header" className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5 px-4 pb-2 pt-3`}>
           <Settings size={13} strokeWidth={2} />
           {activeTool + ' Options'}
         </h3>
