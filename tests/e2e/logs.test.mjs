@@ -151,4 +151,15 @@ describe('logs console', () => {
     await logEntry(app, 'WARN', 'after clearing');
     assert.deepEqual((await consoleRows(app)).map((row) => row.slice(1)), [['[WARN]', 'after clearing']]);
   });
+
+  it('a long log scrolls inside the console body, which does not follow new entries', async () => {
+    for (let i = 0; i < 120; i++) await logEntry(app, 'INFO', `entry ${i}`);
+    const scroll = () =>
+      app.execute(`const body = document.querySelector('[data-testid=console-body]');
+        const workspace = document.querySelector('[data-testid=workspace]');
+        return { body: body.scrollTop, overflows: body.scrollHeight > body.clientHeight, workspace: workspace.scrollHeight > workspace.clientHeight };`);
+    assert.deepEqual(await scroll(), { body: 0, overflows: true, workspace: false });
+    await logEntry(app, 'INFO', 'one more');
+    assert.equal((await scroll()).body, 0);
+  });
 });
