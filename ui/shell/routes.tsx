@@ -12,6 +12,7 @@ import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
 import { EncryptView } from '../security/encrypt/EncryptView';
+import { RenderOptions, RenderView } from '../advanced/rendering';
 
 export type Setter<T> = Dispatch<SetStateAction<T>>;
 
@@ -67,7 +68,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   // The panel goes through <BatchPanelHost render={(p) => <BatchOptions {...p} />} />.
   'Batch Process': {},
   Compress: {},
-  Rendering: {},
+  Rendering: { view: ({ activeDoc }) => <RenderView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <RenderOptions activeDoc={activeDoc} /> },
   Search: { view: documentView, viewKey: 'document-viewer' },
   'Product Info': { view: () => <ProductInfoView />, panel: () => <ProductInfoOptions /> },
   Logs: {

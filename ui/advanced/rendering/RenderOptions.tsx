@@ -1,0 +1,102 @@
+import { Download, Image, Palette, SlidersHorizontal, type LucideIcon } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import type { DocumentRecord } from '../../platform/host';
+import { sendEvent } from '../../shared/events';
+import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
+import { BACKGROUNDS, RENDER_SCALES, renderConfig, type RenderFormat } from './render-tool';
+
+const FORMATS: Array<{ value: RenderFormat; label: string; line: string }> = [
+  { value: 'PNG', label: 'PNG (Lossless)', line: 'Best quality, supports transparency' },
+  { value: 'JPEG', label: 'JPEG (Lossy)', line: 'Smaller file size, no transparency' },
+];
+
+const selectClass =
+  'h-8 w-full rounded border border-[#d4d4d8] bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-[#b12a27]';
+
+function Section({ icon: Icon, title, children }: { icon: LucideIcon; title: string; children: ReactNode }) {
+  return (
+    <section className="space-y-2">
+      <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
+        <Icon size={13} strokeWidth={2} />
+        {title}
+      </h4>
+      {children}
+    </section>
+  );
+}
+
+export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [format, setFormat] = useState<RenderFormat>('PNG');
+  const [quality, setQuality] = useState(1.5);
+  // Kept while JPEG is chosen, so switching back shows the earlier choice.
+  const [background, setBackground] = useState('#ffffff');
+
+  return (
+    <div data-testid="render-options" className="space-y-5 px-4 pb-4 pt-1">
+      <Section icon={Image} title="Output Format">
+        {FORMATS.map(({ value, label, line }) => (
+          <label
+            key={value}
+            className="flex cursor-pointer items-start gap-2.5 rounded border border-[#e4e4e7] bg-white px-3 py-2 hover:bg-[#fafafa]"
+          >
+            <input
+              type="radio"
+              name="render_format"
+              value={value}
+              checked={format === value}
+              onChange={() => setFormat(value)}
+              className="mt-0.5 h-3.5 w-3.5 accent-[#b12a27]"
+            />
+            <span>
+              <span className="block text-[13px] font-medium text-slate-800">{label}</span>
+              <span className="block text-[11px] text-slate-500">{line}</span>
+            </span>
+          </label>
+        ))}
+      </Section>
+
+      <Section icon={SlidersHorizontal} title="Quality & Scale">
+        <select
+          data-testid="render-scale"
+          value={quality}
+          onChange={(event) => setQuality(Number(event.target.value))}
+          className={selectClass}
+        >
+          {RENDER_SCALES.map(({ label, value }) => (
+            <option key={value} value={value}>
+              {label}
+            </option>
+          ))}
+        </select>
+      </Section>
+
+      {format === 'PNG' && (
+        <Section icon={Palette} title="Background Color">
+          <select
+            data-testid="render-background"
+            value={background}
+            onChange={(event) => setBackground(event.target.value)}
+            className={selectClass}
+          >
+            {BACKGROUNDS.map(({ label, value }) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </select>
+          <p className="text-[11px] leading-snug text-slate-500">Useful if your PDF has a transparent background.</p>
+        </Section>
+      )}
+
+      <button
+        type="button"
+        disabled={!activeDoc}
+        onClick={() => sendEvent('start-render', renderConfig(format, quality, background))}
+        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17] disabled:cursor-not-allowed disabled:opacity-50"
+      >
+        <Download size={15} />
+        Start Rendering
+      </button>
+    </div>
+  );
+}

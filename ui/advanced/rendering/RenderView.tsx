@@ -1,0 +1,170 @@
+import { Image, Loader2 } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { readDocument } from '../../shared/documents';
+import { appLogger } from '../../shared/logger';
+import { canvasSurfaces } from '../../shared/pageImage';
+import type { PDFDocumentProxy } from '../../shared/pageRender';
+import { openPdf } from '../../shared/pdfjs';
+import { oneAtATime } from '../../shared/runs';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import { PageThumbnail } from '../../editor/PageThumbnail';
+import { runRender } from './render-tool';
+
+export const LOAD_FAILED = 'Failed to load PDF';
+
+const allPages = (count: number) => new Set(Array.from({ length: count }, (_, index) => index));
+
+function NoDocumentCard() {
+  return (
+    <div data-testid="render-view" className="flex h-full w-full flex-col items-center justify-center bg-[#f4f4f5] text-center">
+      <Image size={96} strokeWidth={1} className="mb-5 text-slate-400 opacity-50" />
+      <h2 className="text-lg font-semibold text-slate-600">No Document Selected</h2>
+      <p className="mt-1 text-sm text-slate-500">Select a PDF to start rendering it to images</p>
+    </div>
+  );
+}
+
+export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [preview, setPreview] = useState<PDFDocumentProxy | null>(null);
+  const [pageCount, setPageCount] = useState(0);
+  const [selected, setSelected] = useState<Set<number>>(new Set());
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+
+  useGuardedEffect(
+    (isCurrent) => {
+      setPreview(null);
+      setPageCount(0);
+      setSelected(new Set());
+      if (!activeDoc) return setBusy(false);
+      setBusy(true);
+      setError('');
+      let loadingTask: ReturnType<typeof openPdf> | null = null;
+      (async () => {
+        try {
+          const bytes = await readDocument(activeDoc);
+          if (!isCurrent()) return;
+          loadingTask = openPdf(bytes);
+          const opened = await loadingTask.promise;
+          if (!isCurrent()) return;
+          setPreview(opened);
+          setPageCount(opened.numPages);
+          setSelected(allPages(opened.numPages));
+        } catch (failure) {
+          if (!isCurrent()) return;
+          console.error(failure);
+          setError(LOAD_FAILED);
+        }
+        setBusy(false);
+      })();
+      return () => void (loadingTask as ReturnType<typeof openPdf> | null)?.destroy();
+    },
+    [activeDoc?.full_path],
+  );
+
+  // A request that comes while a run is under way is refused.
+  const start = useMemo(
+    () =>
+      oneAtATime(runRender, () => console.warn('A rendering run is already under way; the new request was refused.')),
+    [],
+  );
+  useBusEvent('start-render', (config) =>
+    void start(activeDoc, preview, selected, config, {
+      askFolder: (title) => openDialog({ directory: true, multiple: false, title }),
+      write: writeFile,
+      alert: (message) => window.alert(message),
+      info: appLogger.info,
+      error: appLogger.error,
+      setBusy,
+      setError,
+      surfaces: canvasSurfaces,
+    }),
+  );
+
+  if (!activeDoc) return <NoDocumentCard />;
+
+  const toggle = (index: number) =>
+    setSelected((current) => {
+      const next = new Set(current);
+      if (!next.delete(index)) next.add(index);
+      return next;
+    });
+
+  return (
+    <div data-testid="render-view" className="relative flex h-full w-full flex-col bg-[#f4f4f5]">
+      <div className="flex h-12 shrink-0 items-center gap-3 border-b border-[#e4e4e7] bg-white px-4">
+        <h2 className="text-[14px] font-semibold text-slate-800">Render Tool</h2>
+        <div className="h-5 w-px bg-[#e4e4e7]" />
+        <span data-testid="render-selection" className="text-[13px] text-slate-500">
+          {selected.size} of {pageCount} pages selected
+        </span>
+        <div className="ml-auto flex gap-2">
+          <button
+            type="button"
+            onClick={() => setSelected(allPages(pageCount))}
+            className="h-7 rounded border border-[#d4d4d8] bg-white px-3 text-[12px] font-medium text-slate-700 hover:bg-[#fafafa]"
+          >
+            Select All
+          </button>
+          <button
+            type="button"
+            onClick={() => setSelected(new Set())}
+            className="h-7 rounded border border-[#d4d4d8] bg-white px-3 text-[12px] font-medium text-slate-700 hover:bg-[#fafafa]"
+          >
+            Clear Selection
+          </button>
+        </div>
+      </div>
+
+      <div className="min-h-0 flex-1 overflow-auto p-6">
+        {error ? (
+          <p data-testid="render-error" className="flex h-full items-center justify-center text-sm text-red-600">
+            {error}
+          </p>
+        ) : !preview ? (
+          <div data-testid="render-loading" className="flex h-full flex-col items-center justify-center gap-3">
+            <Loader2 size={40} className="animate-spin text-[#b12a27]" />
+            <p className="text-sm text-slate-500">Loading Document...</p>
+          </div>
+        ) : (
+          <div data-testid="render-grid" className="grid grid-cols-2 gap-6 sm:grid-cols-3 md:grid-cols-4 lg:grid-cols-5 xl:grid-cols-6">
+            {Array.from({ length: pageCount }, (_, index) => (
+              <div key={index} className="flex flex-col items-center gap-2">
+                <PageThumbnail
+                  pdfDoc={preview}
+                  pageNumber={index + 1}
+                  width={200}
+                  hidePageNumber
+                  className="w-full"
+                  isSelected={selected.has(index)}
+                  onToggleSelect={() => toggle(index)}
+                />
+                <span
+                  className={`rounded-full px-2 py-0.5 text-[11px] font-medium ${
+                    selected.has(index) ? 'bg-[#b12a27] text-white' : 'bg-[#e4e4e7] text-slate-600'
+                  }`}
+                >
+                  Page {index + 1}
+                </span>
+              </div>
+            ))}
+          </div>
+        )}
+      </div>
+
+      {busy && preview && (
+        <div data-testid="render-busy" className="absolute inset-0 z-10 flex items-center justify-center bg-white/60 backdrop-blur-sm">
+          <div className="flex flex-col items-center rounded-lg bg-white px-8 py-6 text-center shadow-lg">
+            <Loader2 size={36} className="animate-spin text-[#b12a27]" />
+            <p className="mt-3 text-sm font-semibold text-slate-800">Rendering Images...</p>
+            <p className="mt-1 max-w-xs text-[12px] text-slate-500">
+              Depending on the number of pages and quality, this may take a moment.
+            </p>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+export { RenderOptions } from './RenderOptions';
+export { RenderView } from './RenderView';

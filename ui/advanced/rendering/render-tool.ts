@@ -1,0 +1,111 @@
+// The Rendering tool's work, apart from its screens: the settings record and
+// one run from the folder dialog to the written images. Host calls come in as
+// `RenderRunSteps`, so the run is testable in Node.
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+import type { DocumentRecord } from '../../platform/host';
+import { failureText } from '../../shared/errors';
+import { joinFolder } from '../../shared/folders';
+import { suggestName } from '../../shared/names';
+import { renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
+
+export type RenderFormat = 'PNG' | 'JPEG';
+
+export interface RenderConfig {
+  format: RenderFormat;
+  /** Pixels per point of the page. */
+  quality: number;
+  /** "#ffffff" or "transparent"; always "#ffffff" with JPEG. */
+  backgroundColor: string;
+}
+
+declare module '../../shared/events' {
+  interface BusEvents {
+    'start-render': RenderConfig;
+  }
+}
+
+export const RENDER_SCALES: Array<{ label: string; value: number }> = [
+  { label: 'Draft (1x Scale - Small Size)', value: 1 },
+  { label: 'Standard (1.5x Scale)', value: 1.5 },
+  { label: 'High (2x Scale - Good Quality)', value: 2 },
+  { label: 'Print Ready (4x Scale - Large Size)', value: 4 },
+];
+
+export const BACKGROUNDS: Array<{ label: string; value: string }> = [
+  { label: 'White', value: '#ffffff' },
+  { label: 'Transparent', value: 'transparent' },
+];
+
+export const FOLDER_DIALOG_TITLE = 'Select output folder for rendered images';
+export const FAILURE_MESSAGE = 'Failed to render pages. See console for details.';
+
+/** What the panel sends: JPEG has no transparency, so it always gets white. */
+export const renderConfig = (format: RenderFormat, quality: number, background: string): RenderConfig => ({
+  format,
+  quality,
+  backgroundColor: format === 'JPEG' ? '#ffffff' : background,
+});
+
+/** Where page `n` goes: Report.PDF as JPEG in /out gives /out/Report_page_n.jpeg. */
+export const renderedImagePath = (folder: string, name: string, n: number, format: string) =>
+  joinFolder(folder, suggestName(name, `_page_${n}.${format.toLowerCase()}`));
+
+const imageType = (extension: string) => (extension === 'jpeg' || extension === 'jpg' ? 'image/jpeg' : 'image/png');
+
+export interface RenderRunSteps<C = unknown> {
+  askFolder(title: string): Promise<unknown>;
+  write(path: string, bytes: Uint8Array): Promise<void>;
+  alert(message: string): void;
+  info(message: string): void;
+  error(message: string): void;
+  setBusy(busy: boolean): void;
+  setError(text: string): void;
+  surfaces: DrawingSurfaces<C>;
+}
+
+/**
+ * One run: the selected pages (0-based indices) of the preview document, in
+ * ascending order, each written as one image into the folder the user picks.
+ */
+export async function runRender<C>(
+  doc: DocumentRecord | null,
+  preview: PDFDocumentProxy | null,
+  selected: Iterable<number>,
+  config: RenderConfig,
+  steps: RenderRunSteps<C>,
+): Promise<void> {
+  const indices = [...selected].sort((a, b) => a - b);
+  if (!doc || !preview || indices.length === 0) return;
+  steps.setBusy(true);
+  steps.setError('');
+  try {
+    const folder = await steps.askFolder(FOLDER_DIALOG_TITLE);
+    if (typeof folder !== 'string' || folder === '') return;
+    steps.info(
+      `Starting render operation on ${doc.name}, rendering ${indices.length} pages (Format: ${config.format}, Scale: ${config.quality})`,
+    );
+    const extension = config.format.toLowerCase();
+    for (const index of indices) {
+      const n = index + 1;
+      const bytes = await renderPageImage(
+        preview,
+        n,
+        { scale: config.quality, type: imageType(extension), background: config.backgroundColor },
+        steps.surfaces,
+      );
+      if (!bytes) continue;
+      const path = renderedImagePath(folder, doc.name, n, extension);
+      await steps.write(path, bytes);
+      steps.info(`Saved rendered page to: ${path}`);
+    }
+    const done = `Successfully rendered ${indices.length} pages into ${folder}`;
+    steps.info(done);
+    steps.alert(done);
+  } catch (error) {
+    console.error('Error rendering pages:', error);
+    steps.error(`Render operation failed: ${failureText(error)}`);
+    steps.alert(FAILURE_MESSAGE);
+  } finally {
+    steps.setBusy(false);
+  }
+}

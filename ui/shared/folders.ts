@@ -1,0 +1,37 @@
+// Folder texts that tools write into: picked or typed paths, which may use
+// "\" or "/". A folder text that holds a "\" keeps it as its separator.
+import { invoke } from '../platform/core';
+
+/** "\" when the folder text holds one, else "/". */
+export const separatorOf = (folder: string) => (folder.includes('\\') ? '\\' : '/');
+
+/** The folder and a file name, with no second separator when the folder ends in one. */
+export function joinFolder(folder: string, name: string): string {
+  if (folder.endsWith('\\') || folder.endsWith('/')) return folder + name;
+  return folder + separatorOf(folder) + name;
+}
+
+/** The text before the last "\" or "/", whichever comes later; empty when there is neither. */
+export function parentFolder(path: string): string {
+  const at = Math.max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
+  return at < 0 ? '' : path.slice(0, at);
+}
+
+/** True when the path ends in ".pdf", in any case. */
+export const isPdfPath = (path: string) => path.toLowerCase().endsWith('.pdf');
+
+// The framework's codes for the user's documents and home folders.
+const DOCUMENT_DIRECTORY = 6;
+const HOME_DIRECTORY = 21;
+
+/**
+ * The user's documents folder. A host that does not know the documents code
+ * is answered by the home folder's "Documents", the usual place of that folder.
+ */
+export async function documentsFolder(): Promise<string> {
+  try {
+    return await invoke<string>('plugin:path|resolve_directory', { directory: DOCUMENT_DIRECTORY });
+  } catch {
+    return invoke<string>('plugin:path|resolve_directory', { directory: HOME_DIRECTORY, path: 'Documents' });
+  }
+}
