@@ -10,6 +10,7 @@ import { DocumentViewer } from '../editor/DocumentViewer';
 import { EditPdfOptions } from '../editor/palette/EditPdfOptions';
 import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
+import { SplitOptions, SplitView } from '../organize/split';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
 import { EncryptView } from '../security/encrypt/EncryptView';
 import { RenderOptions, RenderView } from '../advanced/rendering';
@@ -57,7 +58,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
     panel: ({ onAddText, isDisabled }) => <EditPdfOptions onAddText={onAddText} isDisabled={isDisabled} />,
   },
   Merge: {},
-  Split: {},
+  Split: { view: ({ activeDoc }) => <SplitView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <SplitOptions activeDoc={activeDoc} /> },
   'Arrange Pages': {},
   'Extract Pages': {},
   Watermark: {},

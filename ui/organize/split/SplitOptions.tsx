@@ -1,0 +1,92 @@
+import { Scissors } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import type { DocumentRecord } from '../../platform/host';
+import { sendEvent } from '../../shared/events';
+import { OptionSection, StartButton } from '../../shared/PagePicker';
+import { initialSplitConfig, type SplitConfig, type SplitMode } from './splitTool';
+
+const FIELD =
+  'h-8 rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27] disabled:bg-slate-100 disabled:text-slate-400';
+
+/** The number field's text as N: an empty, zero or unreadable entry is 1. */
+export const everyNFromText = (text: string) => parseInt(text, 10) || 1;
+
+function MethodChoice(props: { mode: SplitMode; chosen: SplitMode; onChoose: (mode: SplitMode) => void; children: ReactNode }) {
+  return (
+    <label className="flex cursor-pointer items-center gap-2 text-[13px] text-slate-700">
+      <input
+        type="radio"
+        name="split_mode"
+        value={props.mode}
+        checked={props.chosen === props.mode}
+        onChange={() => props.onChoose(props.mode)}
+        className="h-3.5 w-3.5 accent-[#b12a27]"
+      />
+      {props.children}
+    </label>
+  );
+}
+
+export function SplitOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [config, setConfig] = useState<SplitConfig>(initialSplitConfig);
+  const set = (changes: Partial<SplitConfig>) => setConfig((current) => ({ ...current, ...changes }));
+  const choose = (mode: SplitMode) => set({ mode });
+
+  return (
+    <div data-testid="split-options" className="space-y-5 px-4 pb-4 pt-1">
+      <OptionSection title="Split Method">
+        <div className="space-y-1.5 rounded border border-[#e4e4e7] bg-white p-3">
+          <MethodChoice mode="range" chosen={config.mode} onChoose={choose}>
+            Split by Range (or Selection)
+          </MethodChoice>
+          <p className="pl-5.5 text-[11px] text-slate-500">Uses left screen selection if empty</p>
+          <input
+            type="text"
+            aria-label="Page ranges"
+            placeholder="e.g. 1-5, 8, 11-13"
+            value={config.rangeInput}
+            disabled={config.mode !== 'range'}
+            onChange={(event) => set({ rangeInput: event.target.value })}
+            className={`${FIELD} ml-5.5 w-[calc(100%-1.375rem)]`}
+          />
+        </div>
+        <div className="rounded border border-[#e4e4e7] bg-white p-3">
+          <MethodChoice mode="extract_all" chosen={config.mode} onChoose={choose}>
+            Extract all pages as single files
+          </MethodChoice>
+        </div>
+        <div className="flex items-center gap-2 rounded border border-[#e4e4e7] bg-white p-3 text-[13px] text-slate-700">
+          <MethodChoice mode="every_n" chosen={config.mode} onChoose={choose}>
+            Split every
+          </MethodChoice>
+          <input
+            type="number"
+            aria-label="Pages per file"
+            min={1}
+            value={config.everyN}
+            disabled={config.mode !== 'every_n'}
+            onChange={(event) => set({ everyN: everyNFromText(event.target.value) })}
+            className={`${FIELD} w-16`}
+          />
+          pages
+        </div>
+      </OptionSection>
+
+      <OptionSection title="Output Naming">
+        <label className="block">
+          <span className="mb-1 block text-[12px] font-medium text-slate-700">Filename Pattern:</span>
+          <input
+            type="text"
+            value={config.filenamePattern}
+            onChange={(event) => set({ filenamePattern: event.target.value })}
+            className={`${FIELD} w-full`}
+          />
+        </label>
+      </OptionSection>
+
+      <StartButton icon={Scissors} disabled={!activeDoc} onClick={() => sendEvent('start-split', { ...config })}>
+        Start Split
+      </StartButton>
+    </div>
+  );
+}

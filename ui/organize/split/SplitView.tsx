@@ -1,0 +1,51 @@
+import { Scissors } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { readDocument } from '../../shared/documents';
+import { NoDocumentPrompt, PagePickerFrame } from '../../shared/PagePicker';
+import { oneAtATime } from '../../shared/runs';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { usePagePicker } from '../../shared/usePagePicker';
+import { FOLDER_TITLE, runSplit, type SplitConfig } from './splitTool';
+
+const LOAD_TEXTS = { failureLog: 'Failed to load PDF for split:', failureText: 'Failed to load document for splitting.' };
+
+export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const picker = usePagePicker(activeDoc, LOAD_TEXTS);
+  const [running, setRunning] = useState(false);
+
+  const start = useMemo(
+    () =>
+      oneAtATime(
+        (...args: Parameters<typeof runSplit>) => runSplit(...args),
+        () => console.warn('A split is already running; the new request was refused.'),
+      ),
+    [],
+  );
+  useBusEvent('start-split', (detail) => {
+    const config = detail as SplitConfig;
+    // After a failed load the opened document is the one before: its pages are not this document's.
+    if (!activeDoc || !picker.pdfDoc || picker.loadError) return;
+    void start({ doc: activeDoc, pageCount: picker.pageCount, selection: picker.selection }, config, {
+      alert: (message) => window.alert(message),
+      pickFolder: () => openDialog({ directory: true, multiple: false, title: FOLDER_TITLE }),
+      read: readDocument,
+      write: writeFile,
+      setBusy: setRunning,
+    });
+  });
+
+  if (!activeDoc) return <NoDocumentPrompt icon={Scissors} text="Select a document from the left sidebar to split it." />;
+  return (
+    <PagePickerFrame
+      testId="split-view"
+      title="Split Document"
+      description={`Select the pages you want to split or extract from ${activeDoc.name}.`}
+      picker={picker}
+      busy={picker.loading || running}
+      busyStyle="replace"
+      busyText="Loading pages..."
+      selectedLabel="Selected Pages: "
+    />
+  );
+}

@@ -1,0 +1,2 @@
+export { SplitOptions } from './SplitOptions';
+export { SplitView } from './SplitView';

@@ -1,0 +1,128 @@
+// The Split tool's work apart from its screens: the settings record, the
+// chunks each method makes, the output names, and one run from the folder
+// dialog to the written files. Host calls come in as `SplitRunSteps`.
+import type { DocumentRecord } from '../../platform/host';
+import { failureText } from '../../shared/errors';
+import { separatorOf } from '../../shared/folders';
+import { appLogger } from '../../shared/logger';
+import { suggestName } from '../../shared/names';
+import { copyPagesToNewPdf, loadSourcePdf } from '../../shared/pageCopy';
+import { parsePageRanges } from './pageRanges';
+
+export type SplitMode = 'range' | 'extract_all' | 'every_n';
+
+export interface SplitConfig {
+  mode: SplitMode;
+  rangeInput: string;
+  everyN: number;
+  filenamePattern: string;
+}
+
+export const initialSplitConfig = (): SplitConfig => ({
+  mode: 'range',
+  rangeInput: '',
+  everyN: 2,
+  filenamePattern: '[basename]_part_[n]',
+});
+
+export const FOLDER_TITLE = 'Select output folder for split files';
+export const NOTHING_CHOSEN_MESSAGE = 'Please select pages or enter a range.';
+export const NO_MATCH_MESSAGE = 'No pages matched your criteria.';
+export const FAILURE_MESSAGE = 'Failed to split document. See console for details.';
+
+/** A chunk: one output file's source page indices (first page 0), in writing order. */
+export type Chunk = number[];
+
+export type ChunkPlan = { chunks: Chunk[] } | { refusal: string };
+
+/** What the method makes of a document of `pageCount` pages; `selection` holds page numbers from 1. */
+export function planChunks(config: SplitConfig, pageCount: number, selection: readonly number[]): ChunkPlan {
+  const indices = Array.from({ length: pageCount }, (_, i) => i);
+  if (config.mode === 'extract_all') return { chunks: indices.map((i) => [i]) };
+  if (config.mode === 'every_n') {
+    const n = config.everyN > 0 ? Math.floor(config.everyN) : 1;
+    const chunks: Chunk[] = [];
+    for (let first = 0; first < pageCount; first += n) chunks.push(indices.slice(first, first + n));
+    return { chunks };
+  }
+  let pages: number[];
+  if (config.rangeInput.trim() !== '') pages = parsePageRanges(config.rangeInput, pageCount);
+  else if (selection.length > 0) pages = [...new Set(selection)].sort((a, b) => a - b);
+  else return { refusal: NOTHING_CHOSEN_MESSAGE };
+  return { chunks: [pages.map((page) => page - 1)] };
+}
+
+/**
+ * The file inside the picked folder. The folder text is joined as given: one
+ * that already ends in a separator gets a second one.
+ */
+export const inFolder = (folder: string, name: string) => folder + separatorOf(folder) + name;
+
+/** Replaces the first `placeholder` by `value`, inserted literally. */
+function replaceFirst(text: string, placeholder: string, value: string): string {
+  const at = text.indexOf(placeholder);
+  return at < 0 ? text : text.slice(0, at) + value + text.slice(at + placeholder.length);
+}
+
+/** The file name of chunk `number` (from 1) under `pattern`, for the record named `name`. */
+export function splitFileName(pattern: string, name: string, number: number, chunk: Chunk): string {
+  const first = Math.min(...chunk) + 1;
+  const last = Math.max(...chunk) + 1;
+  let fileName = replaceFirst(pattern, '[basename]', suggestName(name, ''));
+  fileName = replaceFirst(fileName, '[n]', String(number));
+  fileName = replaceFirst(fileName, '[range]', chunk.length > 1 ? `${first}-${last}` : String(first));
+  return fileName.toLowerCase().endsWith('.pdf') ? fileName : `${fileName}.pdf`;
+}
+
+export interface SplitRunSteps {
+  /** The host's message box; not waited for. */
+  alert(message: string): void;
+  /** The folder dialog's answer as the host gives it. */
+  pickFolder(): Promise<unknown>;
+  read(doc: DocumentRecord): Promise<Uint8Array>;
+  write(path: string, bytes: Uint8Array): Promise<void>;
+  setBusy(busy: boolean): void;
+}
+
+export interface SplitSource {
+  doc: DocumentRecord;
+  /** The opened document's page count. */
+  pageCount: number;
+  selection: readonly number[];
+}
+
+export async function runSplit({ doc, pageCount, selection }: SplitSource, config: SplitConfig, steps: SplitRunSteps): Promise<void> {
+  steps.setBusy(true);
+  try {
+    let folder: unknown;
+    try {
+      folder = await steps.pickFolder();
+    } catch (error) {
+      console.error('Failed to open dialog', error);
+      return;
+    }
+    if (typeof folder !== 'string') return;
+    const plan = planChunks(config, pageCount, selection);
+    if ('refusal' in plan) return steps.alert(plan.refusal);
+    const { chunks } = plan;
+    if (chunks.length === 0 || chunks[0].length === 0) return steps.alert(NO_MATCH_MESSAGE);
+    try {
+      const source = await loadSourcePdf(await steps.read(doc));
+      appLogger.info(`Starting split operation on ${doc.name} into ${chunks.length} chunks`);
+      for (const [i, chunk] of chunks.entries()) {
+        const bytes = await copyPagesToNewPdf(source, chunk);
+        const path = inFolder(folder, splitFileName(config.filenamePattern, doc.name, i + 1, chunk));
+        await steps.write(path, bytes);
+        appLogger.info(`Saved split file to: ${path}`);
+      }
+      appLogger.info(`Successfully split document into ${chunks.length} files.`);
+      steps.alert(`Successfully split into ${chunks.length} file(s) in ${folder}`);
+    } catch (error) {
+      console.error('Error during split:', error);
+      appLogger.error(`Split operation failed: ${failureText(error)}`);
+      steps.alert(FAILURE_MESSAGE);
+    }
+  } finally {
+    steps.setBusy(false);
+  }
+}

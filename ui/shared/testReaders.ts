@@ -1,0 +1,39 @@
+// For tests: what independent readers (qpdf, poppler) say about a file we wrote.
+import { spawnSync } from 'node:child_process';
+
+function run(command: string, args: string[]): string {
+  const result = spawnSync(command, args, { encoding: 'utf8' });
+  if (result.status !== 0) throw new Error(`${command} ${args.join(' ')}: ${result.stderr}${result.stdout}`);
+  return result.stdout;
+}
+
+/** Throws unless qpdf finds the file sound. */
+export const qpdfCheck = (path: string) => run('qpdf', ['--check', path]);
+
+/** pdfinfo's fields, by name. */
+export function pdfInfo(path: string): Record<string, string> {
+  const fields: Record<string, string> = {};
+  for (const line of run('pdfinfo', [path]).split('\n')) {
+    const at = line.indexOf(':');
+    if (at > 0) fields[line.slice(0, at)] = line.slice(at + 1).trim();
+  }
+  return fields;
+}
+
+/** Each page's text, as pdftotext reads it. */
+export function pageTexts(path: string): string[] {
+  return run('pdftotext', ['-layout', path, '-'])
+    .split('\f')
+    .slice(0, -1)
+    .map((text) => text.trim());
+}
+
+/** Each page's size in points ("595.28 x 841.89") and its rotation, as pdfinfo gives them. */
+export function pageGeometry(path: string): Array<{ size: string; rotation: number }> {
+  const pages: Array<{ size: string; rotation: number }> = [];
+  const out = run('pdfinfo', ['-f', '1', '-l', '100000', path]);
+  for (const match of out.matchAll(/^Page\s+(\d+) size:\s+([\d.]+ x [\d.]+) pts.*\nPage\s+\d+ rot:\s+(-?\d+)/gm)) {
+    pages[Number(match[1]) - 1] = { size: match[2], rotation: Number(match[3]) };
+  }
+  return pages;
+}
