@@ -1,14 +1,31 @@
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
+import { ENGINE_FILES } from './ui/advanced/ocr/engine-files';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
+const resolvePackageFile = createRequire(import.meta.url).resolve;
+
+/** The OCR engine's worker, core and English data, copied from their installed packages. */
+function ocrEngineFiles(): Plugin {
+  return {
+    name: 'korvel-ocr-engine-files',
+    apply: 'build',
+    generateBundle() {
+      for (const { served, source } of ENGINE_FILES) {
+        this.emitFile({ type: 'asset', fileName: served, source: readFileSync(resolvePackageFile(source)) });
+      }
+    },
+  };
+}
 
 export default defineConfig({
   root: uiRoot,
   base: './',
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), ocrEngineFiles()],
   build: {
     outDir: fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,

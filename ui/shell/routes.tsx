@@ -13,6 +13,7 @@ import type { ToolId } from './tools';
 import { SplitOptions, SplitView } from '../organize/split';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
 import { EncryptView } from '../security/encrypt/EncryptView';
+import { OcrOptions, OcrView } from '../advanced/ocr';
 import { RenderOptions, RenderView } from '../advanced/rendering';
 
 export type Setter<T> = Dispatch<SetStateAction<T>>;
@@ -65,7 +66,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   Metadata: {},
   Encrypt: { view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },
   Redact: {},
-  OCR: {},
+  OCR: { view: ({ activeDoc }) => <OcrView activeDoc={activeDoc} />, panel: () => <OcrOptions /> },
   // The panel goes through <BatchPanelHost render={(p) => <BatchOptions {...p} />} />.
   'Batch Process': {},
   Compress: {},

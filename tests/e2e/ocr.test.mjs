@@ -1,0 +1,199 @@
+// The OCR tool in the real program: pages with known printed text are
+// recognised by the bundled engine with no network, and the searchable PDF and
+// the text file land where the save dialog says, checked with poppler and qpdf.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { launchApp, scratchFolder } from './harness.mjs';
+
+// Large, clear words so the check can be exact about them.
+const PAGES = [
+  ['QUICK BROWN FOX', 'JUMPS OVER'],
+  ['LAZY SLEEPING DOG', 'ORANGE GARDEN'],
+];
+const RECOGNITION_TIMEOUT = 180_000;
+
+async function makeScan(path) {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.HelveticaBold);
+  for (const lines of PAGES) {
+    const page = doc.addPage([420, 220]);
+    lines.forEach((line, i) => page.drawText(line, { x: 30, y: 150 - i * 60, size: 36, font }));
+  }
+  writeFileSync(path, await doc.save());
+}
+
+/** The words of a text, upper case, for a loose comparison. */
+const wordsIn = (text) => text.toUpperCase().match(/[A-Z]+/g) ?? [];
+
+function assertRecognised(text, lines) {
+  const found = new Set(wordsIn(text));
+  const expected = wordsIn(lines.join(' '));
+  const missing = expected.filter((word) => !found.has(word));
+  // One misread word of the set is tolerated; the rest must be exact.
+  assert.ok(missing.length <= 1, `missing ${missing.join(', ')} in ${JSON.stringify(text)}`);
+}
+
+describe('OCR tool', () => {
+  let app;
+  let folder;
+  const textOf = (css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
+  const clickText = async (text, css) => app.click(await app.findByText(text, css));
+  const notices = () => app.execute(`return window.__notices.splice(0);`);
+  const savesSeen = () => app.hostLog().filter((entry) => entry.dialog === 'save');
+  const viewStatus = () => app.execute(`return document.querySelector('[data-testid=ocr-view]')?.dataset.status ?? null;`);
+  const startButton = () => app.execute(`return [...document.querySelectorAll('[data-testid=ocr-options] button')].at(-1);`);
+
+  async function openTool() {
+    await app.click(await app.find('[data-tool="Merge"]'));
+    await app.click(await app.find('[data-tool="OCR"]'));
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-document]')?.textContent.includes('pages');`);
+  }
+
+  // Presses "Start OCR" with the dialog answered by `answer`; resolves once the save dialog was shown.
+  async function start(answer) {
+    app.setDialogs({ pick: [answer] });
+    const saves = savesSeen().length;
+    await app.waitFor(`return document.querySelector('[data-sonner-toast]') === null;`, { timeout: 10000 });
+    await clickText('Start OCR', '[data-testid=ocr-options] button');
+    for (let i = 0; savesSeen().length === saves; i++) {
+      assert.ok(i < 200, 'the save dialog was never asked for');
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return savesSeen().at(-1);
+  }
+
+  const finished = () =>
+    app.waitFor(`return ['done', 'error'].includes(document.querySelector('[data-testid=ocr-view]')?.dataset.status);`, {
+      timeout: RECOGNITION_TIMEOUT,
+    });
+
+  before(async () => {
+    folder = scratchFolder('korvel-ocr-');
+    await makeScan(join(folder, 'Scan.PDF'));
+    app = await launchApp();
+    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.execute(`
+      window.__notices = [];
+      window.__progress = [];
+      document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));
+      document.addEventListener('ocr-progress', (e) => __progress.push(e.detail.status));`);
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [[join(folder, 'Scan.PDF')]] });
+    await clickText('Import File', 'button');
+    await app.waitFor(`return document.querySelector('[data-testid=document-picker]')?.textContent === 'Scan.PDF';`);
+    await clickText('Done', 'button');
+    await app.click(await app.find('[data-tool="OCR"]'));
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-document]')?.textContent.includes('pages');`);
+  });
+  after(() => app?.quit());
+
+  it('shows the idle card with the document and the settings panel', async () => {
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-document] [data-rendered=true]') !== null;`);
+    assert.equal(
+      await textOf('[data-testid=ocr-view]'),
+      'OCR EngineExtract text or make this document searchable using the offline Tesseract engine.' +
+        'Ready to ScanConfigure your language and output format in the right sidebar, then click Start OCR. This process runs completely offline.' +
+        'Scan.PDF2 pages',
+    );
+    const panel = await app.execute(`
+      const root = document.querySelector('[data-testid=ocr-options]');
+      const select = root.querySelector('select');
+      return { headings: [...root.querySelectorAll('h4')].map((h) => h.textContent), language: select.value,
+        chosen: select.selectedOptions[0].textContent, count: select.options.length,
+        pressed: [...root.querySelectorAll('button[aria-pressed]')].map((b) => b.getAttribute('aria-pressed') + ' ' + b.textContent),
+        border: getComputedStyle(root.querySelector('button[aria-pressed=true]')).borderColor };`);
+    assert.deepEqual(panel, {
+      headings: ['Recognition Settings', 'Output Format'],
+      language: 'eng',
+      chosen: 'English',
+      count: 85,
+      pressed: [
+        'true Searchable PDFCreates a copy of the PDF with selectable and searchable text overlay.',
+        'false Raw Text File (.txt)Extracts all recognized text into a plain text document.',
+      ],
+      border: 'rgb(177, 42, 39)',
+    });
+    await app.screenshot(join(folder, 'idle.png'));
+  });
+
+  it('makes a searchable PDF whose invisible words poppler reads, keeping the printed text', async () => {
+    const out = join(folder, 'searchable.pdf');
+    const dialog = await start([out]);
+    assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save OCR PDF', 'Scan_ocr.pdf', [{ name: 'PDF Document', extensions: ['pdf'] }]]);
+    // The panel is busy while the run goes: grey button, spinner text, language list locked.
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-options] select').disabled;`);
+    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Processing...');
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'processing';`, { timeout: 60000 });
+    assert.match(await textOf('[data-testid=ocr-progress]'), /^Processing Document\.\.\.\d+%.+Page [12] of 2$/);
+    await app.screenshot(join(folder, 'processing.png'));
+    await finished();
+
+    assert.equal(await viewStatus(), 'done', await textOf('[data-testid=ocr-card]'));
+    assert.deepEqual(await notices(), ['success OCR completed and saved!']);
+    assert.equal(await textOf('[data-testid=ocr-card]'), 'OCR Complete!Your document has been successfully processed and saved to your computer.Scan Another Document');
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=ocr-options] select').disabled;`), false);
+    await app.screenshot(join(folder, 'done.png'));
+
+    execFileSync('qpdf', ['--check', out]);
+    const info = execFileSync('pdfinfo', [out], { encoding: 'utf8' });
+    assert.match(info, /^Creator:\s+Brannock$/m);
+    assert.match(info, /^Pages:\s+2$/m);
+    const pages = execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' }).split('\f');
+    PAGES.forEach((lines, i) => {
+      // The printed text once, and the recognised copy of it again.
+      const counts = wordsIn(pages[i]).filter((word) => word === wordsIn(lines[0])[0]).length;
+      assert.ok(counts >= 2, `page ${i + 1}: ${JSON.stringify(pages[i])}`);
+    });
+    await clickText('Scan Another Document', 'button');
+    assert.equal(await viewStatus(), 'idle');
+  });
+
+  it('writes the recognised text of both pages under their headings', async () => {
+    await openTool();
+    await clickText('Raw Text File (.txt)', '[data-testid=ocr-options] button span');
+    const out = join(folder, 'scan.txt');
+    const dialog = await start([out]);
+    assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save OCR Text', 'Scan_ocr.txt', [{ name: 'Text File', extensions: ['txt'] }]]);
+    await finished();
+    assert.equal(await viewStatus(), 'done', await textOf('[data-testid=ocr-card]'));
+    assert.deepEqual(await notices(), ['success OCR completed and saved!']);
+
+    const text = readFileSync(out, 'utf8');
+    const parts = text.split(/--- Page (\d) ---\n\n/);
+    assert.deepEqual([parts[0], parts[1], parts[3]], ['', '1', '2'], JSON.stringify(text));
+    assertRecognised(parts[2], PAGES[0]);
+    assertRecognised(parts[4], PAGES[1]);
+    assert.ok(parts[4].endsWith('\n\n'));
+  });
+
+  it('releases the panel and writes nothing when the dialog is cancelled', async () => {
+    await openTool();
+    await app.execute(`window.__progress = [];`);
+    await start(null);
+    await app.waitFor(`return window.__progress.length > 0;`);
+    assert.deepEqual(await app.execute(`return window.__progress;`), ['idle']);
+    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
+    assert.equal(await viewStatus(), 'idle');
+  });
+
+  it('fails with the host error when the destination cannot be written', async () => {
+    await openTool();
+    await clickText('Raw Text File (.txt)', '[data-testid=ocr-options] button span');
+    const out = join(folder, 'no-such-folder', 'scan.txt');
+    await start([out]);
+    await finished();
+    assert.equal(await viewStatus(), 'error');
+    assert.deepEqual(await notices(), ['error OCR process failed.']);
+    const card = await textOf('[data-testid=ocr-card]');
+    assert.match(card, /^Processing Failed.+Try Again$/);
+    assert.match(await textOf('[data-testid=ocr-error]'), /no-such-folder\/scan\.txt.*No such file or directory/);
+    assert.equal(existsSync(out), false);
+    await app.screenshot(join(folder, 'error.png'));
+    await clickText('Try Again', 'button');
+    assert.equal(await viewStatus(), 'idle');
+  });
+});

@@ -1,0 +1,71 @@
+import { FileType, Languages, ScanText } from 'lucide-react';
+import { useState } from 'react';
+import { sendEvent } from '../../shared/events';
+import { BusyStartButton, ChoiceCard } from '../../shared/toolControls';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
+import { OCR_LANGUAGES } from './languages';
+import { initialOcrConfig, type OcrConfig, type OcrOutputFormat } from './ocr-tool';
+
+const FORMAT_CARDS: Array<{ format: OcrOutputFormat; title: string; text: string }> = [
+  { format: 'pdf', title: 'Searchable PDF', text: 'Creates a copy of the PDF with selectable and searchable text overlay.' },
+  { format: 'text', title: 'Raw Text File (.txt)', text: 'Extracts all recognized text into a plain text document.' },
+];
+
+export function OcrOptions() {
+  const [config, setConfig] = useState<OcrConfig>(initialOcrConfig);
+  const [busy, setBusy] = useState(false);
+  useBusEvent('ocr-progress', ({ status }) => setBusy(status === 'processing'));
+
+  const start = () => {
+    setBusy(true);
+    sendEvent('start-ocr-pdf', config);
+  };
+
+  return (
+    <div data-testid="ocr-options" className="space-y-5 px-4 pb-4 pt-1">
+      <section className="space-y-2">
+        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
+          <Languages size={13} strokeWidth={2} />
+          Recognition Settings
+        </h4>
+        <label className="block">
+          <span className="mb-1 block text-[12px] font-medium text-slate-700">Document Language</span>
+          <select
+            value={config.language}
+            disabled={busy}
+            onChange={(event) => setConfig((current) => ({ ...current, language: event.target.value }))}
+            className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-[#b12a27] disabled:opacity-60"
+          >
+            {OCR_LANGUAGES.map(({ code, name }) => (
+              <option key={code} value={code}>
+                {name}
+              </option>
+            ))}
+          </select>
+        </label>
+        <p className="text-[11px] leading-snug text-slate-500">
+          Select the primary language of the text in your document. First time use will download a small language pack.
+        </p>
+      </section>
+
+      <section className="space-y-2">
+        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
+          <FileType size={13} strokeWidth={2} />
+          Output Format
+        </h4>
+        {FORMAT_CARDS.map(({ format, title, text }) => (
+          <ChoiceCard
+            key={format}
+            title={title}
+            text={text}
+            chosen={config.outputFormat === format}
+            onChoose={() => setConfig((current) => ({ ...current, outputFormat: format }))}
+          />
+        ))}
+      </section>
+
+      <BusyStartButton busy={busy} icon={ScanText} label="Start OCR" busyLabel="Processing..." onStart={start} />
+    </div>
+  );
+}

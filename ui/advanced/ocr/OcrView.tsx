@@ -1,0 +1,215 @@
+import { CheckCircle2, Loader2, ScanText } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import { PageThumbnail } from '../../editor/PageThumbnail';
+import { saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { readDocument } from '../../shared/documents';
+import { notify, sendEvent } from '../../shared/events';
+import { renderPageInto, type PDFDocumentProxy } from '../../shared/pageRender';
+import { openPdf } from '../../shared/pdfjs';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import {
+  barPercent,
+  IDLE_RUN,
+  runOcr,
+  shownPercent,
+  type OcrRunState,
+  type OcrRunSteps,
+  type OcrSource,
+} from './ocr-tool';
+import { createRecognizer } from './recognizer';
+
+// Two pixels per point: 144 dots per inch for the recogniser.
+const RECOGNITION_SCALE = 2;
+
+/**
+ * The opened document of the active record. A run keeps using it after the
+ * record changes or the view goes, so it is destroyed only once both are over.
+ */
+interface LoadedPdf {
+  pdf: PDFDocumentProxy;
+  runs: number;
+  released: boolean;
+}
+
+function destroyWhenUnused(loaded: LoadedPdf) {
+  if (loaded.released && loaded.runs === 0) void loaded.pdf.loadingTask.destroy();
+}
+
+function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
+  return {
+    numPages: pdf.numPages,
+    async renderPage(pageNumber) {
+      const page = await pdf.getPage(pageNumber);
+      const viewport = page.getViewport({ scale: RECOGNITION_SCALE });
+      const canvas = document.createElement('canvas');
+      if (!canvas.getContext('2d')) throw new Error('Could not create canvas context');
+      await renderPageInto(canvas, page, viewport).promise;
+      page.cleanup();
+      return { image: canvas, viewport: { width: viewport.width, height: viewport.height } };
+    },
+  };
+}
+
+const CARD_BUTTON = 'mt-6 rounded bg-[#b12a27] px-5 py-2 text-sm font-medium text-white hover:bg-[#b11a17]';
+
+function IdleCard({ doc, pdf }: { doc: DocumentRecord | null; pdf: PDFDocumentProxy | null }) {
+  return (
+    <>
+      <ScanText size={64} strokeWidth={1.5} className="mb-5 text-slate-300" />
+      <h3 className="text-xl font-semibold text-slate-800">Ready to Scan</h3>
+      <p className="mt-2 max-w-md text-sm text-slate-500">
+        Configure your language and output format in the right sidebar, then click <b>Start OCR</b>. This process runs
+        completely offline.
+      </p>
+      {doc && pdf && (
+        <div data-testid="ocr-document" className="mt-6 flex w-full max-w-sm items-center gap-4 rounded border border-[#e4e4e7] bg-[#fafafa] p-3 text-left">
+          <div className="w-16 shrink-0">
+            <PageThumbnail pdfDoc={pdf} pageNumber={1} width={64} hidePageNumber />
+          </div>
+          <div className="min-w-0">
+            <p className="truncate text-sm font-medium text-slate-800">{doc.name}</p>
+            <p className="text-xs text-slate-500">{pdf.numPages} pages</p>
+          </div>
+        </div>
+      )}
+    </>
+  );
+}
+
+function ProgressCard({ run }: { run: OcrRunState }) {
+  return (
+    <div data-testid="ocr-progress" className="w-full max-w-md">
+      <div className="flex items-baseline justify-between">
+        <h3 className="text-lg font-semibold text-slate-800">Processing Document...</h3>
+        <span data-testid="ocr-percent" className="text-sm font-semibold text-[#b12a27]">
+          {shownPercent(run)}%
+        </span>
+      </div>
+      <div className="mt-3 h-3 w-full overflow-hidden rounded-full bg-[#e4e4e7]">
+        <div
+          data-testid="ocr-bar"
+          className="h-full rounded-full bg-[#b12a27] transition-all duration-300"
+          style={{ width: `${barPercent(run)}%` }}
+        />
+      </div>
+      <p className="mt-4 flex items-center justify-center gap-2 text-sm text-slate-600">
+        <Loader2 size={16} className="animate-spin text-[#b12a27]" />
+        <span data-testid="ocr-message">{run.message}</span>
+      </p>
+      {run.totalPages > 0 && (
+        <p className="mt-2 text-xs text-slate-500">
+          Page {Math.max(run.currentPage, 1)} of {run.totalPages}
+        </p>
+      )}
+    </div>
+  );
+}
+
+function DoneCard({ onReset }: { onReset: () => void }) {
+  return (
+    <>
+      <CheckCircle2 size={64} strokeWidth={1.5} className="mb-5 text-green-600" />
+      <h3 className="text-xl font-semibold text-slate-800">OCR Complete!</h3>
+      <p className="mt-2 max-w-md text-sm text-slate-500">Your document has been successfully processed and saved to your computer.</p>
+      <button type="button" onClick={onReset} className={CARD_BUTTON}>
+        Scan Another Document
+      </button>
+    </>
+  );
+}
+
+function ErrorCard({ message, onReset }: { message: string; onReset: () => void }) {
+  return (
+    <>
+      <div className="mb-5 flex h-16 w-16 items-center justify-center rounded-full bg-red-100">
+        <ScanText size={32} className="text-red-600" />
+      </div>
+      <h3 className="text-xl font-semibold text-slate-800">Processing Failed</h3>
+      <p data-testid="ocr-error" className="mt-3 max-w-md break-words rounded border border-red-200 bg-red-50 px-4 py-2 text-sm text-red-700">
+        {message}
+      </p>
+      <button type="button" onClick={onReset} className={CARD_BUTTON}>
+        Try Again
+      </button>
+    </>
+  );
+}
+
+export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [loaded, setLoaded] = useState<LoadedPdf | null>(null);
+  const [run, setRun] = useState<OcrRunState>(IDLE_RUN);
+
+  useGuardedEffect(
+    (isCurrent) => {
+      setLoaded(null);
+      if (!activeDoc) return;
+      let loading: ReturnType<typeof openPdf> | null = null;
+      let opened: LoadedPdf | null = null;
+      (async () => {
+        const bytes = await readDocument(activeDoc);
+        if (!isCurrent()) return;
+        loading = openPdf(bytes);
+        const pdf = await loading.promise;
+        if (!isCurrent()) return;
+        opened = { pdf, runs: 0, released: false };
+        setLoaded(opened);
+      })().catch((error) => {
+        if (isCurrent()) console.error('Failed to load pdf for OCR:', error);
+      });
+      return () => {
+        const kept = opened as LoadedPdf | null;
+        if (!kept) return void (loading as ReturnType<typeof openPdf> | null)?.destroy();
+        kept.released = true;
+        destroyWhenUnused(kept);
+      };
+    },
+    [activeDoc],
+  );
+
+  const steps = useMemo<OcrRunSteps>(
+    () => ({
+      read: readDocument,
+      askPath: saveDialog,
+      write: writeFile,
+      createRecognizer,
+      setRunState: (change) => setRun((current) => ({ ...current, ...change })),
+      sendProgress: (status) => sendEvent('ocr-progress', { status }),
+      notify,
+    }),
+    [],
+  );
+
+  useBusEvent('start-ocr-pdf', (config) => {
+    // Nothing to read yet: release the panel, which marked itself busy.
+    if (!activeDoc || !loaded) return sendEvent('ocr-progress', { status: 'idle' });
+    loaded.runs += 1;
+    void runOcr(activeDoc, pagesForRecognition(loaded.pdf), config, steps).finally(() => {
+      loaded.runs -= 1;
+      destroyWhenUnused(loaded);
+    });
+  });
+
+  const reset = () => setRun(IDLE_RUN);
+
+  return (
+    <div data-testid="ocr-view" data-status={run.status} className="flex h-full min-h-full w-full flex-col bg-[#f4f4f5]">
+      <div className="mx-auto flex w-full max-w-[896px] flex-1 flex-col px-8 py-8">
+        <h2 className="flex items-center gap-2 text-2xl font-bold text-slate-800">
+          <ScanText size={26} className="text-[#b12a27]" />
+          OCR Engine
+        </h2>
+        <p className="mt-1 text-sm text-slate-500">Extract text or make this document searchable using the offline Tesseract engine.</p>
+        <div
+          data-testid="ocr-card"
+          className="mt-6 flex min-h-[400px] flex-1 flex-col items-center justify-center rounded-lg border border-[#e4e4e7] bg-white p-8 text-center"
+        >
+          {run.status === 'idle' && <IdleCard doc={activeDoc} pdf={loaded?.pdf ?? null} />}
+          {(run.status === 'initializing' || run.status === 'processing') && <ProgressCard run={run} />}
+          {run.status === 'done' && <DoneCard onReset={reset} />}
+          {run.status === 'error' && <ErrorCard message={run.message} onReset={reset} />}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,3 @@
+// The "OCR" tool as the workspace and the options column mount it.
+export { OcrOptions } from './OcrOptions';
+export { OcrView } from './OcrView';

@@ -1,0 +1,45 @@
+// Controls that several options panels share: a choice card with a round
+// marker, and the full-width start button that greys and spins while busy.
+import { Check, Loader2, type LucideIcon } from 'lucide-react';
+
+export function ChoiceCard(props: { title: string; text: string; chosen: boolean; onChoose: () => void }) {
+  return (
+    <button
+      type="button"
+      aria-pressed={props.chosen}
+      onClick={props.onChoose}
+      className={`flex w-full items-start gap-2.5 rounded-md border p-3 text-left transition-colors ${
+        props.chosen ? 'border-[#b12a27] bg-[#b12a27]/5' : 'border-[#e4e4e7] bg-white hover:border-[#d4d4d8] hover:bg-[#fafafa]'
+      }`}
+    >
+      <span
+        className={`mt-0.5 flex h-4 w-4 shrink-0 items-center justify-center rounded-full border ${
+          props.chosen ? 'border-[#b12a27] bg-[#b12a27]' : 'border-[#d4d4d8] bg-white'
+        }`}
+      >
+        {props.chosen && <Check size={10} strokeWidth={3} className="text-white" />}
+      </span>
+      <span>
+        <span className="block text-[13px] font-semibold text-slate-800">{props.title}</span>
+        <span className="mt-0.5 block text-[11px] leading-snug text-slate-500">{props.text}</span>
+      </span>
+    </button>
+  );
+}
+
+export function BusyStartButton(props: { busy: boolean; icon: LucideIcon; label: string; busyLabel: string; onStart: () => void }) {
+  const Icon = props.icon;
+  return (
+    <button
+      type="button"
+      disabled={props.busy}
+      onClick={props.onStart}
+      className={`flex h-9 w-full items-center justify-center gap-2 rounded text-[13px] font-medium text-white ${
+        props.busy ? 'cursor-not-allowed bg-slate-400' : 'bg-[#b12a27] hover:bg-[#b11a17]'
+      }`}
+    >
+      {props.busy ? <Loader2 size={15} className="animate-spin" /> : <Icon size={15} />}
+      {props.busy ? props.busyLabel : props.label}
+    </button>
+  );
+}
