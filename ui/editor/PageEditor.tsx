@@ -5,7 +5,7 @@ import { Loader2 } from 'lucide-react';
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type HTMLAttributes, type MouseEvent } from 'react';
 import { isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from '../shared/pageRender';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
-import type { UserText } from './editStore';
+import { textOverOriginal } from './items/itemRules';
 import {
   buildTextOverlays,
   coverFor,
@@ -150,11 +150,15 @@ function PageEditorFrame(props: PageEditorProps) {
     }
   }, []);
 
+  const coverOriginalText = useCallback((overlays: readonly TextOverlay[]) => {
+    setCoverRects((covers) => [...covers, ...overlays.map(coverFor)]);
+  }, []);
+
   const hideOriginalText = useCallback((overlays: readonly TextOverlay[]) => {
     const ids = new Set(overlays.map((o) => o.id));
-    setCoverRects((covers) => [...covers, ...overlays.map(coverFor)]);
+    coverOriginalText(overlays);
     setTextOverlays((current) => current.filter((o) => !ids.has(o.id)));
-  }, []);
+  }, [coverOriginalText]);
 
   const onOverlayClick = (overlay: TextOverlay, event: MouseEvent) => {
     if (event.ctrlKey || event.metaKey) {
@@ -172,20 +176,12 @@ function PageEditorFrame(props: PageEditorProps) {
   // Writing over original text: hide it and open a text of the same words, font and colour in its place.
   const rewriteOriginalText = (overlay: TextOverlay) => {
     hideOriginalText([overlay]);
-    const text: UserText = {
+    const text = textOverOriginal(overlay, {
       id: Date.now(),
-      text: overlay.str,
-      x: Math.max(0, overlay.left - 1),
-      y: Math.max(0, overlay.top - 1),
-      width: Math.max(overlay.width + 16, 60),
-      height: Math.max(overlay.height + 4, overlay.fontSize + 6),
-      rotation: 0,
-      isEditing: true,
-      fontSize: overlay.fontSize,
-      fontFamily: overlay.fontFamily,
       color: sampleTextColor(overlay),
+      isEditing: true,
       isCoveringOriginal: false,
-    };
+    });
     updatePageData(pageNumber, (page) => ({ ...page, userTexts: [...page.userTexts, text] }), true);
     setSelection((s) => ({ ...s, selectedTextIds: [text.id], selectedOverlayIds: [] }));
   };
@@ -199,6 +195,7 @@ function PageEditorFrame(props: PageEditorProps) {
     selection,
     setSelection,
     hideOriginalText,
+    coverOriginalText,
     sampleTextColor,
   };
   // A fixed list: the same hooks run in the same order on every render.

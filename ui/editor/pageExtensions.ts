@@ -6,6 +6,7 @@ import type { Dispatch, HTMLAttributes, ReactNode, RefObject, SetStateAction } f
 import type { PageData, PageUpdater } from './editStore';
 import type { Box, SearchConfig, TextOverlay } from './pageGeometry';
 import type { PDFDocumentProxy } from '../shared/pageRender';
+import { usePageItems } from './items/usePageItems';
 
 export interface PageSelection {
   selectedTextIds: readonly number[];
@@ -43,6 +44,8 @@ export interface PageFrame extends PageEditorProps {
   setSelection: Dispatch<SetStateAction<PageSelection>>;
   /** Covers the given runs in white and removes their boxes; not an edit, not undone. */
   hideOriginalText: (overlays: readonly TextOverlay[]) => void;
+  /** Covers the given runs in white and keeps their boxes; not an edit, not undone. */
+  coverOriginalText: (overlays: readonly TextOverlay[]) => void;
   /** The colour of original text under a box, from the rendered canvas. */
   sampleTextColor: (box: Box) => string;
 }
@@ -55,4 +58,4 @@ export interface PageExtension {
 
 export type PageExtensionHook = (frame: PageFrame) => PageExtension;
 
-export const PAGE_EXTENSIONS: PageExtensionHook[] = [];
+export const PAGE_EXTENSIONS: PageExtensionHook[] = [usePageItems];

@@ -180,7 +180,7 @@ export function applyTextStyle(text: UserText, patch: TextStylePatch, page: Page
 }
 
 /** Copies a patch onto the listed items; the others keep their identity. */
-export const patchItems = <T extends { id: number }>(items: readonly T[], ids: readonly number[], patch: Partial<T>): T[] =>
+export const patchItems = <T extends { id: number }>(items: readonly T[], ids: readonly number[], patch: NoInfer<Partial<T>>): T[] =>
   items.map((item) => (ids.includes(item.id) ? { ...item, ...patch } : item));
 
 export type DeleteStep =

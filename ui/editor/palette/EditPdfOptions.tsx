@@ -130,7 +130,7 @@ function Section({ icon: Icon, title, children }: { icon: LucideIcon; title: str
   );
 }
 
-const FIELD = 'h-8 w-full rounded border border-[#d4d4d8] bg-white px-2 text-[12px] text-slate-800 outline-none focus:border-[#b12a27]';
+const FIELD = 'h-8 min-w-0 rounded border border-[#d4d4d8] bg-white px-2 text-[12px] text-slate-800 outline-none focus:border-[#b12a27]';
 const ICON_BUTTON = 'flex h-8 flex-1 items-center justify-center rounded border border-[#e4e4e7] bg-white text-slate-600 hover:bg-slate-50 hover:text-[#b12a27]';
 const TEXT_BUTTON = 'h-7 flex-1 rounded border border-[#e4e4e7] bg-white text-[12px] text-slate-700 hover:bg-slate-50 hover:text-[#b12a27]';
 const LABEL = 'text-[12px] font-medium text-slate-600';
@@ -206,7 +206,7 @@ function ColorRow({ label, popupTitle, swatches, color, setColor, opacity, setOp
               onChange={(event) => custom(event.target.value)}
               className="h-8 w-10 cursor-pointer rounded border border-[#d4d4d8] bg-white"
             />
-            <input type="text" value={color} onChange={(event) => custom(event.target.value)} className={`${FIELD} uppercase`} />
+            <input type="text" value={color} onChange={(event) => custom(event.target.value)} className={`${FIELD} w-full uppercase`} />
           </div>
           <label className="block">
             <span className="flex justify-between text-[11px] text-slate-600">
@@ -254,7 +254,7 @@ function TextSettings({ onAddText }: { onAddText: () => void }) {
             setFont(event.target.value);
             textStyle({ fontFamily: event.target.value });
           }}
-          className={FIELD}
+          className={`${FIELD} flex-1`}
         >
           {FONTS.map(([caption, value]) => (
             <option key={value} value={value}>
@@ -271,7 +271,7 @@ function TextSettings({ onAddText }: { onAddText: () => void }) {
             const fontSize = leadingWholeNumber(event.target.value);
             if (fontSize !== null) textStyle({ fontSize });
           }}
-          className={`${FIELD} w-20 shrink-0`}
+          className={`${FIELD} w-16 shrink-0`}
         />
       </div>
       <select
@@ -282,7 +282,7 @@ function TextSettings({ onAddText }: { onAddText: () => void }) {
           setWeight(fontWeight);
           textStyle({ fontWeight });
         }}
-        className={FIELD}
+        className={`${FIELD} w-full`}
       >
         {WEIGHTS.map(([caption, value]) => (
           <option key={value} value={value}>{`${caption} (${value})`}</option>
@@ -471,7 +471,7 @@ function PageNumbers() {
   const choice = (label: string, value: string, set: (v: string) => void, options: readonly string[]) => (
     <label className="block space-y-1">
       <span className={LABEL}>{label}</span>
-      <select aria-label={label} value={value} onChange={(event) => set(event.target.value)} className={FIELD}>
+      <select aria-label={label} value={value} onChange={(event) => set(event.target.value)} className={`${FIELD} w-full`}>
         {options.map((option) => (
           <option key={option}>{option}</option>
         ))}

@@ -1,0 +1,180 @@
+// Page items in the real program: a text added and typed, shapes drawn by a
+// click and by a drag, moving and resizing with the mouse, Delete taking one
+// kind per press, undo bringing items back, and page numbers on every page.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { makeDocument } from '../fixtures/viewer/make.mjs';
+import { launchApp, scratchFolder } from './harness.mjs';
+
+const CTRL = '\uE009';
+const ENTER = '\uE007';
+const DELETE = '\uE017';
+
+describe('page items', () => {
+  let app;
+  before(async () => {
+    const folder = scratchFolder('korvel-items-');
+    const file = await makeDocument(join(folder, 'twelve.pdf'), 12);
+    app = await launchApp();
+    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    app.setDialogs({ pick: [[file]] });
+    await app.click(await app.findByText('Import', 'header button'));
+    await app.click(await app.findByText('Import File', 'button'));
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 1;`);
+    await app.click(await app.findByText('Done', 'button'));
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+  });
+  after(async () => {
+    await app?.quit();
+  });
+
+  /** Every item of a page in the page box's own pixels: [kind, id, x, y, width, height, text, selected]. */
+  const items = (page = 1) =>
+    app.execute(
+      `const box = document.querySelector('[data-page-box="' + arguments[0] + '"]');
+       const origin = box.getBoundingClientRect();
+       return [...box.querySelectorAll('.user-text-item, .user-image-item, .user-shape-item')].map((el) => [
+         el.className.match(/user-(\\w+)-item/)[1], Number(el.dataset.itemId),
+         parseFloat(el.style.left), parseFloat(el.style.top), parseFloat(el.style.width), parseFloat(el.style.height),
+         el.textContent, el.dataset.selected === 'true']);`,
+      [page],
+    );
+  const ofKind = async (kind, page) => (await items(page)).filter(([k]) => k === kind);
+  /** A point of page 1 in window coordinates. */
+  const onPage = (x, y) =>
+    app.execute(
+      `const r = document.querySelector('[data-page-box="1"]').getBoundingClientRect();
+       return { x: Math.round(r.left + arguments[0]), y: Math.round(r.top + arguments[1]) };`,
+      [x, y],
+    );
+  /** A press at `from`, moves through `path` and a release, all in window coordinates. */
+  async function drag(from, ...path) {
+    await app.actions([
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: 'viewport', x: from.x, y: from.y },
+          { type: 'pointerDown', button: 0 },
+          ...path.map((p) => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration: 100 })),
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ]);
+  }
+  const click = (point) => drag(point);
+  const centreOf = (css) =>
+    app.execute(
+      `const r = document.querySelector(arguments[0]).getBoundingClientRect();
+       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
+      [css],
+    );
+  async function armShape(caption) {
+    await app.click(await app.findByText('Insert Shape', 'button'));
+    await app.click(await app.findByText(caption, '[data-shape-menu] button'));
+  }
+
+  it('adds a text as an edit field, takes typing and ends the edit with Enter', async () => {
+    await app.click(await app.findByText('+ Add Text', 'button'));
+    await app.waitFor(`return document.activeElement?.tagName === 'TEXTAREA';`);
+    assert.equal(await app.execute(`return document.activeElement.value;`), 'Sample Text');
+    // Typed into the focused field (clearing an element would take its focus away and end the edit).
+    await app.keys([CTRL, 'a']);
+    await app.type(await app.find('[data-page-box="1"] textarea'), 'Quarter report');
+    await app.keys([ENTER]);
+    await app.waitFor(`return !document.querySelector('[data-page-box="1"] textarea');`);
+    const [[, , x, y, width, height, text, selected]] = await ofKind('text');
+    assert.deepEqual([x, y, width, height, text, selected], [612 / 2 - 90, 792 / 2 - 24, 180, 48, 'Quarter report', true]);
+  });
+
+  it('draws a 50 x 50 shape with a click and a drawn one with a drag, disarming after each', async () => {
+    await armShape('Rect');
+    await click(await onPage(100, 300));
+    await app.waitFor(`return document.querySelectorAll('[data-page-box="1"] .user-shape-item').length === 1;`);
+    const [[, , x, y, width, height, , selected]] = await ofKind('shape');
+    assert.deepEqual([x, y, width, height, selected], [100, 300, 50, 50, true]);
+
+    await armShape('Circle');
+    await drag(await onPage(300, 300), await onPage(304, 330));
+    await app.waitFor(`return document.querySelectorAll('[data-page-box="1"] .user-shape-item').length === 2;`);
+    const circle = (await ofKind('shape'))[1];
+    assert.deepEqual(circle.slice(2, 6), [300, 300, 50, 30]);
+    assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-shape="circle"] ellipse').length;`), 1);
+
+    // Disarmed: a press on the page now starts a marquee, which draws nothing.
+    await drag(await onPage(450, 450), await onPage(500, 500));
+    assert.equal((await ofKind('shape')).length, 2);
+  });
+
+  it('moves a selected shape with the mouse and resizes it by its corners', async () => {
+    const [, id] = (await ofKind('shape'))[1];
+    const shape = `[data-page-box="1"] .user-shape-item[data-item-id="${id}"]`;
+    // Not selected any more (the marquee emptied the lists): a press does not move it.
+    const start = await centreOf(shape);
+    await drag(start, { x: start.x + 60, y: start.y });
+    assert.deepEqual((await ofKind('shape'))[1].slice(2, 4), [300, 300]);
+
+    await app.actions([
+      { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+        { type: 'pointerMove', origin: 'viewport', x: start.x, y: start.y },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+      ] },
+    ]);
+    await app.waitFor(`return document.querySelector(arguments[0]).dataset.selected === 'true';`, { args: [shape] });
+    await drag(start, { x: start.x + 20, y: start.y + 10 }, { x: start.x + 40, y: start.y + 20 });
+    assert.deepEqual((await ofKind('shape'))[1].slice(2, 6), [340, 320, 50, 30]);
+
+    const se = await centreOf(`${shape} [data-handle=resize-se]`);
+    await drag(se, { x: se.x + 30, y: se.y + 10 });
+    assert.deepEqual((await ofKind('shape'))[1].slice(2, 6), [340, 320, 80, 40]);
+
+    // The top-left corner dragged far past the bottom-right one: 20 x 20, right and bottom edges fixed.
+    const nw = await centreOf(`${shape} [data-handle=resize-nw]`);
+    await drag(nw, { x: nw.x + 100, y: nw.y + 50 }, { x: nw.x + 300, y: nw.y + 300 });
+    assert.deepEqual((await ofKind('shape'))[1].slice(2, 6), [400, 340, 20, 20]);
+  });
+
+  it('deletes one kind per Delete press and brings each back with one undo', async () => {
+    const before = await items();
+    // The circle stays selected while the text is pressed: texts go first, shapes on the second press.
+    await click(await centreOf('[data-page-box="1"] .user-text-item'));
+    const selected = (await items()).filter(([, , , , , , , s]) => s).map(([kind]) => kind);
+    assert.deepEqual(selected.sort(), ['shape', 'text']);
+
+    await app.keys([DELETE]);
+    assert.deepEqual((await items()).map(([kind]) => kind), ['shape', 'shape']);
+    await app.keys([DELETE]);
+    assert.deepEqual((await items()).map(([kind]) => kind), ['shape']);
+    // Nothing is selected now: another press deletes nothing.
+    await app.keys([DELETE]);
+    assert.equal((await items()).length, 1);
+
+    await app.keys([CTRL, 'z']);
+    assert.equal((await ofKind('shape')).length, 2);
+    await app.keys([CTRL, 'z']);
+    assert.deepEqual((await items()).map(([kind, id, x, y, w, h, text]) => [kind, id, x, y, w, h, text]),
+      before.map(([kind, id, x, y, w, h, text]) => [kind, id, x, y, w, h, text]));
+  });
+
+  it('puts "Page n of 12" on every page, each page its own undo step', async () => {
+    const format = await app.find('select[aria-label=Format]');
+    await app.click(format);
+    await app.click(await app.findByText('Page 1 of 10', 'select[aria-label=Format] option'));
+    assert.equal(await app.execute(`return document.querySelector('select[aria-label=Format]').value;`), 'Page 1 of 10');
+    await app.click(await app.findByText('Apply Page Numbers', 'button'));
+    for (const page of [1, 3, 12]) {
+      // Items are drawn once a page has been seen.
+      await app.execute(`document.dispatchEvent(new CustomEvent('scroll-to-page', { detail: arguments[0] }));`, [page]);
+      await app.waitFor(`return document.querySelector('[data-page-box="' + arguments[0] + '"][data-rendered=true]') !== null;`, { args: [page] });
+      const [number] = (await ofKind('text', page)).filter(([, , , , , , text]) => text.startsWith('Page '));
+      assert.deepEqual(number.slice(2, 7), [612 / 2 - 75, 792 - 60, 150, 30, `Page ${page} of 12`], `page ${page}`);
+    }
+    // Undo goes back page by page, the last page first.
+    await app.keys([CTRL, 'z']);
+    assert.equal((await ofKind('text', 12)).length, 0);
+    assert.equal((await ofKind('text', 11)).length, 1);
+  });
+});
