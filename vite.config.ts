@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
+import { rendererWorkerFile } from './ui/advanced/compress/rendererWorkerFile';
 import { ENGINE_FILES } from './ui/advanced/ocr/engine-files';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
@@ -25,7 +26,7 @@ function ocrEngineFiles(): Plugin {
 export default defineConfig({
   root: uiRoot,
   base: './',
-  plugins: [react(), tailwindcss(), ocrEngineFiles()],
+  plugins: [react(), tailwindcss(), ocrEngineFiles(), rendererWorkerFile()],
   build: {
     outDir: fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,

@@ -1,0 +1,258 @@
+import { execFileSync } from 'node:child_process';
+import { degrees, PDFDocument, rgb } from 'pdf-lib';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { pageGeometry, pageTexts, pdfInfo, qpdfCheck } from '../../shared/testReaders';
+import {
+  compressPdf,
+  CompressionError,
+  pagePixelSize,
+  pictureSettings,
+  presetQuality,
+  type CompressionProgress,
+  type CompressionResult,
+} from './compressPdf';
+import { drawRawPicture, makePdf, nodeEnvironment, scratch, tinyPdf, writeTemp } from './test-support';
+
+const MIB = 1048576;
+let folder: string;
+beforeAll(() => {
+  folder = scratch();
+  // The engine's own console lines are not under test here.
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+});
+
+const written = (name: string, bytes: Uint8Array) => writeTemp(folder, name, bytes);
+
+/** One page drawn by poppler, as RGB pixels. */
+function renderedPage(path: string, page: number) {
+  const ppm = execFileSync('pdftoppm', ['-r', '36', '-f', String(page), '-l', String(page), '-singlefile', path]);
+  const header = ppm.subarray(0, 40).toString('latin1').match(/^P6\s+(\d+)\s+(\d+)\s+255\s/)!;
+  return { width: Number(header[1]), height: Number(header[2]), pixels: ppm.subarray(header[0].length) };
+}
+
+async function compress(source: Uint8Array | ArrayBuffer, preset?: string, env = nodeEnvironment().env) {
+  const seen: CompressionProgress[] = [];
+  const result = await compressPdf(source, { preset, onProgress: (p) => seen.push(p) }, env);
+  return { result, seen };
+}
+
+function expectConsistentStats({ pdf, stats }: CompressionResult, originalSize: number) {
+  expect(stats.originalSize).toBe(originalSize);
+  expect(stats.compressedSize).toBe(pdf.byteLength);
+  expect(stats.bytesSaved).toBe(originalSize - pdf.byteLength);
+  expect(stats.ratio).toBeCloseTo(pdf.byteLength / originalSize, 12);
+  expect(stats.percentageSaved).toBeCloseTo(((originalSize - pdf.byteLength) / originalSize) * 100, 10);
+  expect(stats.chunksProcessed).toBe(1);
+  expect(Number.isInteger(stats.processingTime) && stats.processingTime >= 0).toBe(true);
+}
+
+describe('settings', () => {
+  it.each([
+    ['lossless', 1],
+    ['balanced', 0.7],
+    ['max', 0.5],
+    ['other', 0.7],
+  ])('preset %s stands for JPEG quality %d', (preset, quality) => {
+    expect(presetQuality(preset)).toBe(quality);
+  });
+
+  it.each([
+    ['balanced', 10 * MIB, 150, 0.7, 4096, 10],
+    ['max', 10 * MIB, 120, 0.5, 4096, 10],
+    ['max', 10 * MIB + 1, 100, 0.5, 4096, 10],
+    ['balanced', 20 * MIB + 1, 120, 0.7, 2560, 50],
+    ['max', 40 * MIB, 72, 0.375, 2560, 50],
+    ['max', 50 * MIB, 72, 0.375, 2560, 50],
+    ['balanced', 60 * MIB, 75, 0.5, 1536, 100],
+    ['max', 50 * MIB + 1, 50, 0.35, 1536, 100],
+  ] as const)('%s for %d bytes: %d dpi, quality %d, at most %d px, %d ms a page', (preset, size, dpi, quality, side, pause) => {
+    const settings = pictureSettings(preset, size);
+    expect(settings).toMatchObject({ resolution: dpi, longestSide: side, pauseMs: pause });
+    expect(settings.quality).toBeCloseTo(quality, 12);
+    expect(settings.tenthPagePauseMs).toBe(size > 50 * MIB ? 200 : 0);
+  });
+
+  it.each([
+    ['A4 page', 595, 842, 150, 4096, 1239, 1754],
+    ['poster, capped', 2000, 3000, 150, 4096, 2730, 4096],
+    ['wide poster, capped', 3000, 2000, 150, 4096, 4096, 2730],
+    ['scale limit', 100, 100, 400, 4096, 250, 250],
+  ])('%s: %d x %d pt at %d dpi (cap %d) is %d x %d px', (_, width, height, dpi, cap, w, h) => {
+    expect(pagePixelSize(width, height, dpi, cap)).toMatchObject({ pixelWidth: w, pixelHeight: h });
+  });
+});
+
+describe('refused input', () => {
+  it.each([
+    ['a text', 'not bytes', {}, TypeError, 'pdfBuffer must be an ArrayBuffer'],
+    ['an unknown preset', new Uint8Array([1]), { preset: 'tiny' }, RangeError, "Invalid preset: tiny. Must be 'lossless', 'balanced', or 'max'."],
+  ])('%s is refused unwrapped, before any progress', async (_, source, options, kind, message) => {
+    const onProgress = vi.fn();
+    const failure = compressPdf(source as Uint8Array, { ...options, onProgress }, nodeEnvironment().env);
+    await expect(failure).rejects.toThrow(kind);
+    await expect(failure).rejects.toThrow(message);
+    expect(onProgress).not.toHaveBeenCalled();
+  });
+
+  it('refuses an empty buffer as a lossless attempt on 0 bytes, whatever the preset', async () => {
+    const onProgress = vi.fn();
+    const error = await compressPdf(new ArrayBuffer(0), { preset: 'max', onProgress }).catch((e) => e);
+    expect(error).toBeInstanceOf(CompressionError);
+    expect(error).toMatchObject({ name: 'CompressionError', message: 'Empty PDF buffer', attemptedPreset: 'lossless', originalSize: 0 });
+    expect(onProgress).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a file that is no PDF', 'lossless', async () => new TextEncoder().encode('hello, not a PDF'), /^PDF compression failed: Failed to parse PDF/],
+    [
+      'a file that needs a password',
+      'balanced',
+      async () => {
+        const plain = written('plain.pdf', await makePdf([[200, 200]]));
+        const locked = `${folder}/locked.pdf`;
+        execFileSync('qpdf', ['--object-streams=disable', '--encrypt', 'user', 'owner', '256', '--', plain, locked]);
+        return execFileSync('cat', [locked]);
+      },
+      /^PDF compression failed: .*password/i,
+    ],
+  ])('wraps the failure on %s with %s', async (_, preset, make, underlying) => {
+    const source = new Uint8Array(await make());
+    const before = source.slice();
+    const error = await compressPdf(source, { preset }, nodeEnvironment().env).catch((e) => e);
+    expect(error).toBeInstanceOf(CompressionError);
+    expect(error).toMatchObject({ message: 'Failed to compress PDF', attemptedPreset: preset, originalSize: source.byteLength, phase: 'compressing' });
+    expect(error.underlyingError.message).toMatch(underlying);
+    expect(source).toEqual(before);
+  });
+
+  it('needs a drawing surface for the picture presets', async () => {
+    const { env } = nodeEnvironment({ makeSurface: () => { throw new Error('Image compression requires a browser environment'); } });
+    const error = await compressPdf(await makePdf([[200, 200]]), {}, env).catch((e) => e);
+    expect(error.underlyingError.message).toBe('PDF compression failed: Image compression requires a browser environment');
+  });
+
+  it('ends the whole call when a page gives no 2D context', async () => {
+    const { env } = nodeEnvironment();
+    const make = env.makeSurface;
+    let made = 0;
+    env.makeSurface = (w, h) => (++made === 2 ? { width: w, height: h, getContext: () => null } : make(w, h));
+    const error = await compressPdf(await makePdf([[200, 200], [200, 200], [200, 200]]), { preset: 'max' }, env).catch((e) => e);
+    expect(error.underlyingError.message).toBe('PDF compression failed: Failed to get canvas context');
+  });
+});
+
+describe('lossless', () => {
+  it('re-saves with object streams, keeping text and pages; qpdf finds it sound', async () => {
+    const source = await makePdf([[300, 400], [500, 200]], { text: 'Lossless keeps this line' });
+    const { result, seen } = await compress(source, 'lossless');
+    expectConsistentStats(result, source.byteLength);
+    expect(result.stats.presetUsed).toBe('lossless');
+    const path = written('lossless.pdf', result.pdf);
+    qpdfCheck(path);
+    expect(execFileSync('qpdf', ['--show-object=trailer', path], { encoding: 'utf8' })).toMatch(/\/Type \/XRef/);
+    expect(pageTexts(path)).toEqual(['Lossless keeps this line', 'Lossless keeps this line']);
+    expect(pageGeometry(path).map((p) => p.size)).toEqual(['300 x 400', '500 x 200']);
+    expect(seen.map((p) => [p.phase, p.progress])).toEqual([
+      ['chunking', 0],
+      ['compressing', 0],
+      ['compressing', 20],
+      ['compressing', 40],
+      ['compressing', 100],
+    ]);
+    expect(seen.at(-1)!.message).toBe('Lossless compression complete');
+  });
+
+  it('returns a larger file when the re-save grows, with a negative saving', async () => {
+    const source = tinyPdf();
+    const { result, seen } = await compress(source.buffer as ArrayBuffer, 'lossless');
+    expect(result.stats.compressedSize).toBeGreaterThan(source.byteLength);
+    expect(result.stats.bytesSaved).toBeLessThan(0);
+    expect(result.stats.percentageSaved).toBeLessThan(0);
+    expect(result.stats.ratio).toBeGreaterThan(1);
+    expectConsistentStats(result, source.byteLength);
+    expect(seen[3].message).toBe(`Lossless optimization: ${((1 - result.pdf.byteLength / source.byteLength) * 100).toFixed(1)}% reduction`);
+    // The writing library's credit goes into the information entries.
+    expect(pdfInfo(written('grown.pdf', result.pdf)).Producer).toMatch(/pdf-lib/);
+  });
+});
+
+describe('picture presets', () => {
+  it('draws each page of a large file as one JPEG, gives three-page progress in order and pauses after each page', async () => {
+    const source = await makePdf([[200, 300], [200, 300], [300, 200]], { picture: true, text: 'Gone after drawing' });
+    const { env, pauses, surfaces } = nodeEnvironment();
+    const { result, seen } = await compress(source, undefined, env);
+    expect(result.stats.presetUsed).toBe('balanced');
+    expectConsistentStats(result, source.byteLength);
+    expect(result.stats.compressedSize).toBeLessThan(source.byteLength / 2);
+
+    expect(seen.map((p) => p.progress)).toEqual([0, 0, 20, 40, 45, 60, 75, 90, 90, 95, 100]);
+    expect(seen.map((p) => p.message)).toEqual([
+      'Initializing compression...',
+      'Loading PDF...',
+      'Optimizing PDF structure...',
+      expect.stringMatching(/^Lossless optimization: -?\d+\.\d% reduction$/),
+      'Starting image compression...',
+      'Compressing page 1/3...',
+      'Compressing page 2/3...',
+      'Compressing page 3/3...',
+      'Finalizing compression...',
+      `Image compression: ${(result.stats.percentageSaved).toFixed(1)}% reduction`,
+      'Compression complete',
+    ]);
+    expect(seen[0].phase).toBe('chunking');
+    expect(new Set(seen.slice(1).map((p) => p.phase))).toEqual(new Set(['compressing']));
+    expect(surfaces).toEqual([[416, 625], [416, 625], [625, 416]]);
+    expect(pauses).toEqual([10, 10, 10]);
+
+    const path = written('balanced.pdf', result.pdf);
+    qpdfCheck(path);
+    expect(pageGeometry(path)).toEqual([
+      { size: '200 x 300', rotation: 0 },
+      { size: '200 x 300', rotation: 0 },
+      { size: '300 x 200', rotation: 0 },
+    ]);
+    expect(pageTexts(path)).toEqual(['', '', '']);
+    const images = execFileSync('pdfimages', ['-list', path], { encoding: 'utf8' }).split('\n').slice(2).filter(Boolean);
+    expect(images.map((line) => line.trim().split(/\s+/).slice(3, 6))).toEqual([
+      ['416', '625', 'rgb'],
+      ['416', '625', 'rgb'],
+      ['625', '416', 'rgb'],
+    ]);
+    expect(images.every((line) => / jpeg /.test(line))).toBe(true);
+    const info = pdfInfo(path);
+    expect(info.Producer).toMatch(/pdf-lib/);
+    expect(info.Title).toBeUndefined();
+  });
+
+  it('renders an A4 page at 1239 x 1754 px and a rotated page upright on an unrotated page', async () => {
+    // The left half is red before the quarter turn, so it shows on top.
+    const doc = await PDFDocument.create();
+    drawRawPicture(doc, doc.addPage([595, 842]));
+    const turned = doc.addPage([400, 200]);
+    drawRawPicture(doc, turned);
+    turned.drawRectangle({ x: 0, y: 0, width: 200, height: 200, color: rgb(1, 0, 0) });
+    turned.setRotation(degrees(90));
+    const source = await doc.save();
+    const { env, surfaces } = nodeEnvironment();
+    const { result } = await compress(source, 'balanced', env);
+    expect(surfaces).toEqual([[1239, 1754], [416, 833]]);
+    expect(result.stats.compressedSize).toBeLessThan(source.byteLength / 2);
+
+    const path = written('rotated.pdf', result.pdf);
+    expect(pageGeometry(path)[1]).toEqual({ size: '200 x 400', rotation: 0 });
+    const { width, height, pixels } = renderedPage(path, 2);
+    const at = (x: number, y: number) => Array.from(pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3));
+    const isRed = ([r, g, b]: number[]) => r > 200 && g < 60 && b < 60;
+    const column = Math.floor(width / 2);
+    expect(isRed(at(column, Math.floor(height / 4)))).toBe(true);
+    expect(isRed(at(column, Math.floor((height * 3) / 4)))).toBe(false);
+  });
+
+  it('keeps the source unchanged when neither candidate is smaller', async () => {
+    const source = tinyPdf();
+    const { result } = await compress(source, 'max');
+    expect(result.pdf).toEqual(source);
+    expect(result.pdf).not.toBe(source);
+    expect(result.stats).toMatchObject({ compressedSize: source.byteLength, bytesSaved: 0, percentageSaved: 0, ratio: 1, presetUsed: 'max' });
+  });
+});

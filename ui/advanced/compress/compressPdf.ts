@@ -1,0 +1,348 @@
+// The compression engine: a whole PDF in, a smaller one out, in memory.
+// "lossless" re-saves the document's objects into object streams; "balanced"
+// and "max" draw every page as one JPEG with PDF.js 4.10 and keep whichever of
+// picture document, re-save and source is smallest. No React, no host calls:
+// the drawing surface and the renderer come from a `CompressionEnvironment`,
+// so the same steps run in Node under test.
+import { PDFDocument } from 'pdf-lib';
+
+export type CompressionPreset = 'lossless' | 'balanced' | 'max';
+export const COMPRESSION_PRESETS: readonly CompressionPreset[] = ['lossless', 'balanced', 'max'];
+
+export interface CompressionProgress {
+  phase: 'chunking' | 'compressing';
+  progress: number;
+  message: string;
+}
+
+export type ProgressCallback = (progress: CompressionProgress) => void;
+
+export interface CompressPdfOptions {
+  preset?: string;
+  onProgress?: ProgressCallback;
+}
+
+export interface SettledOptions {
+  preset: CompressionPreset;
+  onProgress?: ProgressCallback;
+}
+
+export interface CompressionStats {
+  originalSize: number;
+  compressedSize: number;
+  ratio: number;
+  bytesSaved: number;
+  percentageSaved: number;
+  presetUsed: CompressionPreset;
+  processingTime: number;
+  chunksProcessed: number;
+}
+
+export interface CompressionResult {
+  pdf: Uint8Array;
+  stats: CompressionStats;
+}
+
+export class CompressionError extends Error {
+  override name = 'CompressionError';
+  readonly attemptedPreset: string;
+  readonly originalSize: number;
+  readonly phase?: string;
+  readonly underlyingError?: Error;
+
+  constructor(
+    message: string,
+    details: { attemptedPreset: string; originalSize: number; phase?: string; underlyingError?: Error },
+  ) {
+    super(message);
+    this.attemptedPreset = details.attemptedPreset;
+    this.originalSize = details.originalSize;
+    if (details.phase !== undefined) this.phase = details.phase;
+    if (details.underlyingError !== undefined) this.underlyingError = details.underlyingError;
+  }
+}
+
+// What the engine uses of PDF.js 4.10, so the browser build and the Node
+// legacy build both fit.
+export interface RenderViewport {
+  width: number;
+  height: number;
+}
+export interface RendererPage {
+  getViewport(params: { scale: number }): RenderViewport;
+  render(params: { canvasContext: unknown; viewport: RenderViewport }): { promise: Promise<unknown> };
+}
+export interface RendererDocument {
+  getPage(pageNumber: number): Promise<RendererPage>;
+  destroy(): Promise<unknown>;
+}
+export interface RendererModule {
+  version: string;
+  GlobalWorkerOptions: { workerSrc: string };
+  getDocument(params: { data: Uint8Array }): { promise: Promise<RendererDocument>; destroy?(): Promise<unknown> };
+}
+
+export interface DrawingContext {
+  clearRect(x: number, y: number, width: number, height: number): void;
+}
+export interface DrawingSurface {
+  width: number;
+  height: number;
+  getContext(kind: '2d', settings: { alpha: boolean; willReadFrequently: boolean }): DrawingContext | null;
+}
+
+export interface CompressionEnvironment {
+  loadRenderer(): Promise<RendererModule>;
+  makeSurface(width: number, height: number): DrawingSurface;
+  encodeJpeg(surface: DrawingSurface, quality: number): Promise<Uint8Array>;
+  pause(ms: number): Promise<void>;
+  /** The worker script of `version` from a content-delivery location, checked against its known digest. */
+  fetchVerifiedWorker(version: string): Promise<string>;
+}
+
+/** The local worker of the same version as the on-demand renderer, served from the interface's files. */
+export const LOCAL_WORKER_PATH = '/pdf.js/pdf.worker.min.mjs';
+
+// Used only when the local worker cannot start; a version without a known digest gets no fallback.
+export const FALLBACK_WORKER_URL = (version: string) =>
+  `https://cdnjs.cloudflare.com/ajax/libs/pdf.js/${version}/pdf.worker.min.mjs`;
+export const FALLBACK_WORKER_INTEGRITY: Record<string, string> = {
+  '4.10.38': 'sha384-ToeVvShCxKc6CEvhHeMt0Q8A06pSPDbAlngO9nokrDmh914gk/pYd0N7D0a4Lz2o',
+};
+
+const MIB = 1048576;
+
+export function presetQuality(preset: string): number {
+  if (preset === 'lossless') return 1;
+  if (preset === 'max') return 0.5;
+  return 0.7;
+}
+
+export interface PictureSettings {
+  resolution: number;
+  quality: number;
+  longestSide: number;
+  pauseMs: number;
+  /** Extra pause after every tenth page (largest sources only). */
+  tenthPagePauseMs: number;
+}
+
+/** Resolution, JPEG quality, pixel cap and pauses for "balanced" or "max", by source size. */
+export function pictureSettings(preset: CompressionPreset, originalSize: number): PictureSettings {
+  const q = presetQuality(preset);
+  const max = preset === 'max';
+  if (originalSize > 50 * MIB)
+    return {
+      resolution: max ? 50 : 75,
+      quality: Math.min(q, max ? 0.35 : 0.5),
+      longestSide: 1536,
+      pauseMs: 100,
+      tenthPagePauseMs: 200,
+    };
+  if (originalSize > 20 * MIB)
+    return { resolution: max ? 72 : 120, quality: max ? q * 0.75 : q, longestSide: 2560, pauseMs: 50, tenthPagePauseMs: 0 };
+  if (originalSize > 10 * MIB)
+    return { resolution: max ? 100 : 150, quality: q, longestSide: 4096, pauseMs: 10, tenthPagePauseMs: 0 };
+  return { resolution: max ? 120 : 150, quality: q, longestSide: 4096, pauseMs: 10, tenthPagePauseMs: 0 };
+}
+
+/** The rendering scale and pixel size of a page of W x H points, capped at `longestSide` pixels. */
+export function pagePixelSize(width: number, height: number, resolution: number, longestSide: number) {
+  let scale = Math.min(resolution / 72, 2.5);
+  let pixelWidth = Math.floor(width * scale);
+  let pixelHeight = Math.floor(height * scale);
+  if (pixelWidth > longestSide || pixelHeight > longestSide) {
+    scale *= Math.min(longestSide / pixelWidth, longestSide / pixelHeight);
+    pixelWidth = Math.floor(width * scale);
+    pixelHeight = Math.floor(height * scale);
+  }
+  return { scale, pixelWidth, pixelHeight };
+}
+
+export function reportProgress(callback: ProgressCallback | undefined, progress: CompressionProgress): void {
+  if (callback) callback(progress);
+}
+
+const reduction = (newSize: number, size: number) => ((1 - newSize / size) * 100).toFixed(1);
+
+function statsFor(originalSize: number, compressedSize: number, preset: CompressionPreset, startedAt: number): CompressionStats {
+  const bytesSaved = originalSize - compressedSize;
+  return {
+    originalSize,
+    compressedSize,
+    ratio: compressedSize / originalSize,
+    bytesSaved,
+    percentageSaved: (bytesSaved / originalSize) * 100,
+    presetUsed: preset,
+    processingTime: Math.round(Date.now() - startedAt),
+    chunksProcessed: 1,
+  };
+}
+
+const isWorkerStartFailure = (error: unknown) =>
+  error instanceof Error && error.message.startsWith('Setting up fake worker failed');
+
+/** Opens `bytes` with the local worker, or with the verified fallback worker when the local one cannot start. */
+async function openWithRenderer(env: CompressionEnvironment, renderer: RendererModule, bytes: Uint8Array) {
+  renderer.GlobalWorkerOptions.workerSrc = LOCAL_WORKER_PATH;
+  try {
+    return await renderer.getDocument({ data: bytes.slice() }).promise;
+  } catch (error) {
+    if (!isWorkerStartFailure(error)) throw error;
+    console.warn('[Compressor] Local worker failed to start; using the fallback worker', error);
+    renderer.GlobalWorkerOptions.workerSrc = await env.fetchVerifiedWorker(renderer.version);
+    return await renderer.getDocument({ data: bytes.slice() }).promise;
+  }
+}
+
+async function drawPages(
+  env: CompressionEnvironment,
+  source: Uint8Array,
+  pageCount: number,
+  settings: PictureSettings,
+  progress: (value: number, message: string) => void,
+): Promise<Uint8Array> {
+  const output = await PDFDocument.create();
+  const renderer = await env.loadRenderer();
+  const rendered = await openWithRenderer(env, renderer, source);
+  try {
+    for (let p = 1; p <= pageCount; p++) {
+      progress(Math.round(45 + (p / pageCount) * 45), `Compressing page ${p}/${pageCount}...`);
+      const page = await rendered.getPage(p);
+      const { width, height } = page.getViewport({ scale: 1 });
+      const { scale, pixelWidth, pixelHeight } = pagePixelSize(width, height, settings.resolution, settings.longestSide);
+      const surface = env.makeSurface(pixelWidth, pixelHeight);
+      const context = surface.getContext('2d', { alpha: false, willReadFrequently: false });
+      if (!context) throw new Error('Failed to get canvas context');
+      try {
+        await page.render({ canvasContext: context, viewport: page.getViewport({ scale }) }).promise;
+        const picture = await output.embedJpg(await env.encodeJpeg(surface, settings.quality));
+        output.addPage([width, height]).drawImage(picture, { x: 0, y: 0, width, height });
+      } finally {
+        // Hand the pixel memory back before the next page.
+        surface.width = 0;
+        surface.height = 0;
+        context.clearRect(0, 0, 1, 1);
+      }
+      await env.pause(settings.pauseMs);
+      if (settings.tenthPagePauseMs > 0 && p % 10 === 0) await env.pause(settings.tenthPagePauseMs);
+    }
+  } finally {
+    await rendered.destroy();
+  }
+  progress(90, 'Finalizing compression...');
+  return output.save({ useObjectStreams: true, addDefaultPage: false });
+}
+
+export async function compressWithPreset(
+  source: Uint8Array,
+  { preset, onProgress }: SettledOptions,
+  env: CompressionEnvironment,
+): Promise<CompressionResult> {
+  const startedAt = Date.now();
+  const size = source.byteLength;
+  const progress = (value: number, message: string) =>
+    reportProgress(onProgress, { phase: 'compressing', progress: value, message });
+  console.log(`[Compressor] Starting compression with preset: ${preset}`);
+  console.log(`[Compressor] File size: ${(size / 1024 / 1024).toFixed(2)} MB`);
+
+  progress(0, 'Loading PDF...');
+  const loaded = await PDFDocument.load(source, { ignoreEncryption: true, throwOnInvalidObject: false });
+  const pageCount = loaded.getPageCount();
+
+  progress(20, 'Optimizing PDF structure...');
+  const resaved = await loaded.save({ useObjectStreams: true, addDefaultPage: false });
+  const resavedReduction = reduction(resaved.byteLength, size);
+  progress(40, `Lossless optimization: ${resavedReduction}% reduction`);
+
+  if (preset === 'lossless') {
+    console.log(`[Compressor] Lossless preset - returning early with ${resavedReduction}% reduction`);
+    progress(100, 'Lossless compression complete');
+    return { pdf: resaved, stats: statsFor(size, resaved.byteLength, preset, startedAt) };
+  }
+
+  console.log(
+    `[Compressor] Preset "${preset}" - proceeding to image compression (lossless saved ${resavedReduction}%, but will try for more)`,
+  );
+  progress(45, 'Starting image compression...');
+  const settings = pictureSettings(preset, size);
+  console.log(
+    `[Compressor] Image compression settings: DPI=${settings.resolution}, quality=${settings.quality}, preset quality=${presetQuality(preset)}`,
+  );
+
+  const pictures = await drawPages(env, source, pageCount, settings, progress);
+  progress(95, `Image compression: ${reduction(pictures.byteLength, size)}% reduction`);
+
+  let chosen: Uint8Array;
+  if (pictures.byteLength < resaved.byteLength && pictures.byteLength < size) chosen = pictures;
+  else if (resaved.byteLength < size) chosen = resaved;
+  else chosen = source.slice();
+  progress(100, 'Compression complete');
+  return { pdf: chosen, stats: statsFor(size, chosen.byteLength, preset, startedAt) };
+}
+
+const messageOf = (error: unknown) =>
+  error instanceof Error ? error.message : typeof error === 'string' ? error : '';
+
+/** Makes `source` smaller with the chosen preset ("balanced" when none is given). */
+export async function compressPdf(
+  source: ArrayBuffer | Uint8Array,
+  options: CompressPdfOptions = {},
+  env: CompressionEnvironment = browserEnvironment,
+): Promise<CompressionResult> {
+  if (!(source instanceof ArrayBuffer) && !(source instanceof Uint8Array))
+    throw new TypeError('pdfBuffer must be an ArrayBuffer');
+  const bytes = source instanceof Uint8Array ? source : new Uint8Array(source);
+  if (bytes.byteLength === 0) throw new CompressionError('Empty PDF buffer', { attemptedPreset: 'lossless', originalSize: 0 });
+  const preset = options.preset || 'balanced';
+  if (!COMPRESSION_PRESETS.includes(preset as CompressionPreset))
+    throw new RangeError(`Invalid preset: ${preset}. Must be 'lossless', 'balanced', or 'max'.`);
+
+  reportProgress(options.onProgress, { phase: 'chunking', progress: 0, message: 'Initializing compression...' });
+  try {
+    return await compressWithPreset(bytes, { preset: preset as CompressionPreset, onProgress: options.onProgress }, env);
+  } catch (error) {
+    throw new CompressionError('Failed to compress PDF', {
+      attemptedPreset: preset,
+      originalSize: bytes.byteLength,
+      phase: 'compressing',
+      underlyingError: new Error(`PDF compression failed: ${messageOf(error) || 'Unknown error'}`),
+    });
+  }
+}
+
+async function sha384Integrity(bytes: ArrayBuffer): Promise<string> {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-384', bytes));
+  return `sha384-${btoa(String.fromCharCode(...digest))}`;
+}
+
+/** The interface's own environment: canvases of the page, PDF.js 4.10 as its own on-demand chunk. */
+export const browserEnvironment: CompressionEnvironment = {
+  loadRenderer: () => import('pdfjs-dist-v4') as Promise<RendererModule>,
+  makeSurface(width, height) {
+    if (typeof document === 'undefined') throw new Error('Image compression requires a browser environment');
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    return canvas as unknown as DrawingSurface;
+  },
+  encodeJpeg: (surface, quality) =>
+    new Promise((resolve, reject) =>
+      (surface as unknown as HTMLCanvasElement).toBlob(
+        (blob) => (blob ? blob.arrayBuffer().then((b) => resolve(new Uint8Array(b)), reject) : reject(new Error('JPEG encoding failed'))),
+        'image/jpeg',
+        quality,
+      ),
+    ),
+  pause: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+  async fetchVerifiedWorker(version) {
+    const integrity = FALLBACK_WORKER_INTEGRITY[version];
+    if (!integrity) throw new Error(`No verified worker for PDF.js ${version}`);
+    const response = await fetch(FALLBACK_WORKER_URL(version), { integrity, mode: 'cors', credentials: 'omit' });
+    if (!response.ok) throw new Error(`Worker download failed: ${response.status}`);
+    const script = await response.arrayBuffer();
+    // fetch() checks `integrity` too; checked again here so the digest holds whatever the engine's fetch does.
+    if ((await sha384Integrity(script)) !== integrity) throw new Error('Worker script failed its integrity check');
+    return URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
+  },
+};
