@@ -31,21 +31,30 @@ export interface PageImageOptions {
 
 export const TRANSPARENT = 'transparent';
 
+export interface PageImage {
+  bytes: Uint8Array;
+  /** In pixels. */
+  width: number;
+  height: number;
+}
+
 /** The encoded page, or null when no surface could be had. */
 export async function renderPageImage<C>(
   pdfDoc: PDFDocumentProxy,
   pageNumber: number,
   { scale, type, background }: PageImageOptions,
   surfaces: DrawingSurfaces<C>,
-): Promise<Uint8Array | null> {
+): Promise<PageImage | null> {
   const page = await pdfDoc.getPage(pageNumber);
   const viewport = page.getViewport({ scale });
-  const surface = surfaces.create(Math.floor(viewport.width), Math.floor(viewport.height));
+  const width = Math.floor(viewport.width);
+  const height = Math.floor(viewport.height);
+  const surface = surfaces.create(width, height);
   if (!surface) return null;
   const { canvas, context } = surface;
   if (background && background !== TRANSPARENT) {
     context.fillStyle = background;
-    context.fillRect(0, 0, Math.floor(viewport.width), Math.floor(viewport.height));
+    context.fillRect(0, 0, width, height);
   }
   await page.render({
     canvas: canvas as unknown as HTMLCanvasElement,
@@ -54,7 +63,7 @@ export async function renderPageImage<C>(
     ...(background === TRANSPARENT && { background: 'rgba(0,0,0,0)' }),
   }).promise;
   page.cleanup();
-  return surfaces.encode(canvas, type, JPEG_QUALITY);
+  return { bytes: await surfaces.encode(canvas, type, JPEG_QUALITY), width, height };
 }
 
 function bytesOfDataUrl(url: string): Uint8Array {

@@ -8,6 +8,7 @@ import { LogsOptions } from './logs/LogsOptions';
 import { LogsView } from './logs/LogsView';
 import { DocumentViewer } from '../editor/DocumentViewer';
 import { EditPdfOptions } from '../editor/palette/EditPdfOptions';
+import { SearchPanel } from '../editor/search';
 import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
 import { SplitOptions, SplitView } from '../organize/split';
@@ -71,7 +72,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   'Batch Process': {},
   Compress: {},
   Rendering: { view: ({ activeDoc }) => <RenderView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <RenderOptions activeDoc={activeDoc} /> },
-  Search: { view: documentView, viewKey: 'document-viewer' },
+  Search: { view: documentView, viewKey: 'document-viewer', panel: ({ activeDoc }) => <SearchPanel activeDoc={activeDoc} /> },
   'Product Info': { view: () => <ProductInfoView />, panel: () => <ProductInfoOptions /> },
   Logs: {
     view: ({ logs, logFilters }) => <LogsView logs={logs} logFilters={logFilters} />,

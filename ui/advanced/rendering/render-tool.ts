@@ -87,15 +87,15 @@ export async function runRender<C>(
     const extension = config.format.toLowerCase();
     for (const index of indices) {
       const n = index + 1;
-      const bytes = await renderPageImage(
+      const image = await renderPageImage(
         preview,
         n,
         { scale: config.quality, type: imageType(extension), background: config.backgroundColor },
         steps.surfaces,
       );
-      if (!bytes) continue;
+      if (!image) continue;
       const path = renderedImagePath(folder, doc.name, n, extension);
-      await steps.write(path, bytes);
+      await steps.write(path, image.bytes);
       steps.info(`Saved rendered page to: ${path}`);
     }
     const done = `Successfully rendered ${indices.length} pages into ${folder}`;

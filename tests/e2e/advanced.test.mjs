@@ -1,0 +1,221 @@
+// "Search", "Rendering" and the export dialog in the real program: what they
+// write lands where the scripted dialogs or the typed destination say, and is
+// judged by qpdf and ImageMagick; damaged files and unwritable folders fail
+// with the tool's own message.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { launchApp, scratchFolder } from './harness.mjs';
+
+const PAGES = ['Opening summary of the year', 'Quarterly total rose; the total (1) held', 'Closing notes and totals'];
+
+async function makeFixtures(folder) {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (const line of PAGES) doc.addPage([612, 792]).drawText(line, { x: 50, y: 700, size: 16, font });
+  const report = join(folder, 'Report.PDF');
+  writeFileSync(report, await doc.save());
+  const broken = join(folder, 'broken.pdf');
+  writeFileSync(broken, '%PDF-1.7\nthis is no document at all\n%%EOF\n');
+  return { report, broken };
+}
+
+/** ImageMagick's format, width and height of an image file. */
+const imageOf = (path) => execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' });
+
+describe('advanced tools', () => {
+  let app;
+  let folder;
+  let files;
+  const textOf = (css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
+  const clickText = async (text, css) => app.click(await app.findByText(text, css));
+  const hostSeen = (dialog) => app.hostLog().filter((entry) => entry.dialog === dialog);
+  const setSelect = (css, value) =>
+    app.execute(
+      `const el = document.querySelector(arguments[0]);
+       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(el, arguments[1]);
+       el.dispatchEvent(new Event('change', { bubbles: true }));`,
+      [css, value],
+    );
+  async function waitForHost(dialog, count) {
+    for (let i = 0; hostSeen(dialog).length < count; i++) {
+      assert.ok(i < 200, `no ${dialog} dialog was shown`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+  // Select all and delete, as a user would: the field hears each key.
+  const emptyField = async (css) => app.type(await app.find(css), '\uE009a\uE000\uE003');
+  async function pickDocument(name) {
+    await app.click(await app.find('[data-testid=document-picker]'));
+    await clickText(name, '[data-testid=document-list] *');
+  }
+  async function openExport() {
+    await clickText('Export', 'header button');
+    await app.waitFor(`return document.querySelector('[data-testid=export-destination]') !== null;`);
+  }
+  const exportStatus = () =>
+    app.waitFor(`const s = document.querySelector('[data-testid=export-status]');
+      return s && s.dataset.kind !== 'info' ? [s.dataset.kind, s.textContent] : null;`);
+  async function exportNow() {
+    await clickText('Export Now', 'button');
+    return exportStatus();
+  }
+  const closeExport = async () => {
+    await app.click(await app.find('[role=dialog][aria-label="Export Document"] button[aria-label=Close]'));
+    await app.waitFor(`return document.querySelector('[role=dialog][aria-label="Export Document"]') === null;`);
+  };
+
+  before(async () => {
+    folder = scratchFolder('korvel-advanced-');
+    files = await makeFixtures(folder);
+    app = await launchApp();
+    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+  });
+  after(() => app?.quit());
+
+  it('export with no document: the documents folder\'s Exported_PDFs, and only a message', async () => {
+    await openExport();
+    assert.equal(
+      await app.execute(`return document.querySelector('[data-testid=export-destination]').value;`),
+      join(process.env.HOME, 'Documents', 'Exported_PDFs'),
+    );
+    assert.deepEqual(await exportNow(), ['error', 'No active document selected for export.']);
+    await app.screenshot(join(folder, 'export-empty.png'));
+    await closeExport();
+
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [[files.report, files.broken]] });
+    await clickText('Import File', 'button');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 2;`);
+    await clickText('Done', 'button');
+  });
+
+  it('search lists every hit with its snippet, marks the pages and scrolls to a hit', async () => {
+    await app.click(await app.find('[data-tool="Search"]'));
+    await app.waitFor(`return document.activeElement?.dataset.testid === 'search-input';`);
+    assert.equal(await textOf('[data-testid=search-hint]'), 'Enter a term to search across the entire document.');
+    await app.type(await app.find('[data-testid=search-input]'), 'total\uE007');
+    await app.waitFor(`return document.querySelector('[data-testid=search-count]') !== null;`);
+    assert.equal(await textOf('[data-testid=search-count]'), '3 Results Found');
+    const rows = await app.execute(
+      `return [...document.querySelectorAll('[data-testid=search-results] button')].map((b) => [b.dataset.page, b.querySelector('p').textContent, b.querySelectorAll('mark').length]);`,
+    );
+    assert.deepEqual(rows, [
+      ['2', 'Quarterly total rose; the total (1) held', 2],
+      ['2', 'Quarterly total rose; the total (1) held', 2],
+      ['3', 'Closing notes and totals', 1],
+    ]);
+    // Pages draw their marks once they have been in sight.
+    await app.click((await app.findAll('[data-testid=search-results] button'))[2]);
+    await app.waitFor(`return document.querySelector('[data-testid=page-label]').textContent === '3 Pages (Page 3)';`);
+    await app.waitFor(`return document.querySelectorAll('[data-page-box="3"] [data-highlight]').length === 1;`);
+    await app.screenshot(join(folder, 'search.png'));
+
+    // Nothing found, then a blank input clears the list and the marks.
+    await emptyField('[data-testid=search-input]');
+    await app.waitFor(`return document.querySelectorAll('[data-highlight]').length === 0;`);
+    await app.type(await app.find('[data-testid=search-input]'), 'zebra\uE007');
+    await app.waitFor(`return document.querySelector('[data-testid=search-empty]') !== null;`);
+    assert.equal(await textOf('[data-testid=search-empty]'), 'No results found for "zebra".');
+    assert.equal(await textOf('[data-testid=search-count]'), '0 Results Found');
+  });
+
+  it('search on a damaged file fails quietly to the hint', async () => {
+    await pickDocument('broken.pdf');
+    await emptyField('[data-testid=search-input]');
+    await app.type(await app.find('[data-testid=search-input]'), 'total\uE007');
+    await app.waitFor(`return document.querySelector('[data-testid=search-panel] button:not([disabled])')?.textContent === 'Search';`);
+    assert.equal(await textOf('[data-testid=search-hint]'), 'Enter a term to search across the entire document.');
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=search-results]');`), null);
+    await pickDocument('Report.PDF');
+  });
+
+  it('rendering writes the selected pages as images into the picked folder', async () => {
+    await app.click(await app.find('[data-tool="Rendering"]'));
+    await app.waitFor(`return document.querySelectorAll('[data-testid=render-grid] [data-rendered=true]').length === 3;`);
+    assert.equal(await textOf('[data-testid=render-selection]'), '3 of 3 pages selected');
+    await app.screenshot(join(folder, 'rendering.png'));
+
+    await clickText('Clear Selection', 'button');
+    assert.equal(await textOf('[data-testid=render-selection]'), '0 of 3 pages selected');
+    const opens = hostSeen('open').length;
+    await clickText('Start Rendering', 'button');
+    await app.evaluate(`await new Promise((r) => setTimeout(r, 300));`);
+    assert.equal(hostSeen('open').length, opens, 'nothing selected asks for no folder');
+
+    await app.click(await app.find('[data-testid=render-grid] [data-page-number="3"]'));
+    await app.click(await app.find('[data-testid=render-grid] [data-page-number="1"] button'));
+    assert.equal(await textOf('[data-testid=render-selection]'), '2 of 3 pages selected');
+    await app.click(await app.find('input[name=render_format][value=JPEG]'));
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=render-background]');`), null);
+    const out = scratchFolder('korvel-rendered-');
+    app.setDialogs({ pick: [out] });
+    const messages = hostSeen('message').length;
+    await clickText('Start Rendering', 'button');
+    await waitForHost('message', messages + 1);
+    const dialog = hostSeen('open').at(-1);
+    assert.deepEqual([dialog.title, dialog.directory, dialog.multiple], ['Select output folder for rendered images', true, false]);
+    assert.equal(hostSeen('message').at(-1).message, `Successfully rendered 2 pages into ${out}`);
+    assert.deepEqual(readdirSync(out).sort(), ['Report_page_1.jpeg', 'Report_page_3.jpeg']);
+    assert.equal(imageOf(join(out, 'Report_page_3.jpeg')), 'JPEG 918 1188');
+    await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
+  });
+
+  it('rendering into a folder that cannot be written reports the failure', async () => {
+    app.setDialogs({ pick: [join(folder, 'no', 'such', 'folder')] });
+    const messages = hostSeen('message').length;
+    await clickText('Start Rendering', 'button');
+    await waitForHost('message', messages + 1);
+    assert.equal(hostSeen('message').at(-1).message, 'Failed to render pages. See console for details.');
+    await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
+
+    await pickDocument('broken.pdf');
+    await app.waitFor(`return document.querySelector('[data-testid=render-error]')?.textContent === 'Failed to load PDF';`);
+    await pickDocument('Report.PDF');
+    await app.waitFor(`return document.querySelector('[data-testid=render-grid]') !== null;`);
+  });
+
+  it('export copies the file unchanged, and writes page images into a typed folder it creates', async () => {
+    await openExport();
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=export-destination]').value;`), folder);
+
+    // Browse for a PDF copy: the save dialog suggests the name beside the destination.
+    const chosen = join(folder, 'picked', 'copy.PDF');
+    app.setDialogs({ pick: [chosen] });
+    const saves = hostSeen('save').length;
+    await app.click(await app.find('button[title="Browse destination folder"]'));
+    await waitForHost('save', saves + 1);
+    const save = hostSeen('save').at(-1);
+    assert.deepEqual([save.title, save.defaultPath, save.filters], ['', join(folder, 'Report_exported.pdf'), [{ name: 'PDF Document', extensions: ['pdf'] }]]);
+    await app.waitFor(`return document.querySelector('[data-testid=export-destination]').value === arguments[0];`, { args: [chosen] });
+    assert.deepEqual(await exportNow(), ['success', `Successfully exported PDF to: ${chosen}`]);
+    assert.equal(Buffer.compare(readFileSync(chosen), readFileSync(files.report)), 0);
+    execFileSync('qpdf', ['--check', chosen]);
+
+    const pages = join(folder, 'images', 'deeper');
+    await setSelect('[data-testid=export-format]', 'PNG');
+    await setSelect('[data-testid=export-quality]', 'Low (Small File Size)');
+    await emptyField('[data-testid=export-destination]');
+    await app.type(await app.find('[data-testid=export-destination]'), pages);
+    assert.deepEqual(await exportNow(), ['success', `Successfully exported 3 page(s) to folder: ${pages}`]);
+    assert.deepEqual(readdirSync(pages).sort(), ['Report_page_1.png', 'Report_page_2.png', 'Report_page_3.png']);
+    assert.equal(imageOf(join(pages, 'Report_page_2.png')), 'PNG 612 792');
+    await app.screenshot(join(folder, 'export-done.png'));
+    await closeExport();
+  });
+
+  it('export of a damaged file copies it, but its page images fail inside the dialog', async () => {
+    await pickDocument('broken.pdf');
+    await openExport();
+    assert.deepEqual(await exportNow(), ['success', `Successfully exported PDF to: ${join(folder, 'broken_exported.pdf')}`]);
+    await setSelect('[data-testid=export-format]', 'JPEG');
+    const [kind, message] = await exportNow();
+    assert.equal(kind, 'error');
+    assert.match(message, /^Export failed: .+/);
+    assert.ok(!existsSync(join(folder, 'broken_page_1.jpg')));
+    await closeExport();
+  });
+});

@@ -1,0 +1,184 @@
+import { FileOutput, FolderOpen, Loader2 } from 'lucide-react';
+import { useEffect, useState, type ReactNode } from 'react';
+import { makeFolder, openDialog, pathExists, readFile, saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { documentsFolder } from '../../shared/folders';
+import { appLogger } from '../../shared/logger';
+import { canvasSurfaces } from '../../shared/pageImage';
+import { openPdf } from '../../shared/pdfjs';
+import { DialogHeader, Overlay } from '../../shell/Overlay';
+import {
+  browseRequest,
+  documentDestination,
+  EXPORTING,
+  FORMATS,
+  initialDestination,
+  QUALITIES,
+  runExport,
+  type ExportFormat,
+  type ExportQuality,
+  type ExportStatus,
+} from './export-tool';
+
+export interface ExportDialogProps {
+  onClose: () => void;
+  activeDoc: DocumentRecord | null;
+}
+
+const STATUS_LOOK: Record<ExportStatus['kind'], string> = {
+  success: 'border-green-200 bg-green-50 text-green-700',
+  error: 'border-red-200 bg-red-50 text-red-700',
+  info: 'border-[#e4e4e7] bg-[#f4f4f5] text-slate-600',
+};
+
+const fieldClass =
+  'h-9 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none focus:border-[#b12a27]';
+
+function Field({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <label className="block">
+      <span className="mb-1.5 block text-[12px] font-medium text-slate-700">{label}</span>
+      {children}
+    </label>
+  );
+}
+
+function ExportForm({ onClose, activeDoc, documents }: ExportDialogProps & { documents: string }) {
+  const [format, setFormat] = useState<ExportFormat>('PDF');
+  const [quality, setQuality] = useState<ExportQuality>('Standard (Recommended)');
+  const [destination, setDestination] = useState(() => documentDestination(activeDoc, documents) ?? initialDestination(documents));
+  const [busy, setBusy] = useState(false);
+  const [status, setStatus] = useState<ExportStatus | null>(null);
+
+  useEffect(() => {
+    const brought = documentDestination(activeDoc, documents);
+    if (brought !== null) setDestination(brought);
+  }, [activeDoc, documents]);
+
+  const browse = async () => {
+    try {
+      const { dialog, options } = browseRequest(format, destination, activeDoc);
+      const chosen = dialog === 'save' ? await saveDialog(options) : await openDialog(options);
+      if (typeof chosen === 'string' && chosen !== '') setDestination(chosen);
+    } catch (error) {
+      console.error('Failed to open browse dialog', error);
+    }
+  };
+
+  const exportNow = async () => {
+    const outcome = await runExport(
+      activeDoc,
+      { format, quality, destination },
+      {
+        read: readFile,
+        exists: pathExists,
+        makeFolder,
+        write: writeFile,
+        open: (bytes) => openPdf(bytes).promise,
+        log: appLogger.info,
+        surfaces: canvasSurfaces,
+      },
+      () => {
+        setBusy(true);
+        setStatus({ kind: 'info', message: EXPORTING });
+      },
+    );
+    setStatus(outcome);
+    setBusy(false);
+  };
+
+  return (
+    <div className="w-full max-w-[512px] overflow-hidden rounded-md border border-[#c8c8cc] bg-white shadow-xl">
+      <DialogHeader onClose={onClose} className="border-b border-[#e4e4e7] bg-white">
+        <h2 className="text-[13px] font-bold uppercase tracking-wider text-slate-700">Export Document</h2>
+      </DialogHeader>
+
+      <div className="space-y-4 bg-white px-5 py-5">
+        <Field label="Export Format">
+          <select data-testid="export-format" value={format} onChange={(e) => setFormat(e.target.value as ExportFormat)} className={fieldClass}>
+            {FORMATS.map(({ value, label }) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Quality Options">
+          <select data-testid="export-quality" value={quality} onChange={(e) => setQuality(e.target.value as ExportQuality)} className={fieldClass}>
+            {QUALITIES.map(({ value }) => (
+              <option key={value} value={value}>
+                {value}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <div>
+          <span className="mb-1.5 block text-[12px] font-medium text-slate-700">Export Destination</span>
+          <div className="flex gap-2">
+            <input
+              data-testid="export-destination"
+              aria-label="Export Destination"
+              value={destination}
+              onChange={(e) => setDestination(e.target.value)}
+              className={fieldClass}
+            />
+            <button
+              type="button"
+              title="Browse destination folder"
+              onClick={() => void browse()}
+              className="flex h-9 w-10 shrink-0 items-center justify-center rounded border border-[#d4d4d8] bg-white text-slate-600 hover:bg-[#fafafa]"
+            >
+              <FolderOpen size={16} />
+            </button>
+          </div>
+        </div>
+        {status && (
+          <div data-testid="export-status" data-kind={status.kind} className={`rounded border px-3 py-2 text-[12px] ${STATUS_LOOK[status.kind]}`}>
+            {status.message}
+          </div>
+        )}
+      </div>
+
+      <div className="flex justify-end gap-2 border-t border-[#e4e4e7] bg-[#f4f4f5] px-5 py-3">
+        <button
+          type="button"
+          onClick={onClose}
+          disabled={busy}
+          className="h-8 rounded border border-[#c8c8cc] bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa] disabled:cursor-not-allowed disabled:opacity-50"
+        >
+          Cancel
+        </button>
+        <button
+          type="button"
+          onClick={() => void exportNow()}
+          disabled={busy}
+          className="flex h-8 items-center gap-2 rounded bg-[#b12a27] px-4 text-[13px] font-medium text-white hover:bg-[#b11a17] disabled:cursor-not-allowed disabled:opacity-70"
+        >
+          {busy ? <Loader2 size={14} className="animate-spin" /> : <FileOutput size={14} />}
+          {busy ? 'Exporting...' : 'Export Now'}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/** The export dialog; its fields wait for the documents folder, a host answer of moments. */
+export function ExportDialog({ onClose, activeDoc }: ExportDialogProps) {
+  const [documents, setDocuments] = useState<string | null>(null);
+  useEffect(() => {
+    let current = true;
+    documentsFolder().then(
+      (folder) => current && setDocuments(folder),
+      (error) => {
+        console.error('Failed to find the documents folder', error);
+        if (current) setDocuments('');
+      },
+    );
+    return () => void (current = false);
+  }, []);
+
+  return (
+    <Overlay veil="bg-black/20" label="Export Document">
+      {documents !== null && <ExportForm onClose={onClose} activeDoc={activeDoc} documents={documents} />}
+    </Overlay>
+  );
+}

@@ -1,0 +1,159 @@
+import { FileText, Loader2, Search } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import type { DocumentRecord } from '../../platform/host';
+import { readDocument } from '../../shared/documents';
+import { sendEvent } from '../../shared/events';
+import { openPdf } from '../../shared/pdfjs';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { EMPTY_SEARCH, markedParts, searchDocument, type SearchResult } from './searchEngine';
+
+const isBlank = (text: string) => text.trim() === '';
+
+function Snippet({ text, input, matchCase }: { text: string; input: string; matchCase: boolean }) {
+  return (
+    <p className="mt-1 line-clamp-2 text-[12px] leading-snug text-slate-600">
+      {markedParts(text, input, matchCase).map((part, index) =>
+        part.marked ? (
+          <mark key={index} className="bg-yellow-200 text-inherit">
+            {part.text}
+          </mark>
+        ) : (
+          part.text
+        ),
+      )}
+    </p>
+  );
+}
+
+export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [input, setInput] = useState('');
+  const [matchCase, setMatchCase] = useState(false);
+  const [wholeWord, setWholeWord] = useState(false);
+  const [searching, setSearching] = useState(false);
+  const [results, setResults] = useState<SearchResult[]>([]);
+  const [searched, setSearched] = useState(false);
+  const field = useRef<HTMLInputElement>(null);
+  const mounted = useRef(true);
+
+  useEffect(() => {
+    mounted.current = true;
+    field.current?.focus();
+    const again = setTimeout(() => field.current?.focus(), 50);
+    return () => {
+      clearTimeout(again);
+      mounted.current = false;
+      // Leaving the tool takes the marks off the pages.
+      sendEvent('update-search-query', EMPTY_SEARCH);
+    };
+  }, []);
+  useBusEvent('open-global-search', () => field.current?.focus());
+
+  const canSearch = !!activeDoc && !isBlank(input) && !searching;
+
+  const search = async () => {
+    if (!activeDoc || !canSearch) return;
+    setSearching(true);
+    setResults([]);
+    setSearched(false);
+    let loadingTask: ReturnType<typeof openPdf> | null = null;
+    try {
+      loadingTask = openPdf(await readDocument(activeDoc));
+      const found = await searchDocument(await loadingTask.promise, input, { matchCase, wholeWord });
+      // A search that ends after the panel went must not mark the pages again.
+      if (!mounted.current) return;
+      setResults(found.results);
+      setSearched(true);
+      sendEvent('update-search-query', found.config);
+    } catch (error) {
+      console.error('Search error:', error);
+    } finally {
+      void loadingTask?.destroy();
+      if (mounted.current) setSearching(false);
+    }
+  };
+
+  const changeInput = (text: string) => {
+    setInput(text);
+    if (!isBlank(text)) return;
+    setResults([]);
+    setSearched(false);
+    sendEvent('update-search-query', EMPTY_SEARCH);
+  };
+
+  return (
+    <div data-testid="search-panel" className="space-y-3 px-4 pb-4 pt-1">
+      <div className="relative">
+        <Search size={14} className="pointer-events-none absolute left-2.5 top-1/2 -translate-y-1/2 text-slate-400" />
+        <input
+          ref={field}
+          data-testid="search-input"
+          value={input}
+          placeholder="Search in document..."
+          onChange={(event) => changeInput(event.target.value)}
+          onKeyDown={(event) => event.key === 'Enter' && void search()}
+          className="h-9 w-full rounded border border-[#d4d4d8] bg-white pl-8 pr-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27]"
+        />
+      </div>
+
+      <div className="space-y-1.5">
+        {(
+          [
+            ['Match Case', matchCase, setMatchCase],
+            ['Whole Words Only', wholeWord, setWholeWord],
+          ] as const
+        ).map(([caption, checked, set]) => (
+          <label key={caption} className="flex cursor-pointer items-center gap-2 text-[12px] text-slate-700">
+            <input type="checkbox" checked={checked} onChange={(event) => set(event.target.checked)} className="h-3.5 w-3.5 accent-[#b12a27]" />
+            {caption}
+          </label>
+        ))}
+      </div>
+
+      <button
+        type="button"
+        disabled={!canSearch}
+        onClick={() => void search()}
+        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17] disabled:cursor-not-allowed disabled:opacity-50"
+      >
+        {searching ? <Loader2 size={15} className="animate-spin" /> : <Search size={15} />}
+        {searching ? 'Searching...' : 'Search'}
+      </button>
+
+      {searched && (
+        <p data-testid="search-count" className="text-[11px] font-semibold uppercase tracking-wider text-slate-500">
+          {results.length} Results Found
+        </p>
+      )}
+      {searched && !searching && results.length === 0 && (
+        <p data-testid="search-empty" className="text-[12px] text-slate-500">
+          No results found for "{input}".
+        </p>
+      )}
+      {!searched && !searching && results.length === 0 && (
+        <p data-testid="search-hint" className="text-[12px] text-slate-500">
+          Enter a term to search across the entire document.
+        </p>
+      )}
+      {results.length > 0 && (
+        <ul data-testid="search-results" className="space-y-1.5">
+          {results.map((result, index) => (
+            <li key={index}>
+              <button
+                type="button"
+                data-page={result.pageNumber}
+                onClick={() => sendEvent('scroll-to-page', result.pageNumber)}
+                className="w-full rounded border border-[#e4e4e7] bg-white px-3 py-2 text-left hover:border-[#b12a27] hover:bg-[#fafafa]"
+              >
+                <span className="flex items-center gap-1.5 text-[12px] font-semibold text-slate-800">
+                  <FileText size={13} className="text-[#b12a27]" />
+                  Page {result.pageNumber}
+                </span>
+                <Snippet text={result.textSnippet} input={input} matchCase={matchCase} />
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
