@@ -35,3 +35,9 @@ export async function documentsFolder(): Promise<string> {
     return invoke<string>('plugin:path|resolve_directory', { directory: HOME_DIRECTORY, path: 'Documents' });
   }
 }
+
+/**
+ * The folder text, its separator and the name, the text joined as given: a
+ * folder that already ends in a separator gets a second one.
+ */
+export const appendToFolder = (folder: string, name: string) => folder + separatorOf(folder) + name;

@@ -12,6 +12,8 @@ import { SearchPanel } from '../editor/search';
 import { NoDocument } from './NoDocument';
 import type { ToolId } from './tools';
 import { SplitOptions, SplitView } from '../organize/split';
+import { ArrangeOptions, ArrangeView } from '../organize/arrange';
+import { ExtractOptions, ExtractView } from '../organize/extract';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
 import { EncryptView } from '../security/encrypt/EncryptView';
 import { OcrOptions, OcrView } from '../advanced/ocr';
@@ -61,8 +63,8 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   },
   Merge: {},
   Split: { view: ({ activeDoc }) => <SplitView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <SplitOptions activeDoc={activeDoc} /> },
-  'Arrange Pages': {},
-  'Extract Pages': {},
+  'Arrange Pages': { view: ({ activeDoc }) => <ArrangeView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ArrangeOptions activeDoc={activeDoc} /> },
+  'Extract Pages': { view: ({ activeDoc }) => <ExtractView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ExtractOptions activeDoc={activeDoc} /> },
   Watermark: {},
   Metadata: {},
   Encrypt: { view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },

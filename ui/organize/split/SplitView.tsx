@@ -14,14 +14,7 @@ export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const picker = usePagePicker(activeDoc, LOAD_TEXTS);
   const [running, setRunning] = useState(false);
 
-  const start = useMemo(
-    () =>
-      oneAtATime(
-        (...args: Parameters<typeof runSplit>) => runSplit(...args),
-        () => console.warn('A split is already running; the new request was refused.'),
-      ),
-    [],
-  );
+  const start = useMemo(() => oneAtATime(runSplit, () => console.warn('A split is already running; the new request was refused.')), []);
   useBusEvent('start-split', (detail) => {
     const config = detail as SplitConfig;
     // After a failed load the opened document is the one before: its pages are not this document's.

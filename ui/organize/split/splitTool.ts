@@ -3,7 +3,7 @@
 // dialog to the written files. Host calls come in as `SplitRunSteps`.
 import type { DocumentRecord } from '../../platform/host';
 import { failureText } from '../../shared/errors';
-import { separatorOf } from '../../shared/folders';
+import { appendToFolder } from '../../shared/folders';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
 import { copyPagesToNewPdf, loadSourcePdf } from '../../shared/pageCopy';
@@ -51,12 +51,6 @@ export function planChunks(config: SplitConfig, pageCount: number, selection: re
   else return { refusal: NOTHING_CHOSEN_MESSAGE };
   return { chunks: [pages.map((page) => page - 1)] };
 }
-
-/**
- * The file inside the picked folder. The folder text is joined as given: one
- * that already ends in a separator gets a second one.
- */
-export const inFolder = (folder: string, name: string) => folder + separatorOf(folder) + name;
 
 /** Replaces the first `placeholder` by `value`, inserted literally. */
 function replaceFirst(text: string, placeholder: string, value: string): string {
@@ -111,7 +105,7 @@ export async function runSplit({ doc, pageCount, selection }: SplitSource, confi
       appLogger.info(`Starting split operation on ${doc.name} into ${chunks.length} chunks`);
       for (const [i, chunk] of chunks.entries()) {
         const bytes = await copyPagesToNewPdf(source, chunk);
-        const path = inFolder(folder, splitFileName(config.filenamePattern, doc.name, i + 1, chunk));
+        const path = appendToFolder(folder, splitFileName(config.filenamePattern, doc.name, i + 1, chunk));
         await steps.write(path, bytes);
         appLogger.info(`Saved split file to: ${path}`);
       }

@@ -1,0 +1,237 @@
+// The Organize tools "Split", "Extract Pages" and "Arrange Pages" in the real
+// program: files land where the scripted dialogs say and independent readers
+// see the pages asked for; a source gone from the disk or a file that is not a
+// PDF gives the tool's failure message.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { launchApp, scratchFolder } from './harness.mjs';
+
+async function makePdf(path, pages) {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (let n = 1; n <= pages; n++) doc.addPage([300, 400]).drawText(`${basename(path)} page ${n}`, { x: 30, y: 200, size: 14, font });
+  writeFileSync(path, await doc.save());
+  return path;
+}
+
+const texts = (file) =>
+  execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' })
+    .split('\f')
+    .slice(0, -1)
+    .map((t) => t.trim());
+const rotations = (file) =>
+  [...execFileSync('pdfinfo', ['-f', '1', '-l', '999', file], { encoding: 'utf8' }).matchAll(/rot:\s+(\d+)/g)].map((m) => Number(m[1]));
+const check = (file) => execFileSync('qpdf', ['--check', file], { encoding: 'utf8' });
+const shots = process.env.KORVEL_SHOTS;
+
+describe('Organize tools', () => {
+  let app;
+  let folder;
+  let files;
+  const clickText = async (text, css) => app.click(await app.findByText(text, css));
+  const textOf = (css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
+  const dialogs = (kind) => app.hostLog().filter((entry) => entry.dialog === kind);
+  const logged = () => app.execute(`return window.__log.splice(0);`);
+  async function waitUntil(test, failure) {
+    for (let i = 0; !test(); i++) {
+      assert.ok(i < 200, failure);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+  /** Waits for the next `count` message boxes and returns their texts. */
+  async function nextMessages(seenBefore, count = 1) {
+    await waitUntil(() => dialogs('message').length >= seenBefore + count, 'the message box was never shown');
+    return dialogs('message').slice(seenBefore).map((m) => m.message);
+  }
+  async function openTool(tool, view) {
+    await app.click(await app.find('[data-tool="Merge"]'));
+    await app.click(await app.find(`[data-tool="${tool}"]`));
+    await app.waitFor(`return document.querySelector(arguments[0]) !== null;`, { args: [`[data-testid=${view}]`] });
+  }
+  async function pickDocument(name) {
+    await app.click(await app.find('[data-testid=document-picker]'));
+    await clickText(name, '[data-testid=document-list] *');
+  }
+  const pagesRendered = (count) =>
+    app.waitFor(`return document.querySelectorAll('[data-page-number][data-rendered=true]').length === arguments[0];`, { args: [count] });
+  const clickPage = async (n) => app.click(await app.find(`[data-page-number="${n}"]`));
+
+  before(async () => {
+    folder = scratchFolder('korvel-organize-');
+    files = {
+      report: await makePdf(join(folder, 'report.pdf'), 5),
+      editable: await makePdf(join(folder, 'Editable.PDF'), 3),
+      gone: await makePdf(join(folder, 'gone.pdf'), 2),
+    };
+    writeFileSync(join(folder, 'notes.pdf'), 'not a PDF at all');
+    app = await launchApp();
+    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.execute(`window.__log = []; window.addEventListener('app-log', (e) => __log.push(e.detail.level + ' ' + e.detail.message));`);
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [[files.report, files.editable, files.gone]] });
+    await clickText('Import File', 'button');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 3;`);
+    await clickText('Done', 'button');
+  });
+  after(() => app?.quit());
+
+  it('Split: writes the pages picked in the grid, then every N pages, into the picked folder', async () => {
+    await openTool('Split', 'split-view');
+    await pagesRendered(5);
+    assert.equal(await textOf('[data-testid=split-view] h2'), 'Split Document');
+    assert.equal(await textOf('[data-testid=page-counts]'), 'Total Pages: 5Selected Pages: 0');
+    await clickPage(2);
+    await clickPage(4);
+    assert.equal(await textOf('[data-testid=page-counts]'), 'Total Pages: 5Selected Pages: 2');
+    if (shots) await app.screenshot(join(shots, 'split.png'));
+
+    const out = scratchFolder('korvel-split-out-');
+    app.setDialogs({ pick: [[out]] });
+    let shown = dialogs('message').length;
+    await clickText('Start Split', 'button');
+    assert.deepEqual(await nextMessages(shown), [`Successfully split into 1 file(s) in ${out}`]);
+    const [picker] = dialogs('open').slice(-1);
+    assert.deepEqual([picker.directory, picker.multiple, picker.title], [true, false, 'Select output folder for split files']);
+    assert.deepEqual(readdirSync(out), ['report_part_1.pdf']);
+    check(join(out, 'report_part_1.pdf'));
+    assert.deepEqual(texts(join(out, 'report_part_1.pdf')), ['report.pdf page 2', 'report.pdf page 4']);
+
+    await clickText('Split every', 'label');
+    const pattern = await app.find('[data-testid=split-options] input[type=text]:not([placeholder])');
+    await app.clear(pattern);
+    await app.type(pattern, '[basename]_[range]');
+    await logged();
+    app.setDialogs({ pick: [[out]] });
+    shown = dialogs('message').length;
+    await clickText('Start Split', 'button');
+    assert.deepEqual(await nextMessages(shown), [`Successfully split into 3 file(s) in ${out}`]);
+    assert.deepEqual(readdirSync(out).sort(), ['report_1-2.pdf', 'report_3-4.pdf', 'report_5.pdf', 'report_part_1.pdf']);
+    assert.deepEqual(texts(join(out, 'report_3-4.pdf')), ['report.pdf page 3', 'report.pdf page 4']);
+    assert.match(execFileSync('pdfinfo', [join(out, 'report_5.pdf')], { encoding: 'utf8' }), /Producer:\s+Brannock\n/);
+    assert.deepEqual(await logged(), [
+      'INFO Starting split operation on report.pdf into 3 chunks',
+      `INFO Saved split file to: ${out}/report_1-2.pdf`,
+      `INFO Saved split file to: ${out}/report_3-4.pdf`,
+      `INFO Saved split file to: ${out}/report_5.pdf`,
+      'INFO Successfully split document into 3 files.',
+    ]);
+  });
+
+  it('Split: a source gone from the disk fails the run with the console hint', async () => {
+    await openTool('Split', 'split-view');
+    await pickDocument('gone.pdf');
+    await pagesRendered(2);
+    unlinkSync(files.gone);
+    const out = scratchFolder('korvel-split-fail-');
+    app.setDialogs({ pick: [[out]] });
+    await clickText('Extract all pages as single files', 'label');
+    await logged();
+    const shown = dialogs('message').length;
+    await clickText('Start Split', 'button');
+    assert.deepEqual(await nextMessages(shown), ['Failed to split document. See console for details.']);
+    const [line] = await logged();
+    assert.match(line, /^ERROR Split operation failed: ./);
+    assert.deepEqual(readdirSync(out), []);
+    await pickDocument('report.pdf');
+  });
+
+  it('Extract Pages: copies the picked pages into the file named in the save dialog', async () => {
+    await openTool('Extract Pages', 'extract-view');
+    await pagesRendered(5);
+    for (const n of [5, 1, 3]) await clickPage(n);
+    assert.equal(await textOf('[data-testid=page-counts]'), 'Total Pages: 5Selected to Extract: 3');
+    if (shots) await app.screenshot(join(shots, 'extract.png'));
+    const out = join(scratchFolder('korvel-extract-out-'), 'picked');
+    app.setDialogs({ pick: [[out]] });
+    const shown = dialogs('message').length;
+    await clickText('Extract Pages', '[data-testid=extract-options] button');
+    assert.deepEqual(await nextMessages(shown), [`Successfully extracted selected pages into ${out}`]);
+    const [save] = dialogs('save').slice(-1);
+    assert.deepEqual([save.title, save.defaultPath, save.filters], ['Save Extracted PDF', 'report_extracted.pdf', [{ name: 'PDF', extensions: ['pdf'] }]]);
+    check(out);
+    assert.deepEqual(texts(out), ['report.pdf page 1', 'report.pdf page 3', 'report.pdf page 5']);
+  });
+
+  it('Extract Pages: separate files, then the source rewritten without them after a yes', async () => {
+    await openTool('Extract Pages', 'extract-view');
+    await pickDocument('Editable.PDF');
+    await pagesRendered(3);
+    await clickPage(2);
+    await clickText('Extract as separate PDFs', 'label span');
+    await clickText('Delete pages after extracting (Modify Original)', 'label');
+    const out = scratchFolder('korvel-extract-sep-');
+    app.setDialogs({ pick: [[out]], ask: [true] });
+    const shown = dialogs('message').length;
+    await clickText('Extract Pages', '[data-testid=extract-options] button');
+    assert.deepEqual(await nextMessages(shown, 2), [
+      `Successfully extracted 1 pages into ${out}`,
+      'Original document has been updated. Please reopen it to see changes.',
+    ]);
+    assert.equal(
+      dialogs('confirm').at(-1).message,
+      'You have chosen to delete the extracted pages from the original document. Do you want to overwrite the original document now?',
+    );
+    assert.deepEqual(texts(join(out, 'Editable_page_2.pdf')), ['Editable.PDF page 2']);
+    check(files.editable);
+    assert.deepEqual(texts(files.editable), ['Editable.PDF page 1', 'Editable.PDF page 3']);
+    await pickDocument('report.pdf');
+  });
+
+  it('Arrange Pages: turned, inserted, moved and deleted cards make the saved file', async () => {
+    await openTool('Arrange Pages', 'arrange-view');
+    await pagesRendered(5);
+    const cardCount = () => app.execute(`return document.querySelectorAll('[data-testid=arrange-card]').length;`);
+    const captions = () => app.execute(`return [...document.querySelectorAll('[data-testid=arrange-card]')].map((c) => c.textContent);`);
+    assert.deepEqual(await captions(), ['Page 1', 'Page 2', 'Page 3', 'Page 4', 'Page 5']);
+
+    await clickPage(2);
+    await clickText('Rotate', '[data-testid=arrange-view] button');
+    await clickPage(2);
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=arrange-view] h2').parentElement.nextElementSibling.children.length;`), 0);
+    await clickText('Insert Blank Page', 'button');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=arrange-card]').length === 6;`);
+    // Drag the blank card (last) onto the second card: it lands before it.
+    await app.execute(
+      `const cards = [...document.querySelectorAll('[data-testid=arrange-card]')];
+       const data = new DataTransfer();
+       const fire = (type, el) => el.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+       fire('dragstart', cards[5]);
+       fire('dragover', cards[1]);
+       fire('drop', cards[1]);
+       fire('dragend', cards[5]);`,
+    );
+    await app.waitFor(`return document.querySelectorAll('[data-testid=arrange-card]')[1].textContent.includes('Blank');`);
+    assert.deepEqual(await captions(), ['Page 1', 'Blank PageBlank', 'Page 2', 'Page 3', 'Page 4', 'Page 5']);
+    await clickPage(1);
+    await clickPage(3);
+    await clickText('Delete', '[data-testid=arrange-view] button');
+    assert.equal(await cardCount(), 4);
+    if (shots) await app.screenshot(join(shots, 'arrange.png'));
+
+    const chosen = join(scratchFolder('korvel-arrange-out-'), 'arranged');
+    app.setDialogs({ pick: [[chosen]] });
+    const shown = dialogs('message').length;
+    await clickText('Apply Changes', 'button');
+    assert.deepEqual(await nextMessages(shown), [`Successfully saved to ${chosen}.pdf`]);
+    const [save] = dialogs('save').slice(-1);
+    assert.deepEqual([save.title, save.filters], ['Save Arranged PDF', [{ name: 'PDF', extensions: ['pdf'] }]]);
+    check(`${chosen}.pdf`);
+    assert.deepEqual(texts(`${chosen}.pdf`), ['', 'report.pdf page 2', 'report.pdf page 4', 'report.pdf page 5']);
+    assert.deepEqual(rotations(`${chosen}.pdf`), [0, 90, 0, 0]);
+  });
+
+  it('Arrange Pages: a file that is not a PDF adds no card', async () => {
+    await openTool('Arrange Pages', 'arrange-view');
+    await pagesRendered(5);
+    app.setDialogs({ pick: [[join(folder, 'notes.pdf')]] });
+    const shown = dialogs('message').length;
+    await clickText('Insert from PDF...', 'button');
+    assert.deepEqual(await nextMessages(shown), ['Failed to load PDF']);
+    assert.equal(await app.execute(`return document.querySelectorAll('[data-testid=arrange-card]').length;`), 5);
+    assert.ok(existsSync(files.report));
+  });
+});

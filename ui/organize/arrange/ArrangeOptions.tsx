@@ -1,0 +1,35 @@
+import { CheckCircle, FilePlus, FileText } from 'lucide-react';
+import type { DocumentRecord } from '../../platform/host';
+import { sendEvent } from '../../shared/events';
+import { OptionSection, StartButton } from '../../shared/PagePicker';
+
+const ADD_BUTTON =
+  'flex h-9 w-full items-center gap-2 rounded border border-[#d4d4d8] bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-slate-50';
+
+export function ArrangeOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  return (
+    <div data-testid="arrange-options" className="space-y-5 px-4 pb-4 pt-1">
+      <OptionSection title="Add Pages">
+        <button type="button" className={ADD_BUTTON} onClick={() => sendEvent('arrange-add-blank')}>
+          <FileText size={15} className="text-[#b12a27]" />
+          Insert Blank Page
+        </button>
+        <button type="button" className={ADD_BUTTON} onClick={() => sendEvent('arrange-add-pdf')}>
+          <FilePlus size={15} className="text-[#b12a27]" />
+          Insert from PDF...
+        </button>
+      </OptionSection>
+
+      <OptionSection title="Page Actions">
+        <div className="space-y-1.5 text-[12px] leading-snug text-slate-600">
+          <p>Drag and drop pages in the center workspace to reorder them.</p>
+          <p>Select multiple pages to rotate or delete them.</p>
+        </div>
+      </OptionSection>
+
+      <StartButton icon={CheckCircle} disabled={!activeDoc} onClick={() => sendEvent('arrange-save')}>
+        Apply Changes
+      </StartButton>
+    </div>
+  );
+}

@@ -1,0 +1,261 @@
+import { LayoutGrid, RotateCw, Trash2 } from 'lucide-react';
+import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
+import { PageThumbnail } from '../../editor/PageThumbnail';
+import { openDialog, readFile, saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { PDF_FILTERS } from '../../shared/fileRecords';
+import { BusyLayer, GridBox, HeadingButton, LoadError, NoDocumentPrompt, ToolHeading } from '../../shared/PagePicker';
+import type { PDFDocumentProxy } from '../../shared/pageRender';
+import { openPdf } from '../../shared/pdfjs';
+import { oneAtATime } from '../../shared/runs';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import {
+  BLANK,
+  blankCard,
+  cardsForFile,
+  deleteCards,
+  dropCard,
+  insertFromFiles,
+  rotateCards,
+  SAVE_TITLE,
+  saveArrangement,
+  toggleCard,
+  type PageCard,
+} from './arrangeTool';
+
+const cardElementId = (card: PageCard) => `arrange-card-${card.id}`;
+
+/**
+ * Each file opened once for its previews while the view lives, reused by every
+ * later load or insert of that path; a failed open is not kept.
+ */
+function usePreviewCache() {
+  const cache = useRef(new Map<string, Promise<PDFDocumentProxy>>());
+  const [previews, setPreviews] = useState<Record<string, PDFDocumentProxy>>({});
+  useEffect(() => {
+    const opened = cache.current;
+    return () => opened.forEach((doc) => void doc.then((d) => d.loadingTask.destroy(), () => {}));
+  }, []);
+  const open = (path: string): Promise<PDFDocumentProxy> => {
+    let doc = cache.current.get(path);
+    if (!doc) {
+      doc = readFile(path).then((bytes) => openPdf(bytes).promise);
+      cache.current.set(path, doc);
+      doc.then(
+        (d) => setPreviews((current) => ({ ...current, [path]: d })),
+        () => cache.current.delete(path),
+      );
+    }
+    return doc;
+  };
+  return { open, previews };
+}
+
+function SelectBox({ selected }: { selected: boolean }) {
+  return (
+    <span
+      className={`absolute left-2 top-2 z-10 flex h-5 w-5 items-center justify-center rounded border ${
+        selected ? 'border-[#b12a27] bg-[#b12a27]' : 'border-gray-300 bg-white/90 opacity-0 group-hover:opacity-100'
+      }`}
+    >
+      {selected && (
+        <svg width="12" height="12" viewBox="0 0 12 12" fill="none" aria-hidden="true">
+          <path d="M10 3L4.5 8.5L2 6" stroke="white" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" />
+        </svg>
+      )}
+    </span>
+  );
+}
+
+function CardFace({ card, preview, selected, onToggle }: { card: PageCard; preview?: PDFDocumentProxy; selected: boolean; onToggle: () => void }) {
+  if (card.sourceFile === BLANK) {
+    return (
+      <div className="group flex cursor-pointer flex-col items-center" onClick={onToggle}>
+        <div
+          className={`relative flex aspect-[1/1.414] w-full items-center justify-center rounded-sm bg-white text-xs text-gray-400 ${
+            selected ? 'outline-2 outline-[#b12a27]' : 'border border-gray-300'
+          }`}
+        >
+          <SelectBox selected={selected} />
+          Blank Page
+        </div>
+        <span className="mt-2 text-xs font-medium text-gray-700">Blank</span>
+      </div>
+    );
+  }
+  return (
+    <div className="flex flex-col items-center">
+      {preview ? (
+        <PageThumbnail
+          pdfDoc={preview}
+          pageNumber={card.originalPageNum}
+          width={300}
+          hidePageNumber
+          isSelected={selected}
+          rotation={card.rotation}
+          onToggleSelect={onToggle}
+          className="w-full"
+        />
+      ) : (
+        <div className="aspect-[1/1.414] w-full animate-pulse rounded-sm bg-gray-200" />
+      )}
+      <span className="mt-2 text-xs font-medium text-gray-700">Page {card.originalPageNum}</span>
+    </div>
+  );
+}
+
+export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [cards, setCards] = useState<PageCard[]>([]);
+  const [selection, setSelection] = useState<Set<string>>(() => new Set());
+  const [loading, setLoading] = useState(false);
+  const [running, setRunning] = useState(false);
+  const [loadError, setLoadError] = useState('');
+  // Read by the drag handlers as it is now, not as of the last render.
+  const draggedId = useRef<string | null>(null);
+  const [overId, setOverId] = useState<string | null>(null);
+  const { open, previews } = usePreviewCache();
+
+  useGuardedEffect(
+    (isCurrent) => {
+      if (!activeDoc) {
+        setCards([]);
+        setSelection(new Set());
+        setLoading(false);
+        return;
+      }
+      setLoading(true);
+      setLoadError('');
+      const path = activeDoc.full_path;
+      open(path)
+        .then(
+          (doc) => {
+            if (!isCurrent()) return;
+            setCards(cardsForFile(path, doc.numPages));
+            setSelection(new Set());
+          },
+          (error) => {
+            if (!isCurrent()) return;
+            console.error('Failed to load PDF for arrange:', error);
+            setLoadError('Failed to load document.');
+          },
+        )
+        .finally(() => isCurrent() && setLoading(false));
+    },
+    [activeDoc],
+  );
+
+  // Inserting and saving take turns: a request made while one runs is refused.
+  const request = useMemo(
+    () => oneAtATime((job: () => Promise<void>) => job(), () => console.warn('Arrange Pages is busy; the new request was refused.')),
+    [],
+  );
+  useBusEvent('arrange-add-blank', () => setCards((current) => [...current, blankCard()]));
+  useBusEvent('arrange-add-pdf', () => {
+    void request(async () => {
+      const made = await insertFromFiles({
+        alert: (message) => window.alert(message),
+        pickFiles: () => openDialog({ multiple: true, filters: PDF_FILTERS }),
+        pageCount: async (path) => (await open(path)).numPages,
+        setBusy: setRunning,
+      });
+      if (made.length > 0) setCards((current) => [...current, ...made]);
+    });
+  });
+  useBusEvent('arrange-save', () => {
+    const snapshot = cards;
+    void request(() =>
+      saveArrangement(snapshot, {
+        alert: (message) => window.alert(message),
+        askSavePath: () => saveDialog({ title: SAVE_TITLE, filters: PDF_FILTERS }),
+        read: readFile,
+        write: writeFile,
+        setBusy: setRunning,
+      }),
+    );
+  });
+
+  if (!activeDoc) return <NoDocumentPrompt icon={LayoutGrid} text="Select a document from the left sidebar to arrange its pages." />;
+
+  const element = (id: string) => document.getElementById(`arrange-card-${id}`);
+  const clearDrag = () => {
+    draggedId.current = null;
+    setOverId(null);
+  };
+  const dragHandlers = (card: PageCard) => ({
+    draggable: true,
+    onDragStart: (event: DragEvent) => {
+      draggedId.current = card.id;
+      event.dataTransfer.effectAllowed = 'move';
+      event.dataTransfer.setData('text/plain', card.id);
+      setTimeout(() => {
+        const el = element(card.id);
+        if (el) el.style.opacity = '0.5';
+      }, 0);
+    },
+    onDragOver: (event: DragEvent) => {
+      event.preventDefault();
+      if (draggedId.current !== null && draggedId.current !== card.id) setOverId(card.id);
+    },
+    onDrop: (event: DragEvent) => {
+      event.preventDefault();
+      const dragged = draggedId.current;
+      if (dragged === null || dragged === card.id) return;
+      setCards((current) => dropCard(current, dragged, card.id));
+      clearDrag();
+    },
+    onDragEnd: () => {
+      const el = element(card.id);
+      if (el) el.style.opacity = '';
+      clearDrag();
+    },
+  });
+
+  return (
+    <div data-testid="arrange-view" className="flex h-full w-full flex-col bg-[#f4f4f5] p-6">
+      <ToolHeading title="Arrange Pages" description="Drag and drop pages to reorder, or select pages to delete/rotate.">
+        {selection.size > 0 && (
+          <>
+            <HeadingButton onClick={() => setCards((current) => rotateCards(current, selection))}>
+              <RotateCw size={15} />
+              Rotate
+            </HeadingButton>
+            <HeadingButton
+              onClick={() => {
+                setCards((current) => deleteCards(current, selection));
+                setSelection(new Set());
+              }}
+            >
+              <Trash2 size={15} />
+              Delete
+            </HeadingButton>
+          </>
+        )}
+      </ToolHeading>
+      <GridBox overlay={(loading || running) && <BusyLayer text="Processing..." />}>
+        {loadError ? (
+          <LoadError text={loadError} />
+        ) : (
+          <div data-testid="arrange-grid" className="grid grid-cols-2 gap-6 md:grid-cols-3 lg:grid-cols-4 xl:grid-cols-5">
+            {cards.map((card) => (
+              <div
+                key={card.id}
+                id={cardElementId(card)}
+                data-testid="arrange-card"
+                data-over={overId === card.id}
+                {...dragHandlers(card)}
+                className={`rounded-md p-1 transition-transform ${overId === card.id ? 'scale-105 border-2 border-dashed border-blue-500' : 'border-2 border-transparent'}`}
+              >
+                <CardFace
+                  card={card}
+                  preview={previews[card.sourceFile]}
+                  selected={selection.has(card.id)}
+                  onToggle={() => setSelection((current) => toggleCard(current, card.id))}
+                />
+              </div>
+            ))}
+          </div>
+        )}
+      </GridBox>
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+export { ArrangeOptions } from './ArrangeOptions';
+export { ArrangeView } from './ArrangeView';

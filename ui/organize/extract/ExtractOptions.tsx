@@ -1,0 +1,60 @@
+import { FileOutput } from 'lucide-react';
+import { useState } from 'react';
+import type { DocumentRecord } from '../../platform/host';
+import { sendEvent } from '../../shared/events';
+import { OptionSection, StartButton } from '../../shared/PagePicker';
+import { initialExtractConfig, type ExtractConfig, type ExtractMode } from './extractTool';
+
+const MODES: Array<{ mode: ExtractMode; caption: string; hint: string }> = [
+  { mode: 'single', caption: 'Extract to single PDF', hint: 'Combines selected pages into one file' },
+  { mode: 'separate', caption: 'Extract as separate PDFs', hint: 'Creates a new file for each page' },
+];
+
+const BOX = 'flex cursor-pointer items-start gap-2 rounded border border-[#e4e4e7] bg-white p-3 text-[13px] text-slate-700';
+
+export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [config, setConfig] = useState<ExtractConfig>(initialExtractConfig);
+
+  return (
+    <div data-testid="extract-options" className="space-y-5 px-4 pb-4 pt-1">
+      <OptionSection title="Output Mode">
+        {MODES.map(({ mode, caption, hint }) => (
+          <label key={mode} className={BOX}>
+            <input
+              type="radio"
+              name="extract_mode"
+              value={mode}
+              checked={config.mode === mode}
+              onChange={() => setConfig((current) => ({ ...current, mode }))}
+              className="mt-0.5 h-3.5 w-3.5 accent-[#b12a27]"
+            />
+            <span>
+              <span className="block font-medium">{caption}</span>
+              <span className="block text-[11px] text-slate-500">{hint}</span>
+            </span>
+          </label>
+        ))}
+      </OptionSection>
+
+      <OptionSection title="Options">
+        <label className={BOX}>
+          <input
+            type="checkbox"
+            checked={config.deleteAfter}
+            onChange={(event) => setConfig((current) => ({ ...current, deleteAfter: event.target.checked }))}
+            className="mt-0.5 h-3.5 w-3.5 accent-[#b12a27]"
+          />
+          Delete pages after extracting (Modify Original)
+        </label>
+        <label title="Coming soon" className={`${BOX} cursor-not-allowed opacity-50`}>
+          <input type="checkbox" disabled checked={false} readOnly className="mt-0.5 h-3.5 w-3.5" />
+          Keep original bookmarks
+        </label>
+      </OptionSection>
+
+      <StartButton icon={FileOutput} disabled={!activeDoc} onClick={() => sendEvent('start-extract', { ...config })}>
+        Extract Pages
+      </StartButton>
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+import { FileOutput } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { readDocument } from '../../shared/documents';
+import { PDF_FILTERS } from '../../shared/fileRecords';
+import { NoDocumentPrompt, PagePickerFrame } from '../../shared/PagePicker';
+import { oneAtATime } from '../../shared/runs';
+import { askPdfSavePath } from '../../shared/saving';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { usePagePicker } from '../../shared/usePagePicker';
+import { FOLDER_TITLE, runExtract, SAVE_TITLE, type ExtractConfig } from './extractTool';
+
+const LOAD_TEXTS = { failureLog: 'Failed to load PDF for extract:', failureText: 'Failed to load document for extracting.' };
+
+export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const picker = usePagePicker(activeDoc, LOAD_TEXTS);
+  const [running, setRunning] = useState(false);
+
+  const start = useMemo(() => oneAtATime(runExtract, () => console.warn('An extraction is already running; the new request was refused.')), []);
+  useBusEvent('start-extract', (detail) => {
+    // After a failed load the opened document is the one before: its pages are not this document's.
+    if (!activeDoc || !picker.pdfDoc || picker.loadError) return;
+    void start(activeDoc, picker.selection, detail as ExtractConfig, {
+      alert: (message) => window.alert(message),
+      confirm: async (message) => (await window.confirm(message)) === true,
+      askSavePath: (name) => askPdfSavePath(SAVE_TITLE, name, PDF_FILTERS[0]),
+      pickFolder: () => openDialog({ directory: true, multiple: false, title: FOLDER_TITLE }),
+      read: readDocument,
+      write: writeFile,
+      setBusy: setRunning,
+    });
+  });
+
+  if (!activeDoc) return <NoDocumentPrompt icon={FileOutput} text="Select a document from the left sidebar to extract pages." />;
+  return (
+    <PagePickerFrame
+      testId="extract-view"
+      title="Extract Pages"
+      description={`Select the pages you want to extract from ${activeDoc.name}.`}
+      picker={picker}
+      busy={picker.loading || running}
+      busyStyle="overlay"
+      busyText="Processing..."
+      selectedLabel="Selected to Extract: "
+    />
+  );
+}

@@ -1,0 +1,144 @@
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import type { DocumentRecord } from '../../platform/host';
+import { useFakePage } from '../../shared/fakePage';
+import { pageTexts, pdfInfo, qpdfCheck } from '../../shared/testReaders';
+import { encryptPdf } from '../../security/encrypt';
+import { makePdf, scratch } from '../merge/test-support';
+import {
+  ALL_PAGES_MESSAGE,
+  DELETE_QUESTION,
+  extractedName,
+  FAILURE_MESSAGE,
+  NO_PAGE_MESSAGE,
+  runExtract,
+  UPDATED_MESSAGE,
+  type ExtractConfig,
+  type ExtractRunSteps,
+} from './extractTool';
+
+useFakePage();
+
+describe('extractedName', () => {
+  it.each([
+    ['Report.PDF', 'Report_extracted.pdf'],
+    ['a.pdf', 'a_extracted.pdf'],
+    ['scan', 'scan'],
+    ['notes.pdf.txt', 'notes.pdf.txt'],
+  ])('%s suggests %s', (name, suggested) => {
+    expect(extractedName(name)).toBe(suggested);
+  });
+});
+
+describe('runExtract', () => {
+  let folder: string;
+  let sourcePath: string;
+  let original: Uint8Array;
+  const doc = (): DocumentRecord => ({ name: 'report.pdf', size: '0.01 MB', date: '1', path: folder, full_path: sourcePath, is_locked: false });
+
+  beforeAll(async () => {
+    original = await makePdf(Array.from({ length: 7 }, () => [300, 400]), 'Source page');
+  });
+
+  /** A fresh source file and steps that answer as given and record what the run did. */
+  function setUp(answers: { save?: string | null; folder?: unknown; yes?: boolean } = {}) {
+    folder = scratch();
+    sourcePath = join(folder, 'report.pdf');
+    writeFileSync(sourcePath, original);
+    const seen: string[] = [];
+    const steps: ExtractRunSteps = {
+      alert: (message) => void seen.push(`alert ${message}`),
+      confirm: async (message) => (seen.push(`confirm ${message}`), answers.yes ?? false),
+      askSavePath: async (name) => (seen.push(`save dialog ${name}`), answers.save === undefined ? join(folder, 'out.pdf') : answers.save),
+      pickFolder: async () => (seen.push('folder dialog'), answers.folder === undefined ? folder : answers.folder),
+      read: async (record) => (seen.push(`read ${record.full_path}`), new Uint8Array(readFileSync(record.full_path))),
+      write: async (path, bytes) => {
+        seen.push(`write ${path}`);
+        writeFileSync(path, bytes);
+      },
+      setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
+    };
+    return { steps, seen };
+  }
+  const single: ExtractConfig = { mode: 'single', deleteAfter: false };
+  const separate: ExtractConfig = { mode: 'separate', deleteAfter: false };
+
+  it('copies the picked pages, ascending, into the file the user names', async () => {
+    const { steps, seen } = setUp();
+    await runExtract(doc(), [5, 1, 3], single, steps);
+    const out = join(folder, 'out.pdf');
+    expect(seen).toEqual(['busy', `read ${sourcePath}`, 'save dialog report_extracted.pdf', `write ${out}`, `alert Successfully extracted selected pages into ${out}`, 'idle']);
+    qpdfCheck(out);
+    expect(pageTexts(out)).toEqual(['Source page 1', 'Source page 3', 'Source page 5']);
+    expect(pdfInfo(out)).toMatchObject({ Creator: 'Brannock', Producer: 'Brannock' });
+    expect(new Uint8Array(readFileSync(sourcePath))).toEqual(original);
+  });
+
+  it('writes one file per picked page, named by its number in the source', async () => {
+    const { steps, seen } = setUp();
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    await runExtract(doc(), [7, 2], separate, steps);
+    const files = [join(folder, 'report_page_2.pdf'), join(folder, 'report_page_7.pdf')];
+    expect(seen.slice(-4)).toEqual([`write ${files[0]}`, `write ${files[1]}`, `alert Successfully extracted 2 pages into ${folder}`, 'idle']);
+    expect(files.map((file) => (qpdfCheck(file), pageTexts(file)))).toEqual([['Source page 2'], ['Source page 7']]);
+  });
+
+  it('joins a folder ending in a separator with a second one', async () => {
+    const { steps, seen } = setUp({ folder: '/out/' });
+    steps.write = async (path) => void seen.push(`write ${path}`);
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    await runExtract(doc(), [1], separate, steps);
+    expect(seen).toContain('write /out//report_page_1.pdf');
+  });
+
+  it('after a yes, rewrites the source with the pages that were not picked', async () => {
+    const { steps, seen } = setUp({ yes: true });
+    await runExtract(doc(), [2, 4], { mode: 'single', deleteAfter: true }, steps);
+    expect(seen.slice(-5)).toEqual([
+      `alert Successfully extracted selected pages into ${join(folder, 'out.pdf')}`,
+      `confirm ${DELETE_QUESTION}`,
+      `write ${sourcePath}`,
+      `alert ${UPDATED_MESSAGE}`,
+      'idle',
+    ]);
+    qpdfCheck(sourcePath);
+    expect(pageTexts(sourcePath)).toEqual(['Source page 1', 'Source page 3', 'Source page 5', 'Source page 6', 'Source page 7']);
+    expect(pageTexts(join(folder, 'out.pdf'))).toEqual(['Source page 2', 'Source page 4']);
+  });
+
+  it.each([
+    ['answered no', { yes: false }, [1, 2], [`confirm ${DELETE_QUESTION}`]],
+    ['every page picked', { yes: true }, [1, 2, 3, 4, 5, 6, 7], [`confirm ${DELETE_QUESTION}`, `alert ${ALL_PAGES_MESSAGE}`]],
+  ])('leaves the source alone when the question is %s', async (_, answers, selection, tail) => {
+    const { steps, seen } = setUp(answers);
+    await runExtract(doc(), selection, { mode: 'single', deleteAfter: true }, steps);
+    expect(seen.slice(-tail.length - 1)).toEqual([...tail, 'idle']);
+    expect(new Uint8Array(readFileSync(sourcePath))).toEqual(original);
+  });
+
+  it.each([
+    ['the save dialog is cancelled', single, { save: null }, ['busy', 'read', 'save dialog report_extracted.pdf', 'idle']],
+    ['the folder answer is not one path', separate, { folder: ['/a', '/b'] }, ['busy', 'read', 'folder dialog', 'idle']],
+  ])('ends silently, asking nothing, when %s', async (_, mode, answers, expected) => {
+    const { steps, seen } = setUp(answers);
+    await runExtract(doc(), [1], { ...mode, deleteAfter: true }, steps);
+    expect(seen.map((step) => (step.startsWith('read') ? 'read' : step))).toEqual(expected);
+  });
+
+  it('asks for a page before reading anything', async () => {
+    const { steps, seen } = setUp();
+    await runExtract(doc(), [], single, steps);
+    expect(seen).toEqual([`alert ${NO_PAGE_MESSAGE}`]);
+  });
+
+  it('fails without writing on a source the writing library refuses', async () => {
+    const { steps, seen } = setUp();
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const encrypted = await encryptPdf(original, 'secret');
+    steps.read = async () => encrypted;
+    await runExtract(doc(), [1], { mode: 'single', deleteAfter: true }, steps);
+    expect(seen).toEqual(['busy', `alert ${FAILURE_MESSAGE}`, 'idle']);
+    expect(consoleError.mock.calls[0][0]).toBe('Error during extraction:');
+  });
+});

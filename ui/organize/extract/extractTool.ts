@@ -1,0 +1,84 @@
+// The Extract Pages tool's work apart from its screens: the settings record,
+// the suggested name, and one run from the dialog to the written files and,
+// on request and after a yes, the source rewritten without those pages.
+import type { DocumentRecord } from '../../platform/host';
+import { appLogger } from '../../shared/logger';
+import { suggestName } from '../../shared/names';
+import { copyPagesToNewPdf, loadSourcePdf } from '../../shared/pageCopy';
+import { appendToFolder } from '../../shared/folders';
+
+export type ExtractMode = 'single' | 'separate';
+
+export interface ExtractConfig {
+  mode: ExtractMode;
+  deleteAfter: boolean;
+}
+
+export const initialExtractConfig = (): ExtractConfig => ({ mode: 'single', deleteAfter: false });
+
+export const SAVE_TITLE = 'Save Extracted PDF';
+export const FOLDER_TITLE = 'Select output folder for extracted pages';
+export const NO_PAGE_MESSAGE = 'Please select at least one page to extract.';
+export const DELETE_QUESTION =
+  'You have chosen to delete the extracted pages from the original document. Do you want to overwrite the original document now?';
+export const ALL_PAGES_MESSAGE = 'Cannot delete all pages from the document. The original document was kept.';
+export const UPDATED_MESSAGE = 'Original document has been updated. Please reopen it to see changes.';
+export const FAILURE_MESSAGE = 'Failed to extract pages. See console for details.';
+
+/** The save dialog's suggestion: a final ".pdf" (any case) becomes "_extracted.pdf"; other names stay as they are. */
+export const extractedName = (name: string) => (name.toLowerCase().endsWith('.pdf') ? suggestName(name, '_extracted.pdf') : name);
+
+/** The "separate" file of source page `page` (from 1). */
+export const pageFileName = (name: string, page: number) => `${suggestName(name, '')}_page_${page}.pdf`;
+
+export interface ExtractRunSteps {
+  /** The host's message box; not waited for. */
+  alert(message: string): void;
+  /** The host's yes/no question; true for yes. */
+  confirm(message: string): Promise<boolean>;
+  askSavePath(suggestedName: string): Promise<string | null>;
+  /** The folder dialog's answer as the host gives it. */
+  pickFolder(): Promise<unknown>;
+  read(doc: DocumentRecord): Promise<Uint8Array>;
+  write(path: string, bytes: Uint8Array): Promise<void>;
+  setBusy(busy: boolean): void;
+}
+
+/** `selection` holds the picked page numbers (from 1). */
+export async function runExtract(doc: DocumentRecord, selection: readonly number[], config: ExtractConfig, steps: ExtractRunSteps): Promise<void> {
+  if (selection.length === 0) return steps.alert(NO_PAGE_MESSAGE);
+  steps.setBusy(true);
+  try {
+    const source = await loadSourcePdf(await steps.read(doc));
+    const picked = [...new Set(selection)].sort((a, b) => a - b).map((page) => page - 1);
+    if (config.mode === 'single') {
+      const path = await steps.askSavePath(extractedName(doc.name));
+      if (path == null) return;
+      await steps.write(path, await copyPagesToNewPdf(source, picked));
+      steps.alert(`Successfully extracted selected pages into ${path}`);
+    } else {
+      const folder = await steps.pickFolder();
+      if (typeof folder !== 'string') return;
+      for (const index of picked) {
+        const path = appendToFolder(folder, pageFileName(doc.name, index + 1));
+        await steps.write(path, await copyPagesToNewPdf(source, [index]));
+        appLogger.info(`Saved extracted page to: ${path}`);
+      }
+      const done = `Successfully extracted ${picked.length} pages into ${folder}`;
+      appLogger.info(done);
+      steps.alert(done);
+    }
+    if (config.deleteAfter && (await steps.confirm(DELETE_QUESTION))) {
+      const kept = source.getPageIndices().filter((index) => !picked.includes(index));
+      if (kept.length === 0) return steps.alert(ALL_PAGES_MESSAGE);
+      // The host replaces the file whole: a failed write leaves the original as it was.
+      await steps.write(doc.full_path, await copyPagesToNewPdf(source, kept));
+      steps.alert(UPDATED_MESSAGE);
+    }
+  } catch (error) {
+    console.error('Error during extraction:', error);
+    steps.alert(FAILURE_MESSAGE);
+  } finally {
+    steps.setBusy(false);
+  }
+}

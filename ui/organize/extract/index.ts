@@ -1,0 +1,2 @@
+export { ExtractOptions } from './ExtractOptions';
+export { ExtractView } from './ExtractView';
