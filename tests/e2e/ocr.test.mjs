@@ -74,6 +74,7 @@ describe('OCR tool', () => {
   before(async () => {
     folder = scratchFolder('korvel-ocr-');
     await makeScan(join(folder, 'Scan.PDF'));
+    writeFileSync(join(folder, 'broken.pdf'), 'not a PDF at all\n');
     app = await launchApp();
     await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
     await app.execute(`
@@ -82,7 +83,7 @@ describe('OCR tool', () => {
       document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));
       document.addEventListener('ocr-progress', (e) => __progress.push(e.detail.status));`);
     await clickText('Import', 'header button');
-    app.setDialogs({ pick: [[join(folder, 'Scan.PDF')]] });
+    app.setDialogs({ pick: [[join(folder, 'Scan.PDF'), join(folder, 'broken.pdf')]] });
     await clickText('Import File', 'button');
     await app.waitFor(`return document.querySelector('[data-testid=document-picker]')?.textContent === 'Scan.PDF';`);
     await clickText('Done', 'button');
@@ -195,5 +196,22 @@ describe('OCR tool', () => {
     await app.screenshot(join(folder, 'error.png'));
     await clickText('Try Again', 'button');
     assert.equal(await viewStatus(), 'idle');
+  });
+
+  it('shows a document that cannot be opened as a failed run, without asking for a destination', async () => {
+    await app.click(await app.find('[data-testid=document-picker]'));
+    await clickText('broken.pdf', '[data-testid=document-list] *');
+    await app.click(await app.find('[data-tool="Merge"]'));
+    await app.click(await app.find('[data-tool="OCR"]'));
+    await app.evaluate(`await new Promise((r) => setTimeout(r, 500));`);
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=ocr-document]');`), null);
+    const saves = savesSeen().length;
+    await app.waitFor(`return document.querySelector('[data-sonner-toast]') === null;`, { timeout: 10000 });
+    await clickText('Start OCR', '[data-testid=ocr-options] button');
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'error';`);
+    assert.match(await textOf('[data-testid=ocr-error]'), /Invalid PDF/);
+    assert.deepEqual(await notices(), ['error OCR process failed.']);
+    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
+    assert.equal(savesSeen().length, saves);
   });
 });

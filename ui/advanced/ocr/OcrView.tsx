@@ -10,6 +10,7 @@ import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import {
   barPercent,
+  failRun,
   IDLE_RUN,
   runOcr,
   shownPercent,
@@ -139,10 +140,12 @@ function ErrorCard({ message, onReset }: { message: string; onReset: () => void 
 export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [loaded, setLoaded] = useState<LoadedPdf | null>(null);
   const [run, setRun] = useState<OcrRunState>(IDLE_RUN);
+  const [loadFailure, setLoadFailure] = useState<unknown>(null);
 
   useGuardedEffect(
     (isCurrent) => {
       setLoaded(null);
+      setLoadFailure(null);
       if (!activeDoc) return;
       let loading: ReturnType<typeof openPdf> | null = null;
       let opened: LoadedPdf | null = null;
@@ -155,7 +158,9 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
         opened = { pdf, runs: 0, released: false };
         setLoaded(opened);
       })().catch((error) => {
-        if (isCurrent()) console.error('Failed to load pdf for OCR:', error);
+        if (!isCurrent()) return;
+        console.error('Failed to load pdf for OCR:', error);
+        setLoadFailure(error ?? new Error('The document could not be opened'));
       });
       return () => {
         const kept = opened as LoadedPdf | null;
@@ -181,6 +186,8 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   );
 
   useBusEvent('start-ocr-pdf', (config) => {
+    // A file that cannot be opened is a failure to show, not a silent no-op.
+    if (activeDoc && loadFailure) return failRun(loadFailure, 0, steps);
     // Nothing to read yet: release the panel, which marked itself busy.
     if (!activeDoc || !loaded) return sendEvent('ocr-progress', { status: 'idle' });
     loaded.runs += 1;

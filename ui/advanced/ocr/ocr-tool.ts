@@ -148,6 +148,14 @@ async function loadForTextLayer(bytes: Uint8Array): Promise<PDFDocument> {
   return pdf;
 }
 
+/** Ends a run in the error state, with the failure's own text. */
+export function failRun(error: unknown, totalPages: number, steps: Pick<OcrRunSteps, 'setRunState' | 'sendProgress' | 'notify'>): void {
+  console.error('OCR Error:', error);
+  steps.setRunState({ status: 'error', message: errorMessage(error), progress: 0, currentPage: 0, totalPages });
+  steps.sendProgress('error');
+  steps.notify('error', FAILURE_NOTICE);
+}
+
 /** One run over every page of `source`; the outcome goes out through `steps`. */
 export async function runOcr(doc: DocumentRecord, source: OcrSource, config: OcrConfig, steps: OcrRunSteps): Promise<void> {
   const totalPages = source.numPages;
@@ -180,10 +188,7 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
     steps.sendProgress('done');
     steps.notify('success', SUCCESS_NOTICE);
   } catch (error) {
-    console.error('OCR Error:', error);
-    steps.setRunState({ status: 'error', message: errorMessage(error), progress: 0, currentPage: 0, totalPages });
-    steps.sendProgress('error');
-    steps.notify('error', FAILURE_NOTICE);
+    failRun(error, totalPages, steps);
   } finally {
     // A worker left running would hold its core and language data for the life of the page.
     await recognizer?.terminate().catch((error) => console.error('Failed to end the OCR worker:', error));
