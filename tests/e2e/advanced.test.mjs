@@ -32,6 +32,7 @@ describe('advanced tools', () => {
   let files;
   const textOf = (css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
   const clickText = async (text, css) => app.click(await app.findByText(text, css));
+  const logsSince = () => app.execute(`return window.__logs.splice(0);`);
   const hostSeen = (dialog) => app.hostLog().filter((entry) => entry.dialog === dialog);
   const setSelect = (css, value) =>
     app.execute(
@@ -73,6 +74,7 @@ describe('advanced tools', () => {
     files = await makeFixtures(folder);
     app = await launchApp();
     await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.execute(`window.__logs = []; window.addEventListener('app-log', (e) => __logs.push(e.detail.level + ' ' + e.detail.message));`);
   });
   after(() => app?.quit());
 
@@ -97,7 +99,7 @@ describe('advanced tools', () => {
     await app.click(await app.find('[data-tool="Search"]'));
     await app.waitFor(`return document.activeElement?.dataset.testid === 'search-input';`);
     assert.equal(await textOf('[data-testid=search-hint]'), 'Enter a term to search across the entire document.');
-    await app.type(await app.find('[data-testid=search-input]'), 'total\uE007');
+    await app.type(await app.find('[data-testid=search-input]'), 'TOTAL\uE007');
     await app.waitFor(`return document.querySelector('[data-testid=search-count]') !== null;`);
     assert.equal(await textOf('[data-testid=search-count]'), '3 Results Found');
     const rows = await app.execute(
@@ -108,6 +110,13 @@ describe('advanced tools', () => {
       ['2', 'Quarterly total rose; the total (1) held', 2],
       ['3', 'Closing notes and totals', 1],
     ]);
+    // "Match Case" changes the marks in the listed snippets at once, without a new search.
+    const markCount = () => app.execute(`return document.querySelectorAll('[data-testid=search-results] mark').length;`);
+    await clickText('Match Case', 'label');
+    assert.equal(await markCount(), 0);
+    await clickText('Match Case', 'label');
+    assert.equal(await markCount(), 5);
+
     // Pages draw their marks once they have been in sight.
     await app.click((await app.findAll('[data-testid=search-results] button'))[2]);
     await app.waitFor(`return document.querySelector('[data-testid=page-label]').textContent === '3 Pages (Page 3)';`);
@@ -153,6 +162,7 @@ describe('advanced tools', () => {
     assert.equal(await app.execute(`return document.querySelector('[data-testid=render-background]');`), null);
     const out = scratchFolder('korvel-rendered-');
     app.setDialogs({ pick: [out] });
+    await logsSince();
     const messages = hostSeen('message').length;
     await clickText('Start Rendering', 'button');
     await waitForHost('message', messages + 1);
@@ -161,6 +171,12 @@ describe('advanced tools', () => {
     assert.equal(hostSeen('message').at(-1).message, `Successfully rendered 2 pages into ${out}`);
     assert.deepEqual(readdirSync(out).sort(), ['Report_page_1.jpeg', 'Report_page_3.jpeg']);
     assert.equal(imageOf(join(out, 'Report_page_3.jpeg')), 'JPEG 918 1188');
+    assert.deepEqual(await logsSince(), [
+      'INFO Starting render operation on Report.PDF, rendering 2 pages (Format: JPEG, Scale: 1.5)',
+      `INFO Saved rendered page to: ${join(out, 'Report_page_1.jpeg')}`,
+      `INFO Saved rendered page to: ${join(out, 'Report_page_3.jpeg')}`,
+      `INFO Successfully rendered 2 pages into ${out}`,
+    ]);
     await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
   });
 
@@ -170,6 +186,7 @@ describe('advanced tools', () => {
     await clickText('Start Rendering', 'button');
     await waitForHost('message', messages + 1);
     assert.equal(hostSeen('message').at(-1).message, 'Failed to render pages. See console for details.');
+    assert.match((await logsSince()).at(-1), /^ERROR Render operation failed: .+/);
     await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
 
     await pickDocument('broken.pdf');
@@ -191,7 +208,9 @@ describe('advanced tools', () => {
     const save = hostSeen('save').at(-1);
     assert.deepEqual([save.title, save.defaultPath, save.filters], ['', join(folder, 'Report_exported.pdf'), [{ name: 'PDF Document', extensions: ['pdf'] }]]);
     await app.waitFor(`return document.querySelector('[data-testid=export-destination]').value === arguments[0];`, { args: [chosen] });
+    await logsSince();
     assert.deepEqual(await exportNow(), ['success', `Successfully exported PDF to: ${chosen}`]);
+    assert.deepEqual(await logsSince(), [`INFO Successfully exported PDF to: ${chosen}`]);
     assert.equal(Buffer.compare(readFileSync(chosen), readFileSync(files.report)), 0);
     execFileSync('qpdf', ['--check', chosen]);
 
@@ -203,8 +222,21 @@ describe('advanced tools', () => {
     assert.deepEqual(await exportNow(), ['success', `Successfully exported 3 page(s) to folder: ${pages}`]);
     assert.deepEqual(readdirSync(pages).sort(), ['Report_page_1.png', 'Report_page_2.png', 'Report_page_3.png']);
     assert.equal(imageOf(join(pages, 'Report_page_2.png')), 'PNG 612 792');
+    assert.deepEqual(await logsSince(), [], 'page images are not logged');
     await app.screenshot(join(folder, 'export-done.png'));
+
+    // Closed while it runs, the export still writes every page.
+    const late = join(folder, 'late');
+    await setSelect('[data-testid=export-quality]', 'Maximum (Print Ready)');
+    await emptyField('[data-testid=export-destination]');
+    await app.type(await app.find('[data-testid=export-destination]'), late);
+    await clickText('Export Now', 'button');
     await closeExport();
+    for (let i = 0; !(existsSync(late) && readdirSync(late).length === 3); i++) {
+      assert.ok(i < 200, 'the pages of the closed export were not all written');
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.equal(imageOf(join(late, 'Report_page_1.png')), 'PNG 2448 3168');
   });
 
   it('export of a damaged file copies it, but its page images fail inside the dialog', async () => {
