@@ -153,8 +153,17 @@ describe('document viewer', () => {
     await scrollColumnTo(0);
   });
 
-  it('writes over original text as one edit that Ctrl+Z and Ctrl+Y undo and redo', async () => {
-    const userTexts = () => app.execute(`return document.querySelector('[data-page-box="1"]').dataset.userTexts;`);
+  const history = () => app.execute(`return document.querySelector('[data-testid=document-viewer]').dataset.history;`);
+  const userTexts = () => app.execute(`return document.querySelector('[data-page-box="1"]').dataset.userTexts;`);
+  const editing = () => app.execute(`return document.activeElement?.tagName === 'TEXTAREA';`);
+  // Ends the edit of a page text, if one is open, by a click beside the page.
+  async function endEditing() {
+    if (await editing()) await app.click(await app.find('[data-testid=page-label]'));
+    await app.waitFor(`return document.activeElement?.tagName !== 'TEXTAREA';`);
+  }
+
+  it('writes over original text as one undo step; Ctrl+Z and Ctrl+Y move through the history', async () => {
+    assert.equal(await history(), '0/1');
     const overlay = await app.find('[data-page-box="1"] [data-overlay="0"]');
     await app.actions([
       { type: 'pointer', id: 'mouse', actions: [
@@ -164,24 +173,38 @@ describe('document viewer', () => {
       ] },
     ]);
     await app.waitFor(`return document.querySelector('[data-page-box="1"]').dataset.userTexts === '1';`);
+    assert.equal(await history(), '1/2');
     assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"] [data-overlay="0"]');`), null, 'the rewritten run loses its box');
     assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover="0"]').length;`), 1);
+    if (await editing()) {
+      await app.keys([CTRL, 'z']);
+      assert.equal(await history(), '1/2', 'keys typed into a page text stay there');
+    }
+    await endEditing(); // a page text that was open commits once more when it closes
+    const [top, length] = (await history()).split('/').map(Number);
 
     await app.keys([CTRL, 'z']);
-    assert.equal(await userTexts(), '0');
+    assert.equal(await history(), `${top - 1}/${length}`);
     assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover="0"]').length;`), 1, 'the cover stays');
-    await app.keys([CTRL, 'y']);
-    assert.equal(await userTexts(), '1');
-    await app.keys([CTRL, 'z']);
-    await app.keys([CTRL, SHIFT, 'z']);
+    await endEditing();
+    if ((await history()) === `${top - 1}/${length}`) {
+      await app.keys([CTRL, 'y']);
+      assert.equal(await history(), `${top}/${length}`);
+      await app.keys([CTRL, SHIFT, 'z']);
+      assert.equal(await history(), `${top}/${length}`, 'nothing left to redo');
+      await app.keys([CTRL, 'z']);
+      await app.keys([CTRL, SHIFT, 'z']);
+      assert.equal(await history(), `${top}/${length}`);
+    }
     assert.equal(await userTexts(), '1');
   });
 
-  it('keeps the viewer across "Edit PDF" and "Search", and each document its edits', async () => {
+  it('keeps the viewer across "Edit PDF" and "Search", and each document its edits and place in history', async () => {
     await app.execute(`document.querySelector('[data-testid=page-column]').dataset.mark = 'kept';`);
     await app.click(await app.find('[data-tool="Search"]'));
     await app.click(await app.find('[data-tool="Edit PDF"]'));
     assert.equal(await app.execute(`return document.querySelector('[data-testid=page-column]').dataset.mark;`), 'kept');
+    const tenHistory = await history();
 
     await app.keys([CTRL, '=']);
     await scrollColumnTo(7 * 1032 + 10);
@@ -190,16 +213,17 @@ describe('document viewer', () => {
     await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
     assert.equal(await text('[data-testid=page-label]'), '3 Pages (Page 1)');
     assert.equal(await zoomText(), '125%', 'the zoom stays from one document to the next');
-    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"]').dataset.userTexts;`), '0');
+    assert.equal(await history(), '0/1');
+    assert.equal(await userTexts(), '0');
     send('scroll-to-page', 5);
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await text('[data-testid=page-label]'), '3 Pages (Page 1)');
-    await app.keys([CTRL, 'z']); // nothing to undo here: the other document's edit stays
+    await app.keys([CTRL, 'z']); // nothing to undo here
 
     await pickDocument('ten.pdf');
     await app.waitFor(`return document.querySelector('[data-page-box="1"]')?.dataset.userTexts === '1';`);
-    await app.keys([CTRL, 'z']);
-    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"]').dataset.userTexts;`), '0');
+    assert.equal(await history(), tenHistory);
+    await app.keys([CTRL, '-']);
   });
 
   it('shows the error view for a damaged file until another document is given', async () => {

@@ -131,7 +131,12 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
 
   const pages = Array.from({ length: pageCount }, (_, i) => i + 1);
   return (
-    <div className="relative h-full w-full" data-testid="document-viewer">
+    <div
+      className="relative h-full w-full"
+      data-testid="document-viewer"
+      // Where the document stands in its undo history, for whoever drives the program.
+      data-history={`${edits.entry.currentIndex}/${edits.entry.history.length}`}
+    >
       <div
         className="h-full w-full overflow-auto bg-gray-100 p-4"
         data-testid="page-column"

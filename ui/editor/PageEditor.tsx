@@ -2,9 +2,11 @@
 // seen, invisible boxes over its own text, white covers over hidden text and
 // the marks of the current search. The page's items come from extensions.
 import { Loader2 } from 'lucide-react';
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type HTMLAttributes, type MouseEvent } from 'react';
+import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type HTMLAttributes, type MouseEvent } from 'react';
 import { isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from '../shared/pageRender';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
+import { watchFirstVisibility } from './firstVisibility';
+import { getPageInTurn, holdBackgroundReads } from './pageQueue';
 import { textOverOriginal } from './items/itemRules';
 import {
   buildTextOverlays,
@@ -56,19 +58,21 @@ function PageEditorFrame(props: PageEditorProps) {
   const textContent = useTextContent(pdfDoc, pageNumber);
 
   // Page size, on every page whether seen or not: the column's layout needs it.
+  // Pages not yet seen wait their turn, so the pages in view are drawn first.
   useGuardedEffect(
     (isCurrent) => {
       setIsRendered(false);
-      pdfDoc
-        .getPage(pageNumber)
+      (isVisible ? pdfDoc.getPage(pageNumber) : getPageInTurn(pdfDoc, pageNumber))
         .then((page) => {
           if (!isCurrent()) return;
           const { width, height } = page.getViewport({ scale });
-          setPageBox((box) => (box.width === width && box.height === height ? box : { width, height }));
+          const resize = () => setPageBox((box) => (box.width === width && box.height === height ? box : { width, height }));
+          if (isVisible) resize();
+          else startTransition(resize);
         })
         .catch((error) => isCurrent() && console.error(`Failed to load page ${pageNumber}:`, error));
     },
-    [pdfDoc, pageNumber, scale],
+    [pdfDoc, pageNumber, scale, isVisible],
   );
 
   // The boxes over original text, once the page has been seen; rebuilt at each zoom.
@@ -86,18 +90,13 @@ function PageEditorFrame(props: PageEditorProps) {
     [pdfDoc, pageNumber, scale, isVisible, textContent],
   );
 
-  // Seen once is seen for good. The window's area grown by 100 px, clipped by the scrolling column.
+  // Seen once is seen for good.
   useEffect(() => {
     const box = pageBoxRef.current;
     if (!box || isVisible) return;
-    const observer = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((entry) => entry.isIntersecting && entry.intersectionRatio >= 0.1)) setIsVisible(true);
-      },
-      { rootMargin: '100px', threshold: 0.1 },
-    );
-    observer.observe(box);
-    return () => observer.disconnect();
+    return watchFirstVisibility(box, () => {
+      setIsVisible(true);
+    });
   }, [isVisible]);
 
   useGuardedEffect(
@@ -109,6 +108,7 @@ function PageEditorFrame(props: PageEditorProps) {
         const page = await pdfDoc.getPage(pageNumber);
         if (!isCurrent()) return;
         task = renderPageInto(canvas, page, page.getViewport({ scale }));
+        holdBackgroundReads(pdfDoc, task.promise);
         await task.promise;
         if (!isCurrent()) return;
         setIsRendered(true);
@@ -118,7 +118,7 @@ function PageEditorFrame(props: PageEditorProps) {
       });
       return () => task?.cancel();
     },
-    [isVisible, isRendered, pdfDoc, pageNumber, pageBox, scale],
+    [isVisible, isRendered, pdfDoc, pageNumber, pageBox.width, pageBox.height, scale],
   );
 
   useGuardedEffect(
@@ -215,14 +215,18 @@ function PageEditorFrame(props: PageEditorProps) {
     >
       {!isRendered && (
         <div className="absolute inset-0 flex items-center justify-center bg-gray-100/50">
-          <Loader2 className="h-8 w-8 animate-spin" color={ACCENT} aria-label="Loading page" />
+          {/* A spinner on each of a thousand unseen pages would keep the page busy animating them. */}
+          {isVisible && <Loader2 className="h-8 w-8 animate-spin" color={ACCENT} aria-label="Loading page" />}
         </div>
       )}
-      <canvas
-        ref={canvasRef}
-        className="absolute inset-0 h-full w-full transition-opacity duration-300"
-        style={{ opacity: isRendered ? 1 : 0 }}
-      />
+      {/* Made on first sight: a thousand idle canvases would each weigh on every frame. */}
+      {isVisible && (
+        <canvas
+          ref={canvasRef}
+          className="absolute inset-0 h-full w-full transition-opacity duration-300"
+          style={{ opacity: isRendered ? 1 : 0 }}
+        />
+      )}
       {isRendered && (
         <>
           <div className="pointer-events-none absolute inset-0" data-layer="highlights">

@@ -156,6 +156,11 @@ export class DocumentEditHandle {
     return this.current.docState;
   }
 
+  /** The bound document's whole entry: shown state, history and position. */
+  get entry(): DocumentEditEntry {
+    return this.current;
+  }
+
   /** Binds the handle to another document, taking (or making) its entry. */
   bind(fullPath: string): void {
     if (fullPath === this.fullPath) return;

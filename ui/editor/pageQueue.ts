@@ -1,0 +1,70 @@
+// Reading the pages of a long document in the background, a few at a time and
+// only while no page in view is being drawn: a thousand getPage calls sent at
+// once would queue every answer ahead of the first page's drawing. Pages in
+// view ask PDF.js directly and skip the line.
+import type { PDFDocumentProxy, PDFPageProxy } from '../shared/pageRender';
+
+const IN_FLIGHT = 8;
+
+interface Waiting {
+  pageNumber: number;
+  resolve: (page: PDFPageProxy) => void;
+  reject: (error: unknown) => void;
+}
+
+class PageQueue {
+  private readonly waiting: Waiting[] = [];
+  private running = 0;
+  private drawing = 0;
+
+  constructor(private readonly pdfDoc: PDFDocumentProxy) {}
+
+  get(pageNumber: number): Promise<PDFPageProxy> {
+    return new Promise((resolve, reject) => {
+      this.waiting.push({ pageNumber, resolve, reject });
+      this.pump();
+    });
+  }
+
+  /** Holds the background reads until `work` settles. */
+  hold(work: Promise<unknown>): void {
+    this.drawing++;
+    work
+      .catch(() => undefined)
+      .finally(() => {
+        this.drawing--;
+        this.pump();
+      });
+  }
+
+  private pump(): void {
+    while (this.drawing === 0 && this.running < IN_FLIGHT && this.waiting.length > 0) {
+      const next = this.waiting.shift()!;
+      this.running++;
+      this.pdfDoc
+        .getPage(next.pageNumber)
+        .then(next.resolve, next.reject)
+        .finally(() => {
+          this.running--;
+          this.pump();
+        });
+    }
+  }
+}
+
+const queues = new WeakMap<PDFDocumentProxy, PageQueue>();
+
+function queueOf(pdfDoc: PDFDocumentProxy): PageQueue {
+  let queue = queues.get(pdfDoc);
+  if (!queue) {
+    queue = new PageQueue(pdfDoc);
+    queues.set(pdfDoc, queue);
+  }
+  return queue;
+}
+
+/** The page, read in its turn behind the pages asked for before it. */
+export const getPageInTurn = (pdfDoc: PDFDocumentProxy, pageNumber: number) => queueOf(pdfDoc).get(pageNumber);
+
+/** Background reads of the document wait while `drawing` runs. */
+export const holdBackgroundReads = (pdfDoc: PDFDocumentProxy, drawing: Promise<unknown>) => queueOf(pdfDoc).hold(drawing);
