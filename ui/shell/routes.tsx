@@ -16,6 +16,8 @@ import { ArrangeOptions, ArrangeView } from '../organize/arrange';
 import { ExtractOptions, ExtractView } from '../organize/extract';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
 import { EncryptView } from '../security/encrypt/EncryptView';
+import { WatermarkOptions } from '../security/watermark/WatermarkOptions';
+import { WatermarkView } from '../security/watermark/WatermarkView';
 import { OcrOptions, OcrView } from '../advanced/ocr';
 import { RenderOptions, RenderView } from '../advanced/rendering';
 
@@ -65,7 +67,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   Split: { view: ({ activeDoc }) => <SplitView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <SplitOptions activeDoc={activeDoc} /> },
   'Arrange Pages': { view: ({ activeDoc }) => <ArrangeView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ArrangeOptions activeDoc={activeDoc} /> },
   'Extract Pages': { view: ({ activeDoc }) => <ExtractView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ExtractOptions activeDoc={activeDoc} /> },
-  Watermark: {},
+  Watermark: { view: ({ activeDoc }) => <WatermarkView activeDoc={activeDoc} />, panel: () => <WatermarkOptions /> },
   Metadata: {},
   Encrypt: { view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },
   Redact: {},

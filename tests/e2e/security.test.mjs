@@ -1,0 +1,179 @@
+// The Security tools "Watermark", "Metadata" and "Redact" in the real program:
+// each writes where the scripted save dialog says, and qpdf, poppler and mupdf
+// judge the files; a damaged source fails with the tool's notice and no file.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { launchApp, scratchFolder } from './harness.mjs';
+
+const SHOTS = process.env.KORVEL_SHOTS; // a folder for screenshots, when looking at the screens
+
+async function makeFixtures(folder) {
+  const doc = await PDFDocument.create({ updateMetadata: false });
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  doc.addPage([595.28, 841.89]).drawText('Secret account 4411', { x: 100, y: 700, size: 14, font });
+  doc.addPage([612, 792]).drawText('Second page text', { x: 60, y: 400, size: 14, font });
+  doc.setTitle('Quarterly Report');
+  doc.setAuthor('Ada Lovelace');
+  doc.setProducer('Typesetter 3 (pdf-lib (https://github.com/Hopding/pdf-lib))');
+  doc.setCreationDate(new Date('2021-03-04T05:06:07Z'));
+  const report = join(folder, 'Report.PDF');
+  writeFileSync(report, await doc.save());
+  const broken = join(folder, 'broken.pdf');
+  writeFileSync(broken, '%PDF-1.7\nthis file was cut short');
+  // A 120 by 60 picture, drawn by poppler from a page of that size.
+  const picture = await PDFDocument.create();
+  picture.addPage([120, 60]).drawRectangle({ x: 0, y: 0, width: 60, height: 60 });
+  writeFileSync(join(folder, 'picture.pdf'), await picture.save());
+  execFileSync('pdftoppm', ['-r', '72', '-png', '-singlefile', join(folder, 'picture.pdf'), join(folder, 'logo')]);
+  return { report, broken, logo: join(folder, 'logo.png') };
+}
+
+const pdfinfo = (file) =>
+  Object.fromEntries(
+    execFileSync('pdfinfo', ['-isodates', file], { encoding: 'utf8' })
+      .split('\n')
+      .filter((line) => line.includes(':'))
+      .map((line) => [line.slice(0, line.indexOf(':')), line.slice(line.indexOf(':') + 1).trim()]),
+  );
+const pdftotext = (file) => execFileSync('pdftotext', [file, '-'], { encoding: 'utf8' });
+// The texts mupdf draws, one per span with the page it lies on (turned text included, which pdftotext breaks up).
+function drawnTexts(file) {
+  const spans = [];
+  let page = 0;
+  for (const line of execFileSync('mutool', ['trace', file], { encoding: 'utf8' }).split('\n')) {
+    if (line.includes('<page ')) page++;
+    else if (line.includes('<span ')) spans.push({ page, text: '' });
+    else if (line.includes('<g ')) spans.at(-1).text += /unicode="([^"]*)"/.exec(line)[1];
+  }
+  return spans;
+}
+
+describe('Security tools', () => {
+  let app;
+  let folder;
+  let files;
+  const textOf = (css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
+  const clickText = async (text, css = 'button') => app.click(await app.findByText(text, css));
+  const notices = () => app.execute(`return window.__notices.splice(0);`);
+  const dialogsSeen = (kind) => app.hostLog().filter((entry) => entry.dialog === kind);
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  async function waitUntil(test, failure) {
+    for (let i = 0; !test(); i++) {
+      assert.ok(i < 100, failure);
+      await sleep(50);
+    }
+  }
+  async function openTool(tool, options) {
+    await app.click(await app.find('[data-tool="Merge"]'));
+    await app.click(await app.find(`[data-tool="${tool}"]`));
+    await app.waitFor(`return document.querySelector(arguments[0]) !== null;`, { args: [options] });
+  }
+  async function pickDocument(name) {
+    await app.click(await app.find('[data-testid=document-picker]'));
+    await clickText(name, '[data-testid=document-list] *');
+  }
+  // Presses the tool's start button with `answer` queued for the save dialog;
+  // returns the dialog the host showed and the run's notices.
+  async function runTool(button, busy, answer) {
+    app.setDialogs({ pick: [answer] });
+    const saves = dialogsSeen('save').length;
+    await app.waitFor(`return document.querySelector('[data-sonner-toast]') === null;`, { timeout: 10000 });
+    await clickText(button);
+    await waitUntil(() => dialogsSeen('save').length > saves, 'the save dialog was never asked for');
+    if (answer) await app.waitFor(`return window.__notices.length > 0;`);
+    else await sleep(300);
+    await app.waitFor(`return !document.querySelector(arguments[0]);`, { args: [busy] });
+    return { dialog: dialogsSeen('save').at(-1), notices: await notices() };
+  }
+  const shot = (name) => SHOTS && app.screenshot(join(SHOTS, `${name}.png`));
+
+  before(async () => {
+    folder = scratchFolder('korvel-security-');
+    files = await makeFixtures(folder);
+    app = await launchApp();
+    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.execute(`
+      window.__notices = [];
+      document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));`);
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [[files.report, files.broken]] });
+    await clickText('Import File');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 2;`);
+    await clickText('Done');
+  });
+  after(() => app?.quit());
+
+  describe('Watermark', () => {
+    const WATERMARK = '[data-testid=watermark-options]';
+
+    it('previews the setting over the page and pages through the document', async () => {
+      await openTool('Watermark', WATERMARK);
+      await app.waitFor(`return document.querySelector('[data-testid=watermark-preview] [data-rendered=true]') !== null;`);
+      assert.equal(await textOf('[data-testid=watermark-page-counter]'), 'Page 1 of 2');
+      assert.equal(await textOf('[data-testid=watermark-layer]'), 'CONFIDENTIAL');
+      const look = await app.execute(`const s = getComputedStyle(document.querySelector('[data-testid=watermark-layer]'));
+        return [s.color, s.opacity, s.fontSize, s.fontWeight];`);
+      assert.deepEqual(look, ['rgb(239, 68, 68)', '0.4', '40px', '700']);
+      await shot('watermark');
+      await app.click(await app.find('button[aria-label="Next page"]'));
+      assert.equal(await textOf('[data-testid=watermark-page-counter]'), 'Page 2 of 2');
+      assert.equal(await app.execute(`return document.querySelector('button[aria-label="Next page"]').disabled;`), true);
+      await app.click(await app.find('button[aria-label="Zoom in"]'));
+      assert.equal(await textOf('[data-testid=watermark-zoom]'), '110%');
+    });
+
+    it('stamps the typed text on every page of _watermarked.pdf, credited to Brannock', async () => {
+      await openTool('Watermark', WATERMARK);
+      const field = await app.find('[data-testid=watermark-text]');
+      await app.clear(field);
+      await app.type(field, 'Draft copy');
+      await app.click(await app.find('button[aria-label="Position 8"]'));
+      assert.equal(await textOf('[data-testid=watermark-layer]'), 'Draft copy');
+      const out = join(folder, 'stamped.pdf');
+      const { dialog, notices } = await runTool('Apply Watermark', '[data-testid=watermark-busy]', [out]);
+      assert.deepEqual(notices, ['success Watermark applied successfully!']);
+      assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save Watermarked PDF', 'Report_watermarked.pdf', [{ name: 'PDF Document', extensions: ['pdf'] }]]);
+      execFileSync('qpdf', ['--check', out]);
+      assert.deepEqual(drawnTexts(out).filter((span) => span.text === 'Draft copy').map((span) => span.page), [1, 2]);
+      assert.match(pdftotext(out), /Secret account 4411/);
+      assert.deepEqual([pdfinfo(out).Creator, pdfinfo(out).Producer], ['Brannock', 'Brannock']);
+    });
+
+    it('stamps the chosen image, picked through the image dialog', async () => {
+      await openTool('Watermark', WATERMARK);
+      await clickText('Image');
+      app.setDialogs({ pick: [files.logo] });
+      await clickText('Upload Image');
+      await app.waitFor(`return document.querySelector('[data-testid=watermark-image-name]')?.textContent === 'logo.png';`);
+      const open = dialogsSeen('open').at(-1);
+      assert.deepEqual([open.multiple, open.filters], [false, [{ name: 'Images', extensions: ['png', 'jpeg', 'jpg'] }]]);
+      await app.waitFor(`return document.querySelector('[data-testid=watermark-layer] img[alt=Watermark]')?.complete === true;`);
+      assert.equal(await textOf(`${WATERMARK} button:has(svg.lucide-upload)`), 'Change Image');
+      await shot('watermark-image');
+      const out = join(folder, 'stamped-image.pdf');
+      const { notices } = await runTool('Apply Watermark', '[data-testid=watermark-busy]', [out]);
+      assert.deepEqual(notices, ['success Watermark applied successfully!']);
+      const images = execFileSync('pdfimages', ['-list', out], { encoding: 'utf8' }).trim().split('\n').slice(2);
+      assert.deepEqual(images.map((line) => line.trim().split(/\s+/).slice(0, 5)), [
+        ['1', '0', 'image', '120', '60'],
+        ['2', '1', 'image', '120', '60'],
+      ]);
+    });
+
+    it('ends silently on a cancel; a damaged source fails and writes nothing', async () => {
+      await openTool('Watermark', WATERMARK);
+      assert.deepEqual((await runTool('Apply Watermark', '[data-testid=watermark-busy]', null)).notices, []);
+      await pickDocument('broken.pdf');
+      const out = join(folder, 'broken_watermarked.pdf');
+      const { dialog, notices } = await runTool('Apply Watermark', '[data-testid=watermark-busy]', [out]);
+      assert.equal(dialog.defaultPath, 'broken_watermarked.pdf');
+      assert.deepEqual(notices, ['error Failed to apply watermark']);
+      assert.equal(existsSync(out), false);
+      await pickDocument('Report.PDF');
+    });
+  });
+});

@@ -1,0 +1,67 @@
+// One run of a tool that writes a changed copy of the active document: ask where,
+// read the source, make the copy, write it, report the outcome. Host calls come
+// in as steps, so the run is testable in Node.
+import type { DocumentRecord } from '../platform/host';
+import type { AppNotification } from './events';
+import { suggestName } from './names';
+
+export interface SaveCopySteps {
+  askPath(suggestedName: string): Promise<string | null>;
+  read(doc: DocumentRecord): Promise<Uint8Array>;
+  write(path: string, bytes: Uint8Array): Promise<void>;
+  notify(type: AppNotification['type'], message: string): void;
+  setBusy(busy: boolean): void;
+}
+
+export interface SaveCopyJob {
+  /** Replaces the source name's final ".pdf" in the suggested name. */
+  suffix: string;
+  /** The copy's bytes, made from the source's. */
+  make(source: Uint8Array): Promise<Uint8Array>;
+  success: string;
+  failure: string;
+  /** What the console line of a failure begins with. */
+  failureLine: string;
+}
+
+/**
+ * Busy from the question to the end. A cancelled dialog ends the run silently;
+ * any failure is one console line and one error notice, and nothing is written
+ * unless the copy was made whole.
+ */
+export async function saveDerivedCopy(doc: DocumentRecord, job: SaveCopyJob, steps: SaveCopySteps): Promise<void> {
+  steps.setBusy(true);
+  try {
+    const path = await steps.askPath(suggestName(doc.name, job.suffix));
+    if (path == null) return;
+    const copy = await job.make(await steps.read(doc));
+    await steps.write(path, copy);
+    steps.notify('success', job.success);
+  } catch (error) {
+    console.error(job.failureLine, error);
+    steps.notify('error', job.failure);
+  } finally {
+    steps.setBusy(false);
+  }
+}
+
+/**
+ * Lets one run go at a time: a request made while a run is under way is refused
+ * (resolves false, with a console warning), so two runs never write at once.
+ */
+export function oneAtATime<A extends unknown[]>(run: (...args: A) => Promise<void>, refusal: string) {
+  let running = false;
+  return async (...args: A): Promise<boolean> => {
+    if (running) {
+      console.warn(refusal);
+      return false;
+    }
+    running = true;
+    try {
+      await run(...args);
+    } finally {
+      running = false;
+    }
+    return true;
+  };
+}
