@@ -120,7 +120,7 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
       </button>
 
       {searched && (
-        <p data-testid="search-count" className="text-[11px] font-semibold uppercase tracking-wider text-slate-500">
+        <p data-testid="search-count" className="text-[12px] font-semibold text-slate-600">
           {results.length} Results Found
         </p>
       )}
