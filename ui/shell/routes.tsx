@@ -6,6 +6,7 @@ import type { LogEntry, LogFilters } from '../shared/logger';
 import { ProductInfoOptions, ProductInfoView } from './help/ProductInfo';
 import { LogsOptions } from './logs/LogsOptions';
 import { LogsView } from './logs/LogsView';
+import { MergeOptions, MergeWorkspaceView, useMergeHandler } from '../organize/merge';
 import { DocumentViewer } from '../editor/DocumentViewer';
 import { EditPdfOptions } from '../editor/palette/EditPdfOptions';
 import { SearchPanel } from '../editor/search';
@@ -63,7 +64,10 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
     viewKey: 'document-viewer',
     panel: ({ onAddText, isDisabled }) => <EditPdfOptions onAddText={onAddText} isDisabled={isDisabled} />,
   },
-  Merge: {},
+  Merge: {
+    view: ({ mergeQueue, setMergeQueue }) => <MergeWorkspaceView mergeQueue={mergeQueue} setMergeQueue={setMergeQueue} />,
+    panel: () => <MergeOptions />,
+  },
   Split: { view: ({ activeDoc }) => <SplitView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <SplitOptions activeDoc={activeDoc} /> },
   'Arrange Pages': { view: ({ activeDoc }) => <ArrangeView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ArrangeOptions activeDoc={activeDoc} /> },
   'Extract Pages': { view: ({ activeDoc }) => <ExtractView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ExtractOptions activeDoc={activeDoc} /> },
@@ -90,4 +94,4 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
  * Hooks the workspace runs for the life of the window, whatever tool is active
  * (the merge handler hears `start-merge` this way). Fixed at build time.
  */
-export const WORKSPACE_HOOKS: Array<(inputs: WorkspaceInputs) => void> = [];
+export const WORKSPACE_HOOKS: Array<(inputs: WorkspaceInputs) => void> = [useMergeHandler];
