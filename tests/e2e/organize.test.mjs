@@ -26,6 +26,7 @@ const texts = (file) =>
 const rotations = (file) =>
   [...execFileSync('pdfinfo', ['-f', '1', '-l', '999', file], { encoding: 'utf8' }).matchAll(/rot:\s+(\d+)/g)].map((m) => Number(m[1]));
 const check = (file) => execFileSync('qpdf', ['--check', file], { encoding: 'utf8' });
+// KORVEL_SHOTS names a folder for screenshots of each tool, to look at by eye.
 const shots = process.env.KORVEL_SHOTS;
 
 describe('Organize tools', () => {
@@ -58,6 +59,12 @@ describe('Organize tools', () => {
   }
   const pagesRendered = (count) =>
     app.waitFor(`return document.querySelectorAll('[data-page-number][data-rendered=true]').length === arguments[0];`, { args: [count] });
+  async function screenshot(name) {
+    if (!shots) return;
+    // The window's picture lags a few frames behind the page.
+    await app.evaluate(`await new Promise((r) => setTimeout(r, 500));`);
+    await app.screenshot(join(shots, name));
+  }
   const clickPage = async (n) => app.click(await app.find(`[data-page-number="${n}"]`));
 
   before(async () => {
@@ -87,7 +94,7 @@ describe('Organize tools', () => {
     await clickPage(2);
     await clickPage(4);
     assert.equal(await textOf('[data-testid=page-counts]'), 'Total Pages: 5Selected Pages: 2');
-    if (shots) await app.screenshot(join(shots, 'split.png'));
+    await screenshot('split.png');
 
     const out = scratchFolder('korvel-split-out-');
     app.setDialogs({ pick: [[out]] });
@@ -144,7 +151,7 @@ describe('Organize tools', () => {
     await pagesRendered(5);
     for (const n of [5, 1, 3]) await clickPage(n);
     assert.equal(await textOf('[data-testid=page-counts]'), 'Total Pages: 5Selected to Extract: 3');
-    if (shots) await app.screenshot(join(shots, 'extract.png'));
+    await screenshot('extract.png');
     const out = join(scratchFolder('korvel-extract-out-'), 'picked');
     app.setDialogs({ pick: [[out]] });
     const shown = dialogs('message').length;
@@ -210,7 +217,7 @@ describe('Organize tools', () => {
     await clickPage(3);
     await clickText('Delete', '[data-testid=arrange-view] button');
     assert.equal(await cardCount(), 4);
-    if (shots) await app.screenshot(join(shots, 'arrange.png'));
+    await screenshot('arrange.png');
 
     const chosen = join(scratchFolder('korvel-arrange-out-'), 'arranged');
     app.setDialogs({ pick: [[chosen]] });

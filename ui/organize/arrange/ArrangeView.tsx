@@ -187,9 +187,10 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
       draggedId.current = card.id;
       event.dataTransfer.effectAllowed = 'move';
       event.dataTransfer.setData('text/plain', card.id);
+      // A drag that has already ended by then leaves the card as it is.
       setTimeout(() => {
         const el = element(card.id);
-        if (el) el.style.opacity = '0.5';
+        if (el && draggedId.current === card.id) el.style.opacity = '0.5';
       }, 0);
     },
     onDragOver: (event: DragEvent) => {
@@ -236,9 +237,11 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
           <LoadError text={loadError} />
         ) : (
           <div data-testid="arrange-grid" className="grid grid-cols-2 gap-6 md:grid-cols-3 lg:grid-cols-4 xl:grid-cols-5">
-            {cards.map((card) => (
+            {/* Keyed by place, not by card: WebKitGTK shows a canvas that React moves
+                within the page blank, so a reordered place draws its new page instead. */}
+            {cards.map((card, place) => (
               <div
-                key={card.id}
+                key={place}
                 id={cardElementId(card)}
                 data-testid="arrange-card"
                 data-over={overId === card.id}

@@ -3,13 +3,10 @@ import { useState, type ReactNode } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
 import { OptionSection, StartButton } from '../../shared/PagePicker';
-import { initialSplitConfig, type SplitConfig, type SplitMode } from './splitTool';
+import { everyNFromText, initialSplitConfig, type SplitConfig, type SplitMode } from './splitTool';
 
 const FIELD =
   'h-8 rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27] disabled:bg-slate-100 disabled:text-slate-400';
-
-/** The number field's text as N: an empty, zero or unreadable entry is 1. */
-export const everyNFromText = (text: string) => parseInt(text, 10) || 1;
 
 function MethodChoice(props: { mode: SplitMode; chosen: SplitMode; onChoose: (mode: SplitMode) => void; children: ReactNode }) {
   return (

@@ -8,6 +8,7 @@ import { pageTexts, pdfInfo, qpdfCheck } from '../../shared/testReaders';
 import { encryptPdf } from '../../security/encrypt';
 import { makePdf, scratch } from '../merge/test-support';
 import {
+  everyNFromText,
   FAILURE_MESSAGE,
   initialSplitConfig,
   NO_MATCH_MESSAGE,
@@ -22,6 +23,19 @@ import {
 useFakePage();
 
 const config = (changes: Partial<SplitConfig>): SplitConfig => ({ ...initialSplitConfig(), ...changes });
+
+describe('everyNFromText', () => {
+  it.each([
+    ['3', 3],
+    ['12', 12],
+    ['2.5', 2],
+    ['', 1],
+    ['0', 1],
+    ['abc', 1],
+  ])('%j gives %d', (text, n) => {
+    expect(everyNFromText(text)).toBe(n);
+  });
+});
 
 describe('planChunks', () => {
   it.each([

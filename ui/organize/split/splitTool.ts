@@ -25,6 +25,9 @@ export const initialSplitConfig = (): SplitConfig => ({
   filenamePattern: '[basename]_part_[n]',
 });
 
+/** The number field's text as N, read as an integer: an empty, zero or unreadable entry is 1. */
+export const everyNFromText = (text: string) => parseInt(text, 10) || 1;
+
 export const FOLDER_TITLE = 'Select output folder for split files';
 export const NOTHING_CHOSEN_MESSAGE = 'Please select pages or enter a range.';
 export const NO_MATCH_MESSAGE = 'No pages matched your criteria.';
