@@ -21,6 +21,7 @@ import { WatermarkOptions } from '../security/watermark/WatermarkOptions';
 import { WatermarkView } from '../security/watermark/WatermarkView';
 import { OcrOptions, OcrView } from '../advanced/ocr';
 import { RenderOptions, RenderView } from '../advanced/rendering';
+import { CompressOptions, CompressView } from '../advanced/compress';
 
 export type Setter<T> = Dispatch<SetStateAction<T>>;
 
@@ -78,7 +79,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   OCR: { view: ({ activeDoc }) => <OcrView activeDoc={activeDoc} />, panel: () => <OcrOptions /> },
   // The panel goes through <BatchPanelHost render={(p) => <BatchOptions {...p} />} />.
   'Batch Process': {},
-  Compress: {},
+  Compress: { view: ({ activeDoc }) => <CompressView activeDoc={activeDoc} />, panel: () => <CompressOptions /> },
   Rendering: { view: ({ activeDoc }) => <RenderView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <RenderOptions activeDoc={activeDoc} /> },
   Search: { view: documentView, viewKey: 'document-viewer', panel: ({ activeDoc }) => <SearchPanel activeDoc={activeDoc} /> },
   'Product Info': { view: () => <ProductInfoView />, panel: () => <ProductInfoOptions /> },

@@ -1,0 +1,188 @@
+// The Compress tool in the real program: the estimate follows the panel, a run
+// writes a smaller _compressed.pdf that qpdf and poppler read, a cancelled
+// dialog leaves nothing behind, and an empty source ends in the error state.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { PDFDocument } from 'pdf-lib';
+import { launchApp, scratchFolder } from './harness.mjs';
+
+// Two pages showing a smooth picture, its streams stored uncompressed: large on disk, small as JPEGs.
+async function makeFixtures(folder) {
+  const doc = await PDFDocument.create();
+  const side = 700;
+  const pixels = Buffer.alloc(side * side * 3);
+  for (let i = 0; i < side * side; i++) pixels.set([(i % side) * 0.6, (i / side) * 0.6, 140], i * 3);
+  const png = execFileSync('convert', ['-size', `${side}x${side}`, '-depth', '8', 'rgb:-', 'png:-'], { input: pixels });
+  const picture = await doc.embedPng(png);
+  for (const [w, h] of [[300, 400], [400, 300]]) doc.addPage([w, h]).drawImage(picture, { x: 0, y: 0, width: w, height: h });
+  const packed = join(folder, 'packed.pdf');
+  writeFileSync(packed, await doc.save());
+  const report = join(folder, 'Report.PDF');
+  execFileSync('qpdf', ['--stream-data=uncompress', '--object-streams=disable', packed, report]);
+  // Forty A4 pages: a run long enough to switch tools while it goes.
+  for (let i = 0; i < 38; i++) doc.addPage([595, 842]).drawImage(picture, { x: 0, y: 0, width: 595, height: 842 });
+  const long = join(folder, 'long.pdf');
+  writeFileSync(long, await doc.save());
+  const empty = join(folder, 'empty.pdf');
+  writeFileSync(empty, '');
+  return { report, long, empty };
+}
+
+describe('Compress tool', () => {
+  let app;
+  let folder;
+  let files;
+  const textOf = (css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
+  const clickText = async (text, css) => app.click(await app.findByText(text, css));
+  const notices = () => app.execute(`return window.__notices.splice(0);`);
+  const savesSeen = () => app.hostLog().filter((entry) => entry.dialog === 'save');
+  const cardStatus = () => app.execute(`return document.querySelector('[data-testid=compress-card]').dataset.status;`);
+  const startButton = () => app.find('[data-testid=compress-options] > button');
+  const buttonState = () =>
+    app.execute(`const b = document.querySelector('[data-testid=compress-options] > button'); return [b.textContent, b.disabled];`);
+
+  async function openTool() {
+    await app.click(await app.find('[data-tool="Merge"]'));
+    await app.click(await app.find('[data-tool="Compress"]'));
+    await app.waitFor(`return document.querySelector('[data-testid=compress-options]') !== null;`);
+  }
+
+  async function pickDocument(name) {
+    await app.click(await app.find('[data-testid=document-picker]'));
+    await clickText(name, '[data-testid=document-list] *');
+  }
+
+  // Presses "Compress PDF" with the save dialog answered by `answer`; waits for the run to settle.
+  async function compress(answer) {
+    app.setDialogs({ pick: [answer] });
+    const saves = savesSeen().length;
+    await app.waitFor(`return document.querySelector('[data-sonner-toast]') === null;`, { timeout: 10000 });
+    await app.click(await startButton());
+    await app.waitFor(`return document.querySelector('[data-testid=compress-card]').dataset.status !== 'processing';`, { timeout: 60000 });
+    assert.equal(savesSeen().length, saves + 1, 'one save dialog');
+    return savesSeen().at(-1);
+  }
+
+  before(async () => {
+    folder = scratchFolder('korvel-compress-');
+    files = await makeFixtures(folder);
+    app = await launchApp();
+    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.execute(`
+      window.__notices = [];
+      document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));`);
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [[files.report, files.long, files.empty]] });
+    await clickText('Import File', 'button');
+    await app.waitFor(`return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Done');`);
+    await clickText('Done', 'button');
+    await app.click(await app.find('[data-tool="Compress"]'));
+  });
+  after(() => app?.quit());
+
+  it('shows the document with its current size and an estimate that follows the chosen preset', async () => {
+    await app.waitFor(`return document.querySelector('[data-testid=compress-preview] [data-rendered=true]') !== null;`);
+    const size = await textOf('[data-testid=compress-current-size]');
+    const megabytes = Number(size.replace(' MB', ''));
+    assert.ok(megabytes > 0.5, `size text ${size}`);
+    assert.match(await textOf('[data-testid=compress-preview]'), /^Report\.PDF2 pagesCurrent Size[\d.]+ MBEstimated Size \(balanced\)~/);
+    const expected = (saving) => {
+      const bytes = megabytes * 1048576 * (1 - saving / 100);
+      return bytes < 1048576 ? `~${(bytes / 1024).toFixed(1)} KB` : `~${(bytes / 1048576).toFixed(2)} MB`;
+    };
+    assert.equal(await textOf('[data-testid=compress-estimate]'), expected(50));
+    for (const [preset, saving] of [['max', 75], ['lossless', 10], ['balanced', 50]]) {
+      await app.click(await app.find(`[data-preset=${preset}]`));
+      assert.equal(await textOf('[data-testid=compress-estimate]'), expected(saving));
+      assert.match(await textOf('[data-testid=compress-preview]'), new RegExp(`Estimated Size \\(${preset}\\)`));
+    }
+    assert.equal(
+      await textOf('[data-testid=compress-options]'),
+      'Compression Mode' +
+        'Balanced (Recommended)Smart compression. Significantly reduces size (30-70%) with minimal quality loss.' +
+        'Lossless (Fast)No quality reduction. Optimizes structure only. Best for text-heavy documents. Saves 5-15%.' +
+        'Max CompressionAggressive reduction. Lower quality images but maximum file size savings (up to 90%).' +
+        'Compress PDF',
+    );
+    await app.waitFor(`return getComputedStyle(document.querySelector('[data-preset=balanced]')).borderColor === 'rgb(177, 42, 39)';`);
+    await app.screenshot(join(folder, 'idle.png'));
+  });
+
+  it('writes a smaller _compressed.pdf that qpdf finds sound, and shows the sizes', async () => {
+    await openTool();
+    const out = join(folder, 'out.pdf');
+    const dialog = await compress([out]);
+    assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save Compressed PDF', 'Report_compressed.pdf', [{ name: 'PDF Document', extensions: ['pdf'] }]]);
+    assert.equal(await cardStatus(), 'done');
+    assert.deepEqual(await notices(), ['success PDF Compressed successfully!']);
+    await app.screenshot(join(folder, 'done.png'));
+
+    execFileSync('qpdf', ['--check', out]);
+    const info = execFileSync('pdfinfo', ['-f', '1', '-l', '2', out], { encoding: 'utf8' });
+    assert.match(info, /^Pages:\s+2$/m);
+    assert.match(info, /^Page\s+1 size:\s+300 x 400 pts/m);
+    assert.match(info, /^Page\s+2 size:\s+400 x 300 pts/m);
+    assert.match(execFileSync('pdfimages', ['-list', out], { encoding: 'utf8' }), / jpeg /);
+    const before = statSync(files.report).size;
+    const after = statSync(out).size;
+    assert.ok(after < before / 4, `${after} bytes written from ${before}`);
+
+    const view = await textOf('[data-testid=compress-card]');
+    assert.match(view, /^Compression Complete!Your file has been optimized successfully\.Original Size[\d.]+ MB-\d+\.\d%New Size[\d.]+ KBCompress Another Document$/);
+    assert.match(await textOf('[data-testid=compress-view]'), /^Compress PDFReduce the file size of your PDF document without uploading to any server\./);
+    assert.deepEqual(await buttonState(), ['Compress PDF', false]);
+    await clickText('Compress Another Document', 'button');
+    assert.equal(await cardStatus(), 'idle');
+  });
+
+  it('goes back to idle with the button enabled when the save dialog is cancelled', async () => {
+    await openTool();
+    await compress(null);
+    assert.equal(await cardStatus(), 'idle');
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=compress-progress]');`), null);
+    assert.deepEqual(await buttonState(), ['Compress PDF', false]);
+    assert.deepEqual(await notices(), []);
+  });
+
+  it('ends an empty source in the error state and writes nothing', async () => {
+    await pickDocument('empty.pdf');
+    await openTool();
+    const out = join(folder, 'empty-out.pdf');
+    const dialog = await compress([out]);
+    assert.equal(dialog.defaultPath, 'empty_compressed.pdf');
+    assert.equal(await cardStatus(), 'error');
+    assert.equal(await textOf('[data-testid=compress-card]'), 'Compression FailedEmpty PDF bufferTry Again');
+    assert.deepEqual(await notices(), ['error PDF Compression failed.']);
+    assert.equal(existsSync(out), false);
+    assert.deepEqual(await buttonState(), ['Compress PDF', false]);
+    await clickText('Try Again', 'button');
+    assert.equal(await cardStatus(), 'idle');
+  });
+
+  it('finishes a run left going when the tool is switched away, without freeing the next panel early', async () => {
+    await pickDocument('long.pdf');
+    await openTool();
+    const first = join(folder, 'long-first.pdf');
+    const second = join(folder, 'long-second.pdf');
+    app.setDialogs({ pick: [[first]] });
+    await app.click(await startButton());
+    await app.waitFor(`return /^Compressing page [2-9][/]/.test(document.querySelector('[data-testid=compress-message]')?.textContent ?? '');`, { timeout: 30000 });
+    await openTool();
+    assert.deepEqual(await buttonState(), ['Compress PDF', false]);
+    app.setDialogs({ pick: [[second]] });
+    await app.click(await startButton());
+    await app.waitFor(`return window.__notices.length > 0;`, { timeout: 60000 });
+    assert.deepEqual(await notices(), ['success PDF Compressed successfully!']);
+    assert.equal(existsSync(first), true);
+    execFileSync('qpdf', ['--check', first]);
+    // The first run's end belongs to a panel that is gone: the second run still holds the button.
+    if (!existsSync(second)) assert.deepEqual(await buttonState(), ['Compressing...', true]);
+    await app.waitFor(`return document.querySelector('[data-testid=compress-card]').dataset.status === 'done';`, { timeout: 60000 });
+    assert.deepEqual(await notices(), ['success PDF Compressed successfully!']);
+    assert.match(execFileSync('pdfinfo', [second], { encoding: 'utf8' }), /^Pages:\s+40$/m);
+    assert.deepEqual(await buttonState(), ['Compress PDF', false]);
+  });
+});
