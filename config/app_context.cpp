@@ -20,7 +20,8 @@ fw::AppContext build_app_context(fw::AssetIndex assets) {
   context.icon = {kWindowIconSize, kWindowIconSize, kWindowIconRgba};
 
   auto acl = std::make_shared<const fw::CommandAcl>(build_command_acl());
-  auto fs_scope = std::make_shared<const fw::PathScope>(build_fs_scope(app_scope_folders()));
+  context.folders = app_scope_folders();
+  auto fs_scope = std::make_shared<const fw::PathScope>(build_fs_scope(context.folders));
   auto opener_scope = std::make_shared<const fw::UrlScope>(build_opener_scope());
   context.command_allowed = [acl](const std::string& id, const std::string& label) {
     return acl->allowed(id, label);

@@ -7,6 +7,7 @@
 
 #include "framework/core/app_config.hpp"
 #include "framework/core/asset_index.hpp"
+#include "framework/core/path_scope.hpp"
 
 namespace fw {
 
@@ -17,6 +18,8 @@ struct AppContext {
   SecuritySettings security;
   AssetIndex assets;
   WindowIcon icon;
+  // The user's and the application's folders, as the path service reports them.
+  ScopeFolders folders;
   // Grant check of host-service commands: (command id, window label).
   std::function<bool(const std::string&, const std::string&)> command_allowed;
   // Global scopes of the fs and opener services.

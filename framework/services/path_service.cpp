@@ -1,21 +1,23 @@
 #include "framework/services/path_service.hpp"
 
-#include <cstdlib>
-
 #include "framework/services/args.hpp"
 
 namespace fw {
-namespace {
-// The framework's directory codes that this program answers.
-constexpr int kTempDirectory = 12;
-constexpr int kHomeDirectory = 21;
-}  // namespace
-
-std::string temp_folder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp && *tmp ? tmp : "/tmp";
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
+std::string directory_for_code(int code, const ScopeFolders& folders) {
+  // The framework's directory codes.
+  switch (code) {
+    case 6: return folders.document;
+    case 7: return folders.download;
+    case 12: return folders.temp;
+    case 13: return folders.app_config;
+    case 14: return folders.app_data;
+    case 15: return folders.app_local_data;
+    case 16: return folders.app_cache;
+    case 17: return folders.app_log;
+    case 18: return folders.desktop;
+    case 21: return folders.home;
+    default: return {};
+  }
 }
 
 std::string join_paths(const std::vector<std::string>& parts) {
@@ -32,19 +34,14 @@ std::string join_paths(const std::vector<std::string>& parts) {
   return out;
 }
 
-void PathService::handle(const std::string& command, Invoke& call, ServiceEnv&) {
+void PathService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {
   if (command == "resolve_directory") {
     auto code = required_arg<int>(call, "directory");
     if (!code) return;
-    std::string folder;
-    if (*code == kTempDirectory) {
-      folder = temp_folder();
-    } else if (*code == kHomeDirectory && std::getenv("HOME")) {
-      folder = std::getenv("HOME");
-    } else {
+    std::string folder = directory_for_code(*code, env.context.folders);
+    if (folder.empty())
       return call.responder.error("unknown path: directory " + std::to_string(*code) +
                                   " is not available in this program");
-    }
     auto relative = optional_arg<std::string>(call, "path");
     if (relative && !relative->empty()) folder = join_paths({folder, *relative});
     return call.responder.json(nlohmann::json(folder).dump());

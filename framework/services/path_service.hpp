@@ -12,6 +12,9 @@ class PathService : public Service {
 };
 
 std::string join_paths(const std::vector<std::string>& parts);
-std::string temp_folder();
+
+// The folder for one of the framework's directory codes; empty when this
+// program has none for the code.
+std::string directory_for_code(int code, const ScopeFolders& folders);
 
 }  // namespace fw

@@ -113,6 +113,16 @@ TEST_F(Router, ServicesAnswerWithTheInvalidArgumentsText) {
   EXPECT_EQ(call("plugin:path|join", "main", {{"paths", {"/tmp/", "a.pdf"}}}), "\"/tmp/a.pdf\"");
 }
 
+TEST_F(Router, PathServiceResolvesTheUsersFolders) {
+  context_.folders.temp = "/var/tmp";
+  context_.folders.document = "/home/u/Dokumente";
+  EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 12}}), "\"/var/tmp\"");
+  EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 6}}), "\"/home/u/Dokumente\"");
+  EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 6}, {"path", "Exported_PDFs"}}),
+            "\"/home/u/Dokumente/Exported_PDFs\"");
+  EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 99}}).rfind("ERR unknown path", 0), 0u);
+}
+
 TEST(AtomicWrite, ReplacesWholeFilesAndLeavesNoTemporaryBehind) {
   const auto folder = std::filesystem::temp_directory_path() / ("korvel-write-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
