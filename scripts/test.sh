@@ -29,7 +29,8 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY="$display"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
-node --test --test-concurrency=4 tests/e2e/ || failed+=(end-to-end)
+# A hung test fails after five minutes instead of holding the run.
+timeout 2400 node --test --test-concurrency=4 --test-timeout=300000 tests/e2e/ || failed+=(end-to-end)
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -33,6 +33,21 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Drivers still running; their process groups (the program included) end with this process.
+const launched = new Set();
+function endGroup(driver) {
+  launched.delete(driver);
+  try {
+    process.kill(-driver.pid, 'SIGKILL');
+  } catch {
+    // already gone
+  }
+  // The program inherits the driver's pipes: close our ends, or they keep Node alive.
+  driver.stdout?.destroy();
+  driver.stderr?.destroy();
+}
+process.on('exit', () => [...launched].forEach(endGroup));
+
 /** A fresh folder for one test's files. */
 export function scratchFolder(prefix = 'korvel-e2e-') {
   return mkdtempSync(join(tmpdir(), prefix));
@@ -56,7 +71,10 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
+    // Its own process group, so quitting ends the program it started too.
+    detached: true,
   });
+  launched.add(driver);
   let driverOutput = '';
   driver.stdout.on('data', (d) => (driverOutput += d));
   driver.stderr.on('data', (d) => (driverOutput += d));
@@ -171,7 +189,7 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
       } catch {
         // the program may already have ended
       }
-      driver.kill('SIGTERM');
+      endGroup(driver);
     },
   };
   return app;
