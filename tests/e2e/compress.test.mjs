@@ -107,7 +107,7 @@ describe('Compress tool', () => {
         'Max CompressionAggressive reduction. Lower quality images but maximum file size savings (up to 90%).' +
         'Compress PDF',
     );
-    await app.waitFor(`return getComputedStyle(document.querySelector('[data-preset=balanced]')).borderColor === 'rgb(177, 42, 39)';`);
+    await app.waitFor(`return getComputedStyle(document.querySelector('[data-preset=balanced] > button')).borderColor === 'rgb(177, 42, 39)';`);
     await app.screenshot(join(folder, 'idle.png'));
   });
 
