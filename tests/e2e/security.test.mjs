@@ -18,7 +18,7 @@ async function makeFixtures(folder) {
   doc.addPage([612, 792]).drawText('Second page text', { x: 60, y: 400, size: 14, font });
   doc.setTitle('Quarterly Report');
   doc.setAuthor('Ada Lovelace');
-  doc.setProducer('Typesetter 3 (pdf-lib (https://github.com/Hopding/pdf-lib))');
+  doc.setProducer('Typesetter 3 pdf-lib (https://github.com/Hopding/pdf-lib)');
   doc.setCreationDate(new Date('2021-03-04T05:06:07Z'));
   const report = join(folder, 'Report.PDF');
   writeFileSync(report, await doc.save());
@@ -89,7 +89,8 @@ describe('Security tools', () => {
     await app.waitFor(`return !document.querySelector(arguments[0]);`, { args: [busy] });
     return { dialog: dialogsSeen('save').at(-1), notices: await notices() };
   }
-  const shot = (name) => SHOTS && app.screenshot(join(SHOTS, `${name}.png`));
+  // Screens settle before the picture: a screenshot can show the frame before last.
+  const shot = async (name) => SHOTS && (await sleep(500), await app.screenshot(join(SHOTS, `${name}.png`)));
 
   before(async () => {
     folder = scratchFolder('korvel-security-');
@@ -172,6 +173,76 @@ describe('Security tools', () => {
       const { dialog, notices } = await runTool('Apply Watermark', '[data-testid=watermark-busy]', [out]);
       assert.equal(dialog.defaultPath, 'broken_watermarked.pdf');
       assert.deepEqual(notices, ['error Failed to apply watermark']);
+      assert.equal(existsSync(out), false);
+      await pickDocument('Report.PDF');
+    });
+  });
+
+  describe('Metadata', () => {
+    const METADATA = '[data-testid=metadata-options]';
+    const field = (key) => `[data-testid=metadata-view] input[data-field=${key}]`;
+    const formValues = () =>
+      app.execute(`return Object.fromEntries([...document.querySelectorAll('[data-testid=metadata-view] input[data-field]')].map((i) => [i.dataset.field, i.value]));`);
+    const ORIGINAL = { title: 'Quarterly Report', author: 'Ada Lovelace', subject: '', keywords: '', creator: '', producer: 'Typesetter 3' };
+    async function openLoaded() {
+      await openTool('Metadata', METADATA);
+      await app.waitFor(`return document.querySelector(arguments[0])?.value === 'Quarterly Report' && !document.querySelector('[data-testid=metadata-busy]');`, { args: [field('title')] });
+    }
+
+    it('shows the information entries, the library credit taken out, and the file information', async () => {
+      await openLoaded();
+      assert.deepEqual(await formValues(), ORIGINAL);
+      const info = await app.execute(`return [...document.querySelectorAll('[data-testid=metadata-file-info] dd')].map((d) => d.textContent);`);
+      assert.equal(info.length, 3);
+      assert.notEqual(info[0], 'Unknown');
+      assert.match(info[0], /2021/);
+      assert.deepEqual(info.slice(1), ['Unknown', '0.00 MB']);
+      await shot('metadata');
+    });
+
+    it('writes the typed values to _metadata.pdf and keeps the creation date', async () => {
+      await openLoaded();
+      await app.clear(await app.find(field('title')));
+      await app.type(await app.find(field('title')), 'Annual Report');
+      await app.type(await app.find(field('keywords')), 'finance, report, 2026...');
+      const out = join(folder, 'with-metadata.pdf');
+      const { dialog, notices } = await runTool('Save Metadata', '[data-testid=metadata-busy]', [out]);
+      assert.deepEqual(notices, ['success Metadata updated successfully!']);
+      assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save PDF with Metadata', 'Report_metadata.pdf', [{ name: 'PDF Document', extensions: ['pdf'] }]]);
+      execFileSync('qpdf', ['--check', out]);
+      const info = pdfinfo(out);
+      assert.deepEqual(
+        [info.Title, info.Author, info.Keywords, info.Producer, info.CreationDate],
+        ['Annual Report', 'Ada Lovelace', 'finance report 2026...', 'Typesetter 3', '2021-03-04T05:06:07Z'],
+      );
+      assert.ok(Math.abs(Date.parse(info.ModDate) - Date.now()) < 120000, `modification date ${info.ModDate} is now`);
+      assert.match(pdftotext(out), /Secret account 4411/);
+    });
+
+    it('clears and resets the form; a cleared save without the date update writes empty entries and no date', async () => {
+      await openLoaded();
+      await clickText('Clear All Metadata');
+      assert.deepEqual(Object.values(await formValues()), ['', '', '', '', '', '']);
+      await clickText('Reset to Original');
+      assert.deepEqual(await formValues(), ORIGINAL);
+      await clickText('Clear All Metadata');
+      await app.click(await app.find('[data-option=updateModificationDate] input'));
+      const out = join(folder, 'cleared.pdf');
+      assert.deepEqual((await runTool('Save Metadata', '[data-testid=metadata-busy]', [out])).notices, ['success Metadata updated successfully!']);
+      const info = pdfinfo(out);
+      assert.equal(info.Title ?? '', '');
+      assert.equal(info.Author ?? '', '');
+      assert.equal(info.ModDate, undefined);
+      const shown = execFileSync('mutool', ['show', out, 'trailer/Info'], { encoding: 'utf8' });
+      for (const key of ['Title', 'Author', 'Subject', 'Keywords', 'Creator', 'Producer']) assert.match(shown, new RegExp(`/${key}\\s*<(FEFF)?>`, 'i'), key);
+    });
+
+    it('fails on a damaged source and writes nothing', async () => {
+      await openTool('Metadata', METADATA);
+      await pickDocument('broken.pdf');
+      const out = join(folder, 'broken_metadata.pdf');
+      const { notices } = await runTool('Save Metadata', '[data-testid=metadata-busy]', [out]);
+      assert.deepEqual(notices, ['error Failed to save metadata']);
       assert.equal(existsSync(out), false);
       await pickDocument('Report.PDF');
     });

@@ -17,6 +17,8 @@ import { ArrangeOptions, ArrangeView } from '../organize/arrange';
 import { ExtractOptions, ExtractView } from '../organize/extract';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
 import { EncryptView } from '../security/encrypt/EncryptView';
+import { MetadataOptions } from '../security/metadata/MetadataOptions';
+import { MetadataView } from '../security/metadata/MetadataView';
 import { WatermarkOptions } from '../security/watermark/WatermarkOptions';
 import { WatermarkView } from '../security/watermark/WatermarkView';
 import { OcrOptions, OcrView } from '../advanced/ocr';
@@ -73,7 +75,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   'Arrange Pages': { view: ({ activeDoc }) => <ArrangeView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ArrangeOptions activeDoc={activeDoc} /> },
   'Extract Pages': { view: ({ activeDoc }) => <ExtractView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ExtractOptions activeDoc={activeDoc} /> },
   Watermark: { view: ({ activeDoc }) => <WatermarkView activeDoc={activeDoc} />, panel: () => <WatermarkOptions /> },
-  Metadata: {},
+  Metadata: { view: ({ activeDoc }) => <MetadataView activeDoc={activeDoc} />, panel: () => <MetadataOptions /> },
   Encrypt: { view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },
   Redact: {},
   OCR: { view: ({ activeDoc }) => <OcrView activeDoc={activeDoc} />, panel: () => <OcrOptions /> },

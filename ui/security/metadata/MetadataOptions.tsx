@@ -1,0 +1,63 @@
+import { RotateCcw, Save, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import { sendEvent } from '../../shared/events';
+import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
+import { initialMetadataConfig, type MetadataConfig } from './metadata-engine';
+
+const CHECKS: Array<{ key: keyof MetadataConfig; label: string; hint: string }> = [
+  { key: 'updateModificationDate', label: 'Update Modification Date', hint: 'Set current time on save' },
+  { key: 'removeXmpData', label: 'Remove XMP Data', hint: 'Strip extended XML metadata' },
+];
+
+const QUICK_ACTION = 'flex h-9 w-full items-center gap-2 rounded border border-[#d4d4d8] bg-white px-3 text-[13px] text-slate-700';
+
+export function MetadataOptions() {
+  const [config, setConfig] = useState<MetadataConfig>(initialMetadataConfig);
+
+  return (
+    <div data-testid="metadata-options" className="space-y-5 px-4 pb-4 pt-1">
+      <section className="space-y-2">
+        <h4 className={SMALL_CAPS_HEADING}>Quick Actions</h4>
+        <button
+          type="button"
+          onClick={() => sendEvent('request-clear-metadata')}
+          className={`${QUICK_ACTION} hover:border-red-300 hover:bg-red-50 hover:text-red-600`}
+        >
+          <Trash2 size={15} />
+          Clear All Metadata
+        </button>
+        <button type="button" onClick={() => sendEvent('request-reset-metadata')} className={`${QUICK_ACTION} hover:bg-[#fafafa]`}>
+          <RotateCcw size={15} />
+          Reset to Original
+        </button>
+      </section>
+
+      <section className="space-y-2">
+        <h4 className={SMALL_CAPS_HEADING}>Advanced Options</h4>
+        {CHECKS.map(({ key, label, hint }) => (
+          <label key={key} data-option={key} className="flex cursor-pointer items-start gap-2.5 rounded border border-[#e4e4e7] bg-white px-3 py-2">
+            <input
+              type="checkbox"
+              checked={config[key]}
+              onChange={() => setConfig((current) => ({ ...current, [key]: !current[key] }))}
+              className="mt-0.5 h-4 w-4 accent-[#b12a27]"
+            />
+            <span>
+              <span className="block text-[13px] font-medium text-slate-700">{label}</span>
+              <span className="block text-[11px] text-slate-500">{hint}</span>
+            </span>
+          </label>
+        ))}
+      </section>
+
+      <button
+        type="button"
+        onClick={() => sendEvent('start-save-metadata', config)}
+        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17]"
+      >
+        <Save size={15} />
+        Save Metadata
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,123 @@
+import { FileText } from 'lucide-react';
+import { useMemo, useState } from 'react';
+import type { DocumentRecord } from '../../platform/host';
+import { BusyLayer } from '../../shared/BusyLayer';
+import { readDocument } from '../../shared/documents';
+import { oneAtATime } from '../../shared/savedCopy';
+import { hostCopySteps } from '../../shared/saving';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import {
+  emptyFields,
+  loadForMetadata,
+  NO_FILE_INFORMATION,
+  readFields,
+  readFileInformation,
+  type FileInformation,
+  type MetadataConfig,
+  type MetadataFields,
+} from './metadata-engine';
+import { runMetadataSave, SAVE_TITLE } from './metadata-tool';
+
+const FIELDS: Array<{ key: keyof MetadataFields; label: string; placeholder: string; wide?: boolean; grey?: boolean }> = [
+  { key: 'title', label: 'Title', placeholder: 'Document Title' },
+  { key: 'author', label: 'Author', placeholder: 'Document Author' },
+  { key: 'subject', label: 'Subject', placeholder: 'Document Subject', wide: true },
+  { key: 'keywords', label: 'Keywords (comma separated)', placeholder: 'finance, report, 2026...', wide: true },
+  { key: 'creator', label: 'Creator', placeholder: 'Document Creator Application', grey: true },
+  { key: 'producer', label: 'Producer', placeholder: 'PDF Producer Application', grey: true },
+];
+
+const INFO_ROWS: Array<{ key: keyof FileInformation; label: string }> = [
+  { key: 'creationDate', label: 'Creation Date' },
+  { key: 'modificationDate', label: 'Modification Date' },
+  { key: 'fileSize', label: 'File Size' },
+];
+
+export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [form, setForm] = useState<MetadataFields>(emptyFields);
+  const [loaded, setLoaded] = useState<MetadataFields>(emptyFields);
+  const [info, setInfo] = useState<FileInformation>(NO_FILE_INFORMATION);
+  const [busy, setBusy] = useState(false);
+
+  useGuardedEffect(
+    (isCurrent) => {
+      if (!activeDoc) return;
+      setBusy(true);
+      (async () => {
+        try {
+          const bytes = await readDocument(activeDoc);
+          if (!isCurrent()) return;
+          const doc = await loadForMetadata(bytes);
+          if (!isCurrent()) return;
+          const read = readFields(doc);
+          setForm(read);
+          setLoaded(read);
+          // A bad date fails here, after the texts were taken.
+          setInfo(readFileInformation(doc, bytes.length));
+        } catch (error) {
+          if (isCurrent()) console.error('Failed to load metadata:', error);
+        } finally {
+          if (isCurrent()) setBusy(false);
+        }
+      })();
+      return () => setBusy(false);
+    },
+    [activeDoc?.full_path],
+  );
+
+  const save = useMemo(
+    () =>
+      oneAtATime(
+        (doc: DocumentRecord | null, fields: MetadataFields, config: MetadataConfig) =>
+          runMetadataSave(doc, fields, config, hostCopySteps(SAVE_TITLE, setBusy)),
+        'A metadata save is under way; the new request was refused.',
+      ),
+    [],
+  );
+  useBusEvent('request-clear-metadata', () => setForm(emptyFields()));
+  useBusEvent('request-reset-metadata', () => setForm(loaded));
+  useBusEvent('start-save-metadata', (config) => void save(activeDoc, form, config));
+
+  return (
+    <div data-testid="metadata-view" className="relative flex h-full min-h-full w-full flex-col bg-[#f4f4f5]">
+      <div className="mx-auto flex min-h-0 w-full max-w-3xl flex-1 flex-col px-8 py-8">
+        <h2 className="text-2xl font-bold text-slate-800">Document Metadata</h2>
+        <p className="mt-1 text-sm text-slate-500">View and edit standard PDF properties.</p>
+        <div className="mt-6 min-h-0 flex-1 overflow-y-auto rounded-lg border border-[#e4e4e7] bg-white p-6">
+          <h3 className="flex items-center gap-2 text-base font-semibold text-slate-800">
+            <FileText size={18} className="text-[#b12a27]" />
+            Standard Properties
+          </h3>
+          <div className="mt-4 grid grid-cols-1 gap-4 md:grid-cols-2">
+            {FIELDS.map(({ key, label, placeholder, wide, grey }) => (
+              <label key={key} className={`block ${wide ? 'md:col-span-2' : ''}`}>
+                <span className="mb-1 block text-[12px] font-medium text-slate-700">{label}</span>
+                <input
+                  type="text"
+                  data-field={key}
+                  value={form[key]}
+                  placeholder={placeholder}
+                  onChange={(event) => setForm((current) => ({ ...current, [key]: event.target.value }))}
+                  className={`h-9 w-full rounded border border-[#d4d4d8] px-3 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27] ${
+                    grey ? 'bg-[#f4f4f5]' : 'bg-white'
+                  }`}
+                />
+              </label>
+            ))}
+          </div>
+          <h3 className="mt-8 border-t border-[#e4e4e7] pt-5 text-base font-semibold text-slate-800">File Information (Read Only)</h3>
+          <dl data-testid="metadata-file-info" className="mt-3 grid grid-cols-1 gap-3 md:grid-cols-3">
+            {INFO_ROWS.map(({ key, label }) => (
+              <div key={key} data-info={key}>
+                <dt className="text-[12px] font-medium text-slate-500">{label}</dt>
+                <dd className="mt-0.5 text-[13px] text-slate-800">{info[key]}</dd>
+              </div>
+            ))}
+          </dl>
+        </div>
+      </div>
+      {busy && <BusyLayer testId="metadata-busy" text="Processing Metadata..." />}
+    </div>
+  );
+}

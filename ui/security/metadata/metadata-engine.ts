@@ -1,0 +1,91 @@
+// Reading and writing the document information entries.
+import { PDFDocument, PDFName } from 'pdf-lib';
+import { megabytesText } from '../../shared/fileRecords';
+
+export interface MetadataFields {
+  title: string;
+  author: string;
+  subject: string;
+  keywords: string;
+  creator: string;
+  producer: string;
+}
+
+export interface MetadataConfig {
+  updateModificationDate: boolean;
+  removeXmpData: boolean;
+}
+
+export interface FileInformation {
+  creationDate: string;
+  modificationDate: string;
+  fileSize: string;
+}
+
+declare module '../../shared/events' {
+  interface BusEvents {
+    'request-clear-metadata': undefined;
+    'request-reset-metadata': undefined;
+    'start-save-metadata': MetadataConfig;
+  }
+}
+
+export const emptyFields = (): MetadataFields => ({ title: '', author: '', subject: '', keywords: '', creator: '', producer: '' });
+export const initialMetadataConfig = (): MetadataConfig => ({ updateModificationDate: true, removeXmpData: false });
+export const NO_FILE_INFORMATION: FileInformation = { creationDate: '-', modificationDate: '-', fileSize: '-' };
+
+/** Loading and saving leave every information entry as it is. */
+export const loadForMetadata = (bytes: Uint8Array) => PDFDocument.load(bytes, { updateMetadata: false });
+
+/**
+ * Takes out the writing library's own credit: its name (in any case) and a
+ * parenthesised text right after it or after white space, up to the first ")".
+ */
+export const withoutLibraryCredit = (text: string) => text.replace(/pdf-lib(\s*\([^)]*\))?/gi, '').trim();
+
+export function readFields(doc: PDFDocument): MetadataFields {
+  return {
+    title: doc.getTitle() ?? '',
+    author: doc.getAuthor() ?? '',
+    subject: doc.getSubject() ?? '',
+    keywords: doc.getKeywords() ?? '',
+    creator: withoutLibraryCredit(doc.getCreator() ?? ''),
+    producer: withoutLibraryCredit(doc.getProducer() ?? ''),
+  };
+}
+
+/** Rejects when a date entry is not a valid PDF date. */
+export function readFileInformation(doc: PDFDocument, byteLength: number, dateText = (date: Date) => date.toLocaleString()): FileInformation {
+  const shown = (date: Date | undefined) => (date ? dateText(date) : 'Unknown');
+  return {
+    creationDate: shown(doc.getCreationDate()),
+    modificationDate: shown(doc.getModificationDate()),
+    fileSize: megabytesText(byteLength),
+  };
+}
+
+/** Cut at every ",", trimmed, empty pieces dropped. */
+export const keywordList = (keywords: string) =>
+  keywords
+    .split(',')
+    .map((word) => word.trim())
+    .filter((word) => word !== '');
+
+/**
+ * A copy of the source with the six entries set to the form's texts (empty ones
+ * written empty) and everything else kept. The modification date becomes `now`
+ * when asked; the XML metadata stream goes when asked, so viewers that prefer
+ * it cannot show the old values.
+ */
+export async function writeMetadata(source: Uint8Array, fields: MetadataFields, config: MetadataConfig, now = new Date()): Promise<Uint8Array> {
+  const doc = await loadForMetadata(source);
+  doc.setTitle(fields.title);
+  doc.setAuthor(fields.author);
+  doc.setSubject(fields.subject);
+  doc.setKeywords(keywordList(fields.keywords));
+  doc.setCreator(fields.creator);
+  doc.setProducer(fields.producer);
+  if (config.updateModificationDate) doc.setModificationDate(now);
+  if (config.removeXmpData) doc.catalog.delete(PDFName.of('Metadata'));
+  return doc.save();
+}
