@@ -248,26 +248,20 @@ describe('picture presets', () => {
     expect(isRed(at(column, Math.floor((height * 3) / 4)))).toBe(false);
   });
 
-  it('opens with the local worker, and with the verified fallback only when the local one cannot start', async () => {
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const { env, workerFetches } = nodeEnvironment();
-    const real = await env.loadRenderer();
+  it('opens only with the local worker; a worker that cannot start fails the call', async () => {
+    const { env } = nodeEnvironment();
     const locations: string[] = [];
     const settings = { workerSrc: '' };
-    let calls = 0;
     env.loadRenderer = async () => ({
-      version: real.version,
+      version: '4.10.38',
       GlobalWorkerOptions: settings,
-      getDocument(params) {
+      getDocument() {
         locations.push(settings.workerSrc);
-        if (++calls === 1) return { promise: Promise.reject(new Error('Setting up fake worker failed: "no worker".')) };
-        return real.getDocument(params);
+        return { promise: Promise.reject(new Error('Setting up fake worker failed: "no worker".')) };
       },
     });
-    const { result } = await compress(await makePdf([[100, 100]], { picture: true }), 'max', env);
-    expect(locations).toEqual(['/pdf.js/pdf.worker.min.mjs', 'fallback-worker.mjs']);
-    expect(workerFetches).toEqual(['4.10.38']);
-    expect(result.stats.presetUsed).toBe('max');
+    await expect(compress(await makePdf([[100, 100]], { picture: true }), 'max', env)).rejects.toThrow();
+    expect(locations).toEqual(['/pdf.js/pdf.worker.min.mjs']);
   });
 
   it('keeps the source unchanged when neither candidate is smaller', async () => {

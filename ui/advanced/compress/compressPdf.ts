@@ -96,19 +96,11 @@ export interface CompressionEnvironment {
   makeSurface(width: number, height: number): DrawingSurface;
   encodeJpeg(surface: DrawingSurface, quality: number): Promise<Uint8Array>;
   pause(ms: number): Promise<void>;
-  /** The worker script of `version` from a content-delivery location, checked against its known digest. */
-  fetchVerifiedWorker(version: string): Promise<string>;
 }
 
 /** The local worker of the same version as the on-demand renderer, served from the interface's files. */
 export const LOCAL_WORKER_PATH = '/pdf.js/pdf.worker.min.mjs';
 
-// Used only when the local worker cannot start; a version without a known digest gets no fallback.
-export const FALLBACK_WORKER_URL = (version: string) =>
-  `https://cdnjs.cloudflare.com/ajax/libs/pdf.js/${version}/pdf.worker.min.mjs`;
-export const FALLBACK_WORKER_INTEGRITY: Record<string, string> = {
-  '4.10.38': 'sha384-ToeVvShCxKc6CEvhHeMt0Q8A06pSPDbAlngO9nokrDmh914gk/pYd0N7D0a4Lz2o',
-};
 
 const MIB = 1048576;
 
@@ -179,20 +171,10 @@ function statsFor(originalSize: number, compressedSize: number, preset: Compress
   };
 }
 
-const isWorkerStartFailure = (error: unknown) =>
-  error instanceof Error && error.message.startsWith('Setting up fake worker failed');
-
-/** Opens `bytes` with the local worker, or with the verified fallback worker when the local one cannot start. */
-async function openWithRenderer(env: CompressionEnvironment, renderer: RendererModule, bytes: Uint8Array) {
+/** Opens `bytes` with the local worker; the program fetches no code at run time, so there is no other. */
+async function openWithRenderer(renderer: RendererModule, bytes: Uint8Array) {
   renderer.GlobalWorkerOptions.workerSrc = LOCAL_WORKER_PATH;
-  try {
-    return await renderer.getDocument({ data: bytes.slice() }).promise;
-  } catch (error) {
-    if (!isWorkerStartFailure(error)) throw error;
-    console.warn('[Compressor] Local worker failed to start; using the fallback worker', error);
-    renderer.GlobalWorkerOptions.workerSrc = await env.fetchVerifiedWorker(renderer.version);
-    return await renderer.getDocument({ data: bytes.slice() }).promise;
-  }
+  return await renderer.getDocument({ data: bytes.slice() }).promise;
 }
 
 async function drawPages(
@@ -204,7 +186,7 @@ async function drawPages(
 ): Promise<Uint8Array> {
   const output = await PDFDocument.create();
   const renderer = await env.loadRenderer();
-  const rendered = await openWithRenderer(env, renderer, source);
+  const rendered = await openWithRenderer(renderer, source);
   try {
     for (let p = 1; p <= pageCount; p++) {
       progress(Math.round(45 + (p / pageCount) * 45), `Compressing page ${p}/${pageCount}...`);
@@ -311,11 +293,6 @@ export async function compressPdf(
   }
 }
 
-async function sha384Integrity(bytes: ArrayBuffer): Promise<string> {
-  const digest = new Uint8Array(await crypto.subtle.digest('SHA-384', bytes));
-  return `sha384-${btoa(String.fromCharCode(...digest))}`;
-}
-
 /** The interface's own environment: canvases of the page, PDF.js 4.10 as its own on-demand chunk. */
 export const browserEnvironment: CompressionEnvironment = {
   loadRenderer: () => import('pdfjs-dist-v4') as Promise<RendererModule>,
@@ -335,14 +312,4 @@ export const browserEnvironment: CompressionEnvironment = {
       ),
     ),
   pause: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
-  async fetchVerifiedWorker(version) {
-    const integrity = FALLBACK_WORKER_INTEGRITY[version];
-    if (!integrity) throw new Error(`No verified worker for PDF.js ${version}`);
-    const response = await fetch(FALLBACK_WORKER_URL(version), { integrity, mode: 'cors', credentials: 'omit' });
-    if (!response.ok) throw new Error(`Worker download failed: ${response.status}`);
-    const script = await response.arrayBuffer();
-    // fetch() checks `integrity` too; checked again here so the digest holds whatever the engine's fetch does.
-    if ((await sha384Integrity(script)) !== integrity) throw new Error('Worker script failed its integrity check');
-    return URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
-  },
 };

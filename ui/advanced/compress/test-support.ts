@@ -28,7 +28,6 @@ export type NodeSurface = ReturnType<typeof canvasPackage.createCanvas>;
 export function nodeEnvironment(overrides: Partial<CompressionEnvironment> = {}) {
   const pauses: number[] = [];
   const surfaces: Array<[number, number]> = [];
-  const workerFetches: string[] = [];
   const env: CompressionEnvironment = {
     async loadRenderer() {
       // Node has no workers: with the worker module loaded up front, PDF.js runs it on this thread.
@@ -42,10 +41,9 @@ export function nodeEnvironment(overrides: Partial<CompressionEnvironment> = {})
     },
     encodeJpeg: async (surface, quality) => new Uint8Array(await (surface as NodeSurface).encode('jpeg', Math.round(quality * 100))),
     pause: async (ms) => void pauses.push(ms),
-    fetchVerifiedWorker: async (version) => (workerFetches.push(version), 'fallback-worker.mjs'),
     ...overrides,
   };
-  return { env, pauses, surfaces, workerFetches };
+  return { env, pauses, surfaces };
 }
 
 /**
