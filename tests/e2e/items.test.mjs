@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { writeFlatPng } from '../fixtures/items/png.mjs';
 import { makeDocument } from '../fixtures/viewer/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
 
@@ -13,8 +14,9 @@ const DELETE = '\uE017';
 
 describe('page items', () => {
   let app;
+  let folder;
   before(async () => {
-    const folder = scratchFolder('korvel-items-');
+    folder = scratchFolder('korvel-items-');
     const file = await makeDocument(join(folder, 'twelve.pdf'), 12);
     app = await launchApp();
     await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
@@ -108,7 +110,7 @@ describe('page items', () => {
     assert.equal((await ofKind('shape')).length, 2);
   });
 
-  it('moves a selected shape with the mouse and resizes it by its corners', async () => {
+  it('moves a selected shape with the mouse, resizes it by its corners and turns it by its handle', async () => {
     const [, id] = (await ofKind('shape'))[1];
     const shape = `[data-page-box="1"] .user-shape-item[data-item-id="${id}"]`;
     // Not selected any more (the marquee emptied the lists): a press does not move it.
@@ -135,6 +137,12 @@ describe('page items', () => {
     const nw = await centreOf(`${shape} [data-handle=resize-nw]`);
     await drag(nw, { x: nw.x + 100, y: nw.y + 50 }, { x: nw.x + 300, y: nw.y + 300 });
     assert.deepEqual((await ofKind('shape'))[1].slice(2, 6), [400, 340, 20, 20]);
+
+    // The rotation handle swept a quarter turn clockwise around the centre (page point 410, 350).
+    const rotate = await centreOf(`${shape} [data-handle=rotate]`);
+    const right = await onPage(460, 350);
+    await drag(rotate, { x: rotate.x + 30, y: rotate.y + 5 }, right);
+    assert.equal(await app.execute(`return document.querySelector(arguments[0]).style.transform;`, [shape]), 'rotate(90deg)');
   });
 
   it('deletes one kind per Delete press and brings each back with one undo', async () => {
@@ -159,6 +167,39 @@ describe('page items', () => {
       before.map(([kind, id, x, y, w, h, text]) => [kind, id, x, y, w, h, text]));
   });
 
+  it('adds a picked image fitted into 300 x 300 and centred on the current page', async () => {
+    const picture = writeFlatPng(join(folder, 'banner.PNG'), 600, 200, [200, 30, 30]);
+    app.setDialogs({ pick: [[picture]] });
+    await app.click(await app.findByText('Add Image', 'button'));
+    await app.waitFor(`return document.querySelector('[data-page-box="1"] .user-image-item img')?.complete === true;`);
+    const [[, , x, y, width, height, , selected]] = await ofKind('image');
+    assert.deepEqual([x, y, width, height, selected], [612 / 2 - 150, 792 / 2 - 50, 300, 100, true]);
+    const src = await app.execute(`return document.querySelector('[data-page-box="1"] .user-image-item img').src;`);
+    assert.ok(src.startsWith('data:image/png;base64,'), src.slice(0, 40));
+    const [dialog] = app.hostLog().filter((entry) => JSON.stringify(entry).includes('webp'));
+    assert.ok(dialog, 'the open dialog offers the image types');
+  });
+
+  it('turns selected original text into a covering text when a font is chosen', async () => {
+    await click(await centreOf('[data-page-box="1"] [data-overlay="0"]'));
+    const font = await app.find('select[aria-label=Font]');
+    await app.click(font);
+    await app.click(await app.findByText('Georgia', 'select[aria-label=Font] option'));
+    await app.waitFor(`return [...document.querySelectorAll('[data-page-box="1"] .user-text-item')].some((e) => e.textContent === 'Page 1');`);
+    const covering = (await ofKind('text')).find(([, , , , , , text]) => text === 'Page 1');
+    assert.equal(covering[7], true, 'the new text is selected');
+    const look = await app.execute(
+      `const el = document.querySelector('[data-page-box="1"] .user-text-item[data-item-id="' + arguments[0] + '"] > div');
+       return [el.style.fontFamily, el.style.color];`,
+      [covering[1]],
+    );
+    assert.match(look[0], /Georgia/);
+    // Sampled from the rendered run: the fixture draws it in rgb(26, 51, 153).
+    assert.equal(look[1], 'rgb(26, 51, 153)');
+    assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover="0"]').length;`), 1);
+    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"] [data-overlay="0"]') !== null;`), true, 'its box stays');
+  });
+
   it('puts "Page n of 12" on every page, each page its own undo step', async () => {
     const format = await app.find('select[aria-label=Format]');
     await app.click(format);
@@ -169,8 +210,8 @@ describe('page items', () => {
       // Items are drawn once a page has been seen.
       await app.execute(`document.dispatchEvent(new CustomEvent('scroll-to-page', { detail: arguments[0] }));`, [page]);
       await app.waitFor(`return document.querySelector('[data-page-box="' + arguments[0] + '"][data-rendered=true]') !== null;`, { args: [page] });
-      const [number] = (await ofKind('text', page)).filter(([, , , , , , text]) => text.startsWith('Page '));
-      assert.deepEqual(number.slice(2, 7), [612 / 2 - 75, 792 - 60, 150, 30, `Page ${page} of 12`], `page ${page}`);
+      const numbers = (await ofKind('text', page)).filter(([, , , , , , text]) => text.endsWith(' of 12'));
+      assert.deepEqual(numbers.map((t) => t.slice(2, 7)), [[612 / 2 - 75, 792 - 60, 150, 30, `Page ${page} of 12`]], `page ${page}`);
     }
     // Undo goes back page by page, the last page first.
     await app.keys([CTRL, 'z']);

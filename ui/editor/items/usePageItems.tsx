@@ -151,6 +151,10 @@ export function usePageItems(frame: PageFrame): PageExtension {
         release();
         const caught = marqueeCatch(marqueeRect, now.textOverlays, now.pageData.userTexts);
         if (caught) select({ kind: 'marquee', ...caught, add: event.ctrlKey || event.metaKey });
+      } else if (shapeDraft) {
+        // Disarmed while drawing: the draft ends with the release and adds nothing.
+        setDraft(null);
+        release();
       }
     },
   };
