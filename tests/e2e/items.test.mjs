@@ -218,4 +218,22 @@ describe('page items', () => {
     assert.equal((await ofKind('text', 12)).length, 0);
     assert.equal((await ofKind('text', 11)).length, 1);
   });
+
+  it('keeps colours and page-number choices across a tool switch, and closes its pop-ups on a press elsewhere', async () => {
+    const popups = () => app.execute(`return [...document.querySelectorAll('[data-popup]')].map((p) => p.dataset.popup);`);
+    const [textPicker, backgroundPicker] = await app.findAll('[data-color-row] button[title="Custom Color"]');
+    await app.click(textPicker);
+    assert.deepEqual(await popups(), ['Custom Text Color']);
+    await app.click(backgroundPicker);
+    assert.deepEqual(await popups(), ['Custom BG Color']);
+    await click(await centreOf('[data-testid=page-column]'));
+    assert.deepEqual(await popups(), []);
+
+    await app.click(await app.find('[data-tool="Merge"]'));
+    await app.click(await app.find('[data-tool="Edit PDF"]'));
+    const values = await app.execute(
+      `return ['Format', 'Position', 'Font', 'Font Size'].map((l) => document.querySelector('[aria-label="' + l + '"]').value);`,
+    );
+    assert.deepEqual(values, ['Page 1 of 10', 'Bottom Center', 'sans-serif', '14']);
+  });
 });

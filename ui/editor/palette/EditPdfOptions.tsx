@@ -120,7 +120,7 @@ function useCloseOnPressOutside(inside: RefObject<HTMLElement | null>, open: boo
 
 function Section({ icon: Icon, title, children }: { icon: LucideIcon; title: string; children: ReactNode }) {
   return (
-    <section className="space-y-3 rounded-lg border border-[#e4e4e7] bg-white p-3" data-section={title}>
+    <section className="relative space-y-3 rounded-lg border border-[#e4e4e7] bg-white p-3" data-section={title}>
       <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
         <Icon size={13} strokeWidth={2} />
         {title}
@@ -166,7 +166,10 @@ interface ColorRowProps {
   apply: (color: string) => void;
 }
 
-/** Swatches, an eyedropper button and the custom pop-up of one colour. */
+/**
+ * Swatches, an eyedropper button and the custom pop-up of one colour. Both
+ * pop-ups hang below the whole section, so neither covers the other row.
+ */
 function ColorRow({ label, popupTitle, swatches, color, setColor, opacity, setOpacity, open, setOpen, apply }: ColorRowProps) {
   const rowRef = useRef<HTMLDivElement>(null);
   useCloseOnPressOutside(rowRef, open, () => setOpen(false));
@@ -179,7 +182,7 @@ function ColorRow({ label, popupTitle, swatches, color, setColor, opacity, setOp
     apply(withOpacity(value, opacity));
   };
   return (
-    <div ref={rowRef} className="relative" data-color-row={label}>
+    <div ref={rowRef} data-color-row={label}>
       <div className="flex items-center justify-between">
         <span className={LABEL}>{label}</span>
         <div className="flex items-center gap-1.5">
@@ -197,7 +200,7 @@ function ColorRow({ label, popupTitle, swatches, color, setColor, opacity, setOp
         </div>
       </div>
       {open && (
-        <div className="absolute right-0 z-20 mt-2 w-56 space-y-2 rounded-lg border border-[#e4e4e7] bg-white p-3 shadow-lg" data-popup={popupTitle}>
+        <div className="absolute inset-x-3 top-full z-20 mt-1 space-y-2 rounded-lg border border-[#e4e4e7] bg-white p-3 shadow-lg" data-popup={popupTitle}>
           <div className="text-[12px] font-semibold text-slate-700">{popupTitle}</div>
           <div className="flex items-center gap-2">
             <input
