@@ -171,6 +171,21 @@ describe('OCR tool', () => {
     assert.ok(parts[4].endsWith('\n\n'));
   });
 
+  it('finishes a run left going when the tool is switched away, without holding the new panel', async () => {
+    await openTool();
+    await clickText('Raw Text File (.txt)', '[data-testid=ocr-options] button span');
+    const out = join(folder, 'left-going.txt');
+    await start([out]);
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status !== 'idle';`);
+    await openTool();
+    assert.equal(await viewStatus(), 'idle');
+    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
+    await app.waitFor(`return window.__notices.length > 0;`, { timeout: RECOGNITION_TIMEOUT });
+    assert.deepEqual(await notices(), ['success OCR completed and saved!']);
+    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
+    assertRecognised(readFileSync(out, 'utf8'), PAGES.flat());
+  });
+
   it('releases the panel and writes nothing when the dialog is cancelled', async () => {
     await openTool();
     await app.execute(`window.__progress = [];`);

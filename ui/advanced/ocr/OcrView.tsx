@@ -1,5 +1,5 @@
 import { CheckCircle2, Loader2, ScanText } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { PageThumbnail } from '../../editor/PageThumbnail';
 import { saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
@@ -172,6 +172,15 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
     [activeDoc],
   );
 
+  // A run outlives its view; once the view is gone its progress must not move a newly mounted panel.
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
   const steps = useMemo<OcrRunSteps>(
     () => ({
       read: readDocument,
@@ -179,7 +188,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       write: writeFile,
       createRecognizer,
       setRunState: (change) => setRun((current) => ({ ...current, ...change })),
-      sendProgress: (status) => sendEvent('ocr-progress', { status }),
+      sendProgress: (status) => mounted.current && sendEvent('ocr-progress', { status }),
       notify,
     }),
     [],
