@@ -234,3 +234,45 @@ describe('document viewer', () => {
     await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent === '3 Pages (Page 1)';`);
   });
 });
+
+describe('page thumbnail', () => {
+  let app;
+  let screen;
+  before(async () => {
+    const folder = scratchFolder('korvel-thumbnail-');
+    const path = await makeDocument(join(folder, 'three.pdf'), 3);
+    screen = await privateDisplay();
+    // A screen of two device pixels per layout pixel.
+    app = await launchApp({ env: { DISPLAY: screen.display, GDK_SCALE: '2' } });
+    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    app.setDialogs({ pick: [[path]] });
+    await app.click(await app.findByText('Import', 'header button'));
+    await app.click(await app.findByText('Import File', 'button'));
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 1;`);
+    await app.click(await app.findByText('Done', 'button'));
+    // "Rendering" shows its pages as thumbnails 200 px wide, with selection boxes and no click of their own.
+    await app.click(await app.find('[data-tool="Rendering"]'));
+    await app.waitFor(`return document.querySelector('[data-page-number="1"][data-rendered=true]') !== null;`);
+  });
+  after(async () => {
+    await app?.quit();
+    screen?.stop();
+  });
+
+  it('draws at the screen\'s pixel density', async () => {
+    const [ratio, width, height] = await app.execute(`const canvas = document.querySelector('[data-page-number="1"] canvas');
+      return [window.devicePixelRatio, canvas.width, canvas.height];`);
+    assert.equal(ratio, 2);
+    assert.deepEqual([width, height], [400, Math.floor(((792 * 200) / 612) * 2)]);
+  });
+
+  it('toggles the selection once per click, on the card and on its box', async () => {
+    const selected = () => app.execute(`return document.querySelector('[data-page-number="2"] button').getAttribute('aria-pressed');`);
+    const before = await selected();
+    const flipped = before === 'true' ? 'false' : 'true';
+    await app.click(await app.find('[data-page-number="2"]'));
+    assert.equal(await selected(), flipped);
+    await app.click(await app.find('[data-page-number="2"] button'));
+    assert.equal(await selected(), before);
+  });
+});
