@@ -247,4 +247,105 @@ describe('Security tools', () => {
       await pickDocument('Report.PDF');
     });
   });
+
+  describe('Redact', () => {
+    const REDACT = '[data-testid=redact-options]';
+    const boxCount = () => app.execute(`return document.querySelectorAll('[data-testid=redact-box]').length;`);
+    // Drags on a page frame from one point to another, in frame units from its top-left corner (zoom 1).
+    // Points are given in the viewport: an element origin would be the centre of the frame's visible part.
+    async function drag(pageIndex, [x1, y1], [x2, y2]) {
+      const frame = await app.find(`[data-testid=redact-page][data-page-index="${pageIndex}"]`);
+      // In view, clear of the page counter that sticks to the top of the scrolled area.
+      const { left, top } = await app.execute(
+        `const frame = arguments[0];
+         frame.scrollIntoView({ block: 'start' });
+         frame.closest('[data-testid=redact-scroll]').scrollBy(0, -60);
+         return frame.getBoundingClientRect().toJSON();`,
+        [{ 'element-6066-11e4-a52e-4f735466cecf': frame }],
+      );
+      const at = (x, y) => ({ type: 'pointerMove', duration: 0, origin: 'viewport', x: Math.round(left + x), y: Math.round(top + y) });
+      await app.actions([
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [at(x1, y1), { type: 'pointerDown', button: 0 }, at((x1 + x2) / 2, (y1 + y2) / 2), at(x2, y2), { type: 'pointerUp', button: 0 }],
+        },
+      ]);
+    }
+    async function openLoaded() {
+      await openTool('Redact', REDACT);
+      await app.waitFor(`return document.querySelectorAll('[data-testid=redact-page] [data-rendered=true]').length === 2 && !document.querySelector('[data-testid=redact-busy]');`);
+    }
+
+    it('asks for a box before anything else', async () => {
+      await openLoaded();
+      assert.equal(await textOf('[data-testid=redact-counter]'), '2 Pages (Page 1)');
+      const saves = dialogsSeen('save').length;
+      await clickText('Apply Redactions');
+      await waitUntil(() => dialogsSeen('message').length > 0, 'no message box was shown');
+      assert.deepEqual(dialogsSeen('message').map((m) => m.message), ['Please draw at least one redaction box before applying.']);
+      assert.equal(dialogsSeen('save').length, saves);
+    });
+
+    it('draws, deletes and zooms boxes; the written file has them painted over the text', async () => {
+      await openLoaded();
+      await app.type(await app.find(`${REDACT} input[placeholder="e.g. REDACTED"]`), 'REDACTED');
+      await drag(0, [90, 110], [400, 160]);
+      await drag(1, [50, 50], [55, 300]); // 5 units wide: no box
+      assert.equal(await boxCount(), 1);
+      await app.click(await app.find(`${REDACT} button[title=White]`));
+      await drag(1, [100, 100], [300, 200]);
+      assert.equal(await boxCount(), 2);
+      const styles = await app.execute(`return [...document.querySelectorAll('[data-testid=redact-box]')].map((b) => [getComputedStyle(b).backgroundColor, getComputedStyle(b).color, b.textContent]);`);
+      assert.deepEqual(styles, [
+        ['rgb(0, 0, 0)', 'rgb(255, 255, 255)', 'REDACTED'],
+        ['rgb(255, 255, 255)', 'rgb(0, 0, 0)', 'REDACTED'],
+      ]);
+      await shot('redact');
+      await drag(1, [350, 400], [500, 500]);
+      assert.equal(await boxCount(), 3);
+      const last = (await app.findAll('[data-testid=redact-box]')).at(-1);
+      await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', duration: 0, origin: { 'element-6066-11e4-a52e-4f735466cecf': last }, x: 0, y: 0 }] }]);
+      await app.click(await app.execute(`return [...document.querySelectorAll('[data-testid=redact-box]')].at(-1).querySelector('button');`).then((ref) => Object.values(ref)[0]));
+      assert.equal(await boxCount(), 2);
+
+      await app.keys(['\uE009', '=']);
+      assert.equal(await textOf('[data-testid=redact-zoom]'), '125%');
+      const box = await app.execute(`return document.querySelector('[data-testid=redact-box]').getBoundingClientRect().width;`);
+      assert.ok(Math.abs(box - 310 * 1.25) < 2, `the box is drawn at the zoom: ${box}`);
+      await app.keys(['\uE009', '-']);
+
+      const out = join(folder, 'redacted.pdf');
+      const { dialog, notices } = await runTool('Apply Redactions', '[data-testid=redact-busy]', [out]);
+      assert.deepEqual(notices, ['success Document redacted and saved successfully!']);
+      assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save Redacted PDF', 'Report_redacted.pdf', [{ name: 'PDF Document', extensions: ['pdf'] }]]);
+      execFileSync('qpdf', ['--check', out]);
+      assert.deepEqual([pdfinfo(out).Creator, pdfinfo(out).Producer], ['Brannock', 'Brannock']);
+      // Poppler's picture of page 1: where "Secret account 4411" was is now black.
+      execFileSync('pdftoppm', ['-f', '1', '-l', '1', '-r', '72', '-gray', '-singlefile', out, join(folder, 'page')]);
+      const pgm = readFileSync(join(folder, 'page.pgm'));
+      const [header, width] = /^P5\s+(\d+)\s+\d+\s+\d+\s/.exec(pgm.subarray(0, 32).toString('latin1'));
+      const grey = (x, y) => pgm[header.length + y * Number(width) + x];
+      assert.deepEqual([grey(110, 137), grey(200, 137), grey(95, 115)], [0, 0, 0]);
+      assert.equal(grey(80, 137), 255);
+      // Visual redaction only: the text stays in the file under the box.
+      assert.match(pdftotext(out), /Secret account 4411/);
+      assert.equal(await boxCount(), 2, 'the boxes stay after a run');
+    });
+
+    it('a damaged document keeps the last preview, and its run fails without writing', async () => {
+      await openLoaded();
+      await drag(0, [100, 100], [300, 200]);
+      await pickDocument('broken.pdf');
+      await app.waitFor(`return !document.querySelector('[data-testid=redact-busy]');`);
+      assert.equal(await boxCount(), 1);
+      const out = join(folder, 'broken_redacted.pdf');
+      const { dialog, notices } = await runTool('Apply Redactions', '[data-testid=redact-busy]', [out]);
+      assert.equal(dialog.defaultPath, 'broken_redacted.pdf');
+      assert.deepEqual(notices, ['error Failed to redact document.']);
+      assert.equal(existsSync(out), false);
+      await pickDocument('Report.PDF');
+    });
+  });
 });

@@ -17,6 +17,8 @@ import { ArrangeOptions, ArrangeView } from '../organize/arrange';
 import { ExtractOptions, ExtractView } from '../organize/extract';
 import { EncryptOptions } from '../security/encrypt/EncryptOptions';
 import { EncryptView } from '../security/encrypt/EncryptView';
+import { RedactOptions } from '../security/redact/RedactOptions';
+import { RedactView } from '../security/redact/RedactView';
 import { MetadataOptions } from '../security/metadata/MetadataOptions';
 import { MetadataView } from '../security/metadata/MetadataView';
 import { WatermarkOptions } from '../security/watermark/WatermarkOptions';
@@ -77,7 +79,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   Watermark: { view: ({ activeDoc }) => <WatermarkView activeDoc={activeDoc} />, panel: () => <WatermarkOptions /> },
   Metadata: { view: ({ activeDoc }) => <MetadataView activeDoc={activeDoc} />, panel: () => <MetadataOptions /> },
   Encrypt: { view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },
-  Redact: {},
+  Redact: { view: ({ activeDoc }) => <RedactView activeDoc={activeDoc} />, panel: () => <RedactOptions /> },
   OCR: { view: ({ activeDoc }) => <OcrView activeDoc={activeDoc} />, panel: () => <OcrOptions /> },
   // The panel goes through <BatchPanelHost render={(p) => <BatchOptions {...p} />} />.
   'Batch Process': {},

@@ -1,6 +1,7 @@
 import { RotateCcw, Save, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
+import { StartButton } from '../../shared/StartButton';
 import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
 import { initialMetadataConfig, type MetadataConfig } from './metadata-engine';
 
@@ -50,14 +51,7 @@ export function MetadataOptions() {
         ))}
       </section>
 
-      <button
-        type="button"
-        onClick={() => sendEvent('start-save-metadata', config)}
-        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17]"
-      >
-        <Save size={15} />
-        Save Metadata
-      </button>
+      <StartButton icon={Save} label="Save Metadata" onClick={() => sendEvent('start-save-metadata', config)} />
     </div>
   );
 }

@@ -2,6 +2,7 @@ import { Image as ImageIcon, Stamp, Type, Upload } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import { openDialog } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
+import { StartButton } from '../../shared/StartButton';
 import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
 import { initialWatermarkConfig, type WatermarkConfig } from './watermark-engine';
 import { IMAGE_FILTERS, imageFileName } from './watermark-tool';
@@ -143,14 +144,7 @@ export function WatermarkOptions() {
         </div>
       </Section>
 
-      <button
-        type="button"
-        onClick={() => sendEvent('start-watermark', config)}
-        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17]"
-      >
-        <Stamp size={15} />
-        Apply Watermark
-      </button>
+      <StartButton icon={Stamp} label="Apply Watermark" onClick={() => sendEvent('start-watermark', config)} />
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { PDFDocument } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { initialWatermarkConfig, stampOrigin, watermarkColor, watermarkPdf, type WatermarkConfig } from './watermark-engine';
+import { hexColor } from '../../shared/colors';
+import { initialWatermarkConfig, stampOrigin, watermarkPdf, type WatermarkConfig } from './watermark-engine';
 import { A4, LETTER, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, trace, writeTemp } from './test-support';
 
 const config = (changes: Partial<WatermarkConfig> = {}): WatermarkConfig => ({ ...initialWatermarkConfig(), ...changes });
@@ -32,7 +33,7 @@ describe('placement', () => {
     ['red', [0, 0, 0]],
     ['#12345g', [0, 0, 0]],
   ])('colour %s is %j', (text, [r, g, b]) => {
-    expect(watermarkColor(text)).toMatchObject({ red: r / 255, green: g / 255, blue: b / 255 });
+    expect(hexColor(text)).toMatchObject({ red: r / 255, green: g / 255, blue: b / 255 });
   });
 });
 

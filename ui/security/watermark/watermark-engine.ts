@@ -1,5 +1,6 @@
 // Stamping a text or an image onto every page, and where the stamp goes.
-import { degrees, PDFDocument, rgb, StandardFonts, type PDFImage, type RGB } from 'pdf-lib';
+import { degrees, PDFDocument, StandardFonts, type PDFImage } from 'pdf-lib';
+import { hexColor } from '../../shared/colors';
 
 export type WatermarkFont = 'Helvetica' | 'TimesRoman' | 'Courier';
 
@@ -43,14 +44,6 @@ export const gridCell = (position: number) => ({ column: position % 3, row: Math
 const TEXT_SIZE = 50;
 const MARGIN = 50;
 
-/** "#rrggbb" or "rrggbb" in either case; anything else is black. */
-export function watermarkColor(color: string): RGB {
-  const match = /^#?([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(color);
-  if (!match) return rgb(0, 0, 0);
-  const [r, g, b] = match.slice(1).map((pair) => parseInt(pair, 16) / 255);
-  return rgb(r, g, b);
-}
-
 /** Lower-left corner of a w by h stamp on a W by H page. */
 export function stampOrigin(position: number, page: { width: number; height: number }, box: { width: number; height: number }) {
   const { column, row } = gridCell(position);
@@ -77,7 +70,7 @@ export const isPngPath = (path: string) => path.toLowerCase().endsWith('.png');
 export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, image: WatermarkImage | null): Promise<Uint8Array> {
   const doc = await PDFDocument.load(source);
   const font = await doc.embedFont(FONTS[config.font] ?? StandardFonts.Helvetica);
-  const color = watermarkColor(config.color);
+  const color = hexColor(config.color);
   const opacity = config.opacity / 100;
   const rotate = degrees(-config.rotation);
 

@@ -1,0 +1,83 @@
+import { Check, Eraser, Palette, SquareDashed } from 'lucide-react';
+import { useState } from 'react';
+import { sendEvent } from '../../shared/events';
+import { StartButton } from '../../shared/StartButton';
+import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
+import { initialRedactConfig, textIsBlack, type RedactConfig } from './redact-engine';
+
+const SWATCHES = [
+  { color: '#000000', name: 'Black' },
+  { color: '#ffffff', name: 'White' },
+  { color: '#b12a27', name: 'Red' },
+];
+
+export function RedactOptions() {
+  const [config, setConfig] = useState<RedactConfig>(initialRedactConfig);
+  // The view hears the style after every change (it starts from the same defaults).
+  const change = (changes: Partial<RedactConfig>) => {
+    const next = { ...config, ...changes };
+    setConfig(next);
+    sendEvent('redact-config-change', next);
+  };
+
+  return (
+    <div data-testid="redact-options" className="space-y-5 px-4 pb-4 pt-1">
+      <section className="space-y-2">
+        <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
+          <Eraser size={13} strokeWidth={2} />
+          Redact Tools
+        </h4>
+        <div className="flex h-10 w-full items-center justify-center gap-2 rounded border border-[#b12a27]/40 bg-[#b12a27]/10 text-[13px] font-medium text-[#b12a27]">
+          <SquareDashed size={16} />
+          Draw Redaction Area
+        </div>
+        <p className="text-[12px] leading-snug text-slate-500">Click and drag your mouse on the PDF preview in the workspace to draw redaction boxes.</p>
+      </section>
+
+      <section className="space-y-3">
+        <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
+          <Palette size={13} strokeWidth={2} />
+          Redaction Style
+        </h4>
+        <div>
+          <span className="mb-1.5 block text-[12px] font-medium text-slate-700">Fill Color</span>
+          <div className="flex items-center gap-2.5">
+            {SWATCHES.map(({ color, name }) => {
+              const chosen = config.fillColor === color;
+              return (
+                <button
+                  key={color}
+                  type="button"
+                  title={name}
+                  aria-pressed={chosen}
+                  onClick={() => change({ fillColor: color })}
+                  className={`flex h-7 w-7 items-center justify-center rounded border-2 ${chosen ? 'scale-110 border-[#b12a27]' : 'border-[#d4d4d8]'}`}
+                  style={{ backgroundColor: color }}
+                >
+                  {chosen && <Check size={14} strokeWidth={3} className={textIsBlack(color) ? 'text-black' : 'text-white'} />}
+                </button>
+              );
+            })}
+          </div>
+        </div>
+        <label className="block">
+          <span className="mb-1 block text-[12px] font-medium text-slate-700">Overlay Text (Optional)</span>
+          <input
+            type="text"
+            value={config.overlayText}
+            placeholder="e.g. REDACTED"
+            onChange={(event) => change({ overlayText: event.target.value })}
+            className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27]"
+          />
+        </label>
+      </section>
+
+      <p data-testid="redact-note" className="rounded border border-blue-200 bg-blue-50 p-3 text-[12px] leading-snug text-blue-900">
+        <strong>Note on Security:</strong> This tool applies <em>Visual Redaction</em>. It draws opaque boxes over content which is safe for
+        printing and standard viewing, but highly technical users might still extract underlying text from the file data.
+      </p>
+
+      <StartButton icon={Eraser} label="Apply Redactions" onClick={() => sendEvent('start-redact-pdf', config)} />
+    </div>
+  );
+}

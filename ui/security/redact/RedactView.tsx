@@ -1,0 +1,106 @@
+import { Minus, Plus } from 'lucide-react';
+import { useEffect, useMemo, useState } from 'react';
+import type { DocumentRecord } from '../../platform/host';
+import { BusyLayer } from '../../shared/BusyLayer';
+import { oneAtATime } from '../../shared/savedCopy';
+import { hostCopySteps } from '../../shared/saving';
+import { useBusEvent } from '../../shared/useBusEvent';
+import { usePreviewDocument } from '../../shared/usePreviewDocument';
+import { initialRedactConfig, type RedactBox, type RedactConfig } from './redact-engine';
+import { RedactPageOverlay } from './RedactPageOverlay';
+import { newBoxId, pageAtScroll, runRedact, SAVE_TITLE, zoomIn, zoomOut } from './redact-tool';
+
+/** Ctrl or Meta with "=", "+" or "-", and the wheel with Ctrl or Meta, zoom the pages instead of the window. */
+function useZoomKeys(setZoom: (change: (zoom: number) => number) => void) {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey)) return;
+      if (event.key === '=' || event.key === '+') setZoom(zoomIn);
+      else if (event.key === '-') setZoom(zoomOut);
+      else return;
+      event.preventDefault();
+    };
+    const onWheel = (event: WheelEvent) => {
+      if (!(event.ctrlKey || event.metaKey)) return;
+      event.preventDefault();
+      setZoom(event.deltaY < 0 ? zoomIn : zoomOut);
+    };
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('wheel', onWheel, { passive: false });
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('wheel', onWheel);
+    };
+  }, [setZoom]);
+}
+
+export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+  const [busy, setBusy] = useState(false);
+  const [boxes, setBoxes] = useState<RedactBox[]>([]);
+  const [style, setStyle] = useState<RedactConfig>(initialRedactConfig);
+  const [zoom, setZoom] = useState(1);
+  const [currentPage, setCurrentPage] = useState(1);
+
+  const preview = usePreviewDocument(activeDoc, {
+    failureLine: 'Failed to load pdf for redact:',
+    onStart: () => setBusy(true),
+    onLoaded: () => setBoxes([]),
+    onEnd: () => setBusy(false),
+  });
+  const pageCount = preview?.numPages ?? 0;
+  useZoomKeys(setZoom);
+
+  const start = useMemo(
+    () =>
+      oneAtATime(
+        (doc: DocumentRecord | null, drawn: RedactBox[]) =>
+          runRedact(doc, drawn, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message) }),
+        'A redaction is under way; the new request was refused.',
+      ),
+    [],
+  );
+  useBusEvent('redact-config-change', setStyle);
+  useBusEvent('start-redact-pdf', () => void start(activeDoc, boxes));
+
+  return (
+    <div data-testid="redact-view" className="relative h-full w-full">
+      <div
+        data-testid="redact-scroll"
+        className="h-full overflow-auto bg-[#e9e9ec]"
+        onScroll={(event) => setCurrentPage(pageAtScroll(event.currentTarget.scrollTop, zoom, pageCount))}
+      >
+        <div className="flex min-w-fit flex-col items-center gap-6 px-8 pb-8">
+          {!preview && !busy && <p className="mt-24 text-sm text-gray-500">No document loaded</p>}
+          {preview && (
+            <div data-testid="redact-counter" className="sticky top-3 z-20 mt-3 rounded-full bg-slate-800/85 px-3 py-1 text-[12px] font-medium text-white shadow">
+              {`${pageCount} Pages (Page ${currentPage})`}
+            </div>
+          )}
+          {preview &&
+            Array.from({ length: pageCount }, (_, pageIndex) => (
+              <RedactPageOverlay
+                key={pageIndex}
+                pageIndex={pageIndex}
+                pdfjsDoc={preview}
+                boxes={boxes.filter((box) => box.pageIndex === pageIndex)}
+                onAddBox={(box) => setBoxes((current) => [...current, { ...box, id: newBoxId() }])}
+                onDeleteBox={(id) => setBoxes((current) => current.filter((box) => box.id !== id))}
+                currentConfig={style}
+                scale={zoom}
+              />
+            ))}
+        </div>
+      </div>
+      <div className="absolute bottom-4 right-6 z-20 flex flex-col items-center rounded-md border border-[#e4e4e7] bg-white py-1 text-[12px] text-slate-700 shadow">
+        <button type="button" aria-label="Zoom in" disabled={zoom >= 3} onClick={() => setZoom(zoomIn)} className="rounded p-1.5 hover:bg-slate-100 disabled:opacity-40">
+          <Plus size={14} />
+        </button>
+        <span data-testid="redact-zoom" className="px-1.5 py-0.5">{`${Math.round(zoom * 100)}%`}</span>
+        <button type="button" aria-label="Zoom out" disabled={zoom <= 0.5} onClick={() => setZoom(zoomOut)} className="rounded p-1.5 hover:bg-slate-100 disabled:opacity-40">
+          <Minus size={14} />
+        </button>
+      </div>
+      {busy && <BusyLayer testId="redact-busy" text="Processing..." />}
+    </div>
+  );
+}
