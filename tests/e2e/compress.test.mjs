@@ -93,10 +93,10 @@ describe('Compress tool', () => {
       const bytes = megabytes * 1048576 * (1 - saving / 100);
       return bytes < 1048576 ? `~${(bytes / 1024).toFixed(1)} KB` : `~${(bytes / 1048576).toFixed(2)} MB`;
     };
-    assert.equal(await textOf('[data-testid=compress-estimate]'), expected(50));
+    await app.eventually(async () => assert.equal(await textOf('[data-testid=compress-estimate]'), expected(50)));
     for (const [preset, saving] of [['max', 75], ['lossless', 10], ['balanced', 50]]) {
       await app.click(await app.find(`[data-preset=${preset}]`));
-      assert.equal(await textOf('[data-testid=compress-estimate]'), expected(saving));
+      await app.eventually(async () => assert.equal(await textOf('[data-testid=compress-estimate]'), expected(saving)));
       assert.match(await textOf('[data-testid=compress-preview]'), new RegExp(`Estimated Size \\(${preset}\\)`));
     }
     assert.equal(

@@ -140,6 +140,18 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
         await sleep(100);
       }
     },
+    /** Retries `check` (an async function that asserts) until it passes: the page settles on its own time. */
+    async eventually(check, { timeout = 10000 } = {}) {
+      const started = Date.now();
+      for (;;) {
+        try {
+          return await check();
+        } catch (error) {
+          if (Date.now() - started > timeout) throw error;
+          await sleep(100);
+        }
+      }
+    },
     async find(css) {
       const found = await request('POST', `${sid}/element`, { using: 'css selector', value: css });
       return found[ELEMENT];

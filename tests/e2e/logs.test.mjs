@@ -75,14 +75,14 @@ describe('logs console', () => {
     await logEntry(app, 'ERROR', 'Split failed:\nsecond line');
 
     const levels = async () => (await consoleRows(app)).map((row) => row[1]);
-    assert.deepEqual(await levels(), ['[INFO]', '[INFO]', '[WARN]', '[ERROR]']);
+    await app.eventually(async () => assert.deepEqual(await levels(), ['[INFO]', '[INFO]', '[WARN]', '[ERROR]']));
     const labels = await app.execute(`return [...document.querySelectorAll('input[data-flag]')].map((box) => box.parentElement.textContent);`);
     assert.deepEqual(labels, ['Errors', 'Warnings', 'Information']);
 
     await setFilter(app, 'error', false);
-    assert.deepEqual(await levels(), ['[INFO]', '[INFO]', '[WARN]']);
+    await app.eventually(async () => assert.deepEqual(await levels(), ['[INFO]', '[INFO]', '[WARN]']));
     await setFilter(app, 'info', false);
-    assert.deepEqual(await levels(), ['[WARN]']);
+    await app.eventually(async () => assert.deepEqual(await levels(), ['[WARN]']));
     await setFilter(app, 'warn', false);
     assert.equal(await consoleText(app), EMPTY_TEXT);
     await setFilter(app, 'error', true);

@@ -193,7 +193,7 @@ describe('Organize tools', () => {
     await pagesRendered(5);
     const cardCount = () => app.execute(`return document.querySelectorAll('[data-testid=arrange-card]').length;`);
     const captions = () => app.execute(`return [...document.querySelectorAll('[data-testid=arrange-card]')].map((c) => c.textContent);`);
-    assert.deepEqual(await captions(), ['Page 1', 'Page 2', 'Page 3', 'Page 4', 'Page 5']);
+    await app.eventually(async () => assert.deepEqual(await captions(), ['Page 1', 'Page 2', 'Page 3', 'Page 4', 'Page 5']));
 
     await clickPage(2);
     await clickText('Rotate', '[data-testid=arrange-view] button');
@@ -212,11 +212,13 @@ describe('Organize tools', () => {
        fire('dragend', cards[5]);`,
     );
     await app.waitFor(`return document.querySelectorAll('[data-testid=arrange-card]')[1].textContent.includes('Blank');`);
-    assert.deepEqual(await captions(), ['Page 1', 'Blank PageBlank', 'Page 2', 'Page 3', 'Page 4', 'Page 5']);
+    await app.eventually(async () =>
+      assert.deepEqual(await captions(), ['Page 1', 'Blank PageBlank', 'Page 2', 'Page 3', 'Page 4', 'Page 5']),
+    );
     await clickPage(1);
     await clickPage(3);
     await clickText('Delete', '[data-testid=arrange-view] button');
-    assert.equal(await cardCount(), 4);
+    await app.eventually(async () => assert.equal(await cardCount(), 4));
     await screenshot('arrange.png');
 
     const chosen = join(scratchFolder('korvel-arrange-out-'), 'arranged');
