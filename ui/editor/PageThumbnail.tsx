@@ -63,7 +63,7 @@ export function PageThumbnail({
       <div
         className={`relative aspect-[1/1.414] w-full overflow-hidden rounded-sm bg-white ${
           isSelected
-            ? 'shadow-md ring-2 ring-[#b12a27]'
+            ? 'outline outline-2 outline-[#b12a27]'
             : 'border border-gray-300 shadow-sm transition-colors hover:border-[#b12a27] hover:shadow'
         }`}
       >

@@ -116,7 +116,7 @@ export function TextItem(props: {
     lineHeight: 1.2,
   };
   const [look, frame] = text.isEditing
-    ? ['z-[4] rounded shadow-lg ring-2 ring-[#b12a27] cursor-text', 'border-transparent']
+    ? ['z-[4] rounded outline outline-2 outline-[#b12a27] cursor-text', 'border-transparent']
     : selected
       ? ['z-[3] cursor-move', `${SELECTED_FRAME} bg-[#b12a27]/10`]
       : text.isCoveringOriginal
