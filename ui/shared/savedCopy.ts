@@ -4,6 +4,7 @@
 import type { DocumentRecord } from '../platform/host';
 import type { AppNotification } from './events';
 import { suggestName } from './names';
+import { oneAtATime as oneRunAtATime } from './runs';
 
 export interface SaveCopySteps {
   askPath(suggestedName: string): Promise<string | null>;
@@ -45,23 +46,7 @@ export async function saveDerivedCopy(doc: DocumentRecord, job: SaveCopyJob, ste
   }
 }
 
-/**
- * Lets one run go at a time: a request made while a run is under way is refused
- * (resolves false, with a console warning), so two runs never write at once.
- */
+/** The shared one-run guard, refusing with a console warning. */
 export function oneAtATime<A extends unknown[]>(run: (...args: A) => Promise<void>, refusal: string) {
-  let running = false;
-  return async (...args: A): Promise<boolean> => {
-    if (running) {
-      console.warn(refusal);
-      return false;
-    }
-    running = true;
-    try {
-      await run(...args);
-    } finally {
-      running = false;
-    }
-    return true;
-  };
+  return oneRunAtATime(run, () => console.warn(refusal));
 }
