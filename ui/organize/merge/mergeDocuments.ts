@@ -7,6 +7,7 @@ import { appLogger } from '../../shared/logger';
 import type { Setter } from '../../shell/routes';
 import type { ToolId } from '../../shell/tools';
 import { DEFAULT_MERGE_CONFIG, mergePdfs, type MergeConfig } from './mergeEngine';
+import { failureText } from '../../shared/errors';
 
 declare module '../../shared/events' {
   interface BusEvents {
@@ -46,9 +47,6 @@ const pageHost: MergeHost = {
   now: () => Date.now(),
 };
 
-/** A host failure arrives as its plain text; a library failure as an Error. */
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 // One merge at a time, for the whole page: the options panel's button stays
 // active under the overlay, and a request made meanwhile is dropped.
 let running = false;
@@ -83,7 +81,7 @@ export async function mergeDocuments(
     appLogger.info(`Successfully merged ${mergeQueue.length} PDFs into: ${outputPath}`);
   } catch (error) {
     console.error('Error merging PDFs:', error);
-    appLogger.error(`Failed to merge PDFs: ${errorText(error)}`);
+    appLogger.error(`Failed to merge PDFs: ${failureText(error)}`);
     host.alert(FAILURE_TEXT);
   } finally {
     running = false;

@@ -7,6 +7,8 @@ import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
 import { encryptPdf } from './encrypt-pdf';
 import type { EncryptPdfOptions } from './types';
+import { failureText } from '../../shared/errors';
+import { oneAtATime } from '../../shared/runs';
 
 export interface EncryptPermissions {
   allowPrinting: boolean;
@@ -60,9 +62,6 @@ export function engineOptions({ ownerPassword, permissions }: EncryptConfig): En
   };
 }
 
-/** Host errors arrive as plain text, library errors as Error objects. */
-const messageOf = (error: unknown) =>
-  typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
 
 /**
  * Whether the writing library refuses these bytes as encrypted: true when it
@@ -74,7 +73,7 @@ export async function isProtected(bytes: Uint8Array): Promise<boolean | undefine
     await PDFDocument.load(bytes);
     return false;
   } catch (error) {
-    return messageOf(error).toLowerCase().includes('encrypted') ? true : undefined;
+    return failureText(error).toLowerCase().includes('encrypted') ? true : undefined;
   }
 }
 
@@ -124,18 +123,8 @@ export async function runEncrypt(doc: DocumentRecord | null, config: EncryptConf
  * way is refused (returns false), so two runs never write at once.
  */
 export function oneRunAtATime(steps: EncryptRunSteps) {
-  let running = false;
-  return async (doc: DocumentRecord | null, config: EncryptConfig): Promise<boolean> => {
-    if (running) {
-      console.warn('An encryption is already running; the new request was refused.');
-      return false;
-    }
-    running = true;
-    try {
-      await runEncrypt(doc, config, steps);
-    } finally {
-      running = false;
-    }
-    return true;
-  };
+  return oneAtATime(
+    (doc: DocumentRecord | null, config: EncryptConfig) => runEncrypt(doc, config, steps),
+    () => console.warn('An encryption is already running; the new request was refused.'),
+  );
 }
