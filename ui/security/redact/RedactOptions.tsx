@@ -73,8 +73,9 @@ export function RedactOptions() {
       </section>
 
       <p data-testid="redact-note" className="rounded border border-blue-200 bg-blue-50 p-3 text-[12px] leading-snug text-blue-900">
-        <strong>Note on Security:</strong> This tool applies <em>Visual Redaction</em>. It draws opaque boxes over content which is safe for
-        printing and standard viewing, but highly technical users might still extract underlying text from the file data.
+        <strong>Note on Security:</strong> Each page with a redaction box is saved as a picture of the page with the boxes burned in, so
+        nothing under them (text, images, form fields) can be extracted; such pages no longer hold selectable text. Pages without boxes
+        and the document's properties are kept as they are.
       </p>
 
       <StartButton icon={Eraser} label="Apply Redactions" onClick={() => sendEvent('start-redact-pdf', config)} />

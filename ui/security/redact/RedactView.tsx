@@ -2,13 +2,18 @@ import { Minus, Plus } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
+import { canvasSurfaces } from '../../shared/pageImage';
+import { openPdf } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreviewDocument } from '../../shared/usePreviewDocument';
-import { initialRedactConfig, type RedactBox, type RedactConfig } from './redact-engine';
+import { initialRedactConfig, type RedactBox, type RedactConfig, type RedactEnvironment } from './redact-engine';
 import { RedactPageOverlay } from './RedactPageOverlay';
 import { newBoxId, pageAtScroll, runRedact, SAVE_TITLE, zoomIn, zoomOut } from './redact-tool';
+
+/** Redacted pages are drawn with the interface's PDF.js on the page's canvases. */
+const pagePictures: RedactEnvironment = { open: (bytes) => openPdf(bytes).promise, surfaces: canvasSurfaces };
 
 /** Ctrl or Meta with "=", "+" or "-", and the wheel with Ctrl or Meta, zoom the pages instead of the window. */
 function useZoomKeys(setZoom: (change: (zoom: number) => number) => void) {
@@ -54,7 +59,7 @@ export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
     () =>
       oneAtATime(
         (doc: DocumentRecord | null, drawn: RedactBox[]) =>
-          runRedact(doc, drawn, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message) }),
+          runRedact(doc, drawn, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message), pictures: pagePictures }),
         'A redaction is under way; the new request was refused.',
       ),
     [],

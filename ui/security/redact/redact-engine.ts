@@ -1,8 +1,27 @@
-// Painting redaction boxes over pages. Boxes are drawn on page frames 600 units
-// wide and 848.4 tall, in which the page picture is fitted and centred; each box
-// is written where it lies on the picture, so it covers what the user saw under it.
-import { degrees, PDFDocument, type PDFPage } from 'pdf-lib';
+// Redaction: every page that holds a box is replaced by a picture of the page
+// as it is shown, with the boxes burned in, so nothing under a box (text,
+// images, annotations, form fields) survives in the file. Boxes are drawn on
+// page frames 600 units wide and 848.4 tall, in which the page picture is
+// fitted and centred; each box is burned where it lies on the picture.
+import {
+  concatTransformationMatrix,
+  drawObject,
+  PDFArray,
+  PDFDict,
+  PDFDocument,
+  PDFName,
+  PDFRef,
+  PDFStream,
+  popGraphicsState,
+  pushGraphicsState,
+  StandardFonts,
+  type PDFContext,
+  type PDFObject,
+  type PDFPage,
+} from 'pdf-lib';
+import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import { hexColor } from '../../shared/colors';
+import type { DrawingSurfaces } from '../../shared/pageImage';
 
 export interface RedactConfig {
   fillColor: string;
@@ -34,101 +53,187 @@ export const FRAME_HEIGHT = 600 * 1.414;
 /** A drag must be longer than this in both directions to make a box. */
 export const MIN_BOX_SIZE = 10;
 
-/** The part of the page a viewer shows (its crop box) and the page's turn, clockwise. */
-export interface PageView {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  rotation: 0 | 90 | 180 | 270;
-}
-
-export function pageView(page: PDFPage): PageView {
-  const { x, y, width, height } = page.getCropBox();
-  const turn = (((Math.round(page.getRotation().angle / 90) * 90) % 360) + 360) % 360;
-  return { x, y, width, height, rotation: turn as PageView['rotation'] };
-}
-
-/** How the page picture sits in the frame: frame units per point, and the centring margins. */
-export function pictureFit(view: PageView) {
-  const turned = view.rotation % 180 !== 0;
-  const shownWidth = turned ? view.height : view.width;
-  const shownHeight = turned ? view.width : view.height;
+/** How the page picture sits in the frame: frame units per shown point, and the centring margins. */
+export function pictureFit(shownWidth: number, shownHeight: number) {
   const scale = Math.min(FRAME_WIDTH / shownWidth, FRAME_HEIGHT / shownHeight);
   return { scale, left: (FRAME_WIDTH - shownWidth * scale) / 2, top: (FRAME_HEIGHT - shownHeight * scale) / 2 };
 }
 
-/** A point of the shown page (points from its top-left corner) in the page's own coordinates. */
-function shownToPage(view: PageView, u: number, v: number): [number, number] {
-  const { x, y, width, height } = view;
-  switch (view.rotation) {
-    case 90:
-      return [x + v, y + u];
-    case 180:
-      return [x + width - u, y + v];
-    case 270:
-      return [x + width - v, y + height - u];
-    default:
-      return [x + u, y + height - v];
-  }
-}
+type Fit = ReturnType<typeof pictureFit>;
+type BoxArea = Pick<RedactBox, 'x' | 'y' | 'width' | 'height'>;
 
-export interface PageRect {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-/** The box as a rectangle in the page's coordinates. */
-export function boxOnPage(view: PageView, box: Pick<RedactBox, 'x' | 'y' | 'width' | 'height'>): PageRect {
-  const fit = pictureFit(view);
-  const toPage = (fx: number, fy: number) => shownToPage(view, (fx - fit.left) / fit.scale, (fy - fit.top) / fit.scale);
-  const [ax, ay] = toPage(box.x, box.y);
-  const [bx, by] = toPage(box.x + box.width, box.y + box.height);
-  return { x: Math.min(ax, bx), y: Math.min(ay, by), width: Math.abs(bx - ax), height: Math.abs(by - ay) };
+/** The box on the shown page, in points from its top-left corner. */
+export function boxOnShownPage(fit: Fit, box: BoxArea) {
+  return { x: (box.x - fit.left) / fit.scale, y: (box.y - fit.top) / fit.scale, width: box.width / fit.scale, height: box.height / fit.scale };
 }
 
 /**
- * The overlay text's size and baseline start, centred in the box by an
- * estimate of its width, upright as the page is shown.
+ * The overlay text's size and baseline start on the shown page (points from
+ * its top-left corner), centred in the box by an estimate of its width.
  */
-export function overlayPlacement(view: PageView, box: Pick<RedactBox, 'x' | 'y' | 'width' | 'height'>, text: string) {
-  const fit = pictureFit(view);
-  const width = box.width / fit.scale;
-  const height = box.height / fit.scale;
-  const size = Math.min(16, height * 0.5);
+export function overlayPlacement(fit: Fit, box: BoxArea, text: string) {
+  const rect = boxOnShownPage(fit, box);
+  const size = Math.min(16, rect.height * 0.5);
   const estimated = size * 0.6 * text.length;
-  const u = (box.x - fit.left) / fit.scale + width / 2 - estimated / 2;
-  const v = (box.y - fit.top) / fit.scale + height / 2 + size / 3;
-  const [x, y] = shownToPage(view, u, v);
-  return { x, y, size, rotation: view.rotation };
+  return { x: rect.x + rect.width / 2 - estimated / 2, y: rect.y + rect.height / 2 + size / 3, size };
 }
 
 /** White boxes get black text, the others white. */
 export const textIsBlack = (fillColor: string) => fillColor.toLowerCase() === '#ffffff';
 
+/** Page pictures are drawn at 150 dpi: readable, and a few hundred kilobytes a page. */
+export const PICTURE_DPI = 150;
+
+/** Where page pictures are drawn: PDF.js and canvases, the page's own or Node's in tests. */
+export interface RedactEnvironment<C = unknown> {
+  open(bytes: Uint8Array): Promise<PDFDocumentProxy>;
+  surfaces: DrawingSurfaces<C>;
+}
+
+const cssColor = (text: string) => {
+  const { red, green, blue } = hexColor(text) as { red: number; green: number; blue: number };
+  return `rgb(${Math.round(red * 255)}, ${Math.round(green * 255)}, ${Math.round(blue * 255)})`;
+};
+
+/** The page as the preview shows it, with its boxes and their texts burned in, as a PNG. */
+async function pagePicture<C>(page: PDFPageProxy, boxes: RedactBox[], env: RedactEnvironment<C>) {
+  const shown = page.getViewport({ scale: 1 });
+  const fit = pictureFit(shown.width, shown.height);
+  const scale = PICTURE_DPI / 72;
+  const viewport = page.getViewport({ scale });
+  const surface = env.surfaces.create(Math.ceil(viewport.width), Math.ceil(viewport.height));
+  if (!surface) throw new Error('No drawing surface for the page picture');
+  const { canvas, context } = surface;
+  await page.render({ canvas: canvas as unknown as HTMLCanvasElement, canvasContext: context, viewport }).promise;
+  page.cleanup();
+  for (const box of boxes) {
+    const rect = boxOnShownPage(fit, box);
+    context.fillStyle = cssColor(box.config.fillColor);
+    context.fillRect(rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale);
+    const text = box.config.overlayText;
+    if (text === '') continue;
+    const at = overlayPlacement(fit, box, text);
+    context.fillStyle = textIsBlack(box.config.fillColor) ? '#000000' : '#ffffff';
+    context.font = `${at.size * scale}px Helvetica, Arial, sans-serif`;
+    context.textBaseline = 'alphabetic';
+    context.fillText(text, at.x * scale, at.y * scale);
+  }
+  // The picture's corners in the page's own space: the shown page's bottom-left, bottom-right and top-left.
+  const [x0, y0] = viewport.convertToPdfPoint(0, viewport.height);
+  const [x1, y1] = viewport.convertToPdfPoint(viewport.width, viewport.height);
+  const [x2, y2] = viewport.convertToPdfPoint(0, 0);
+  const placement = [x1 - x0, y1 - y0, x2 - x0, y2 - y0, x0, y0] as const;
+  return { png: await env.surfaces.encode(canvas, 'image/png', 1), placement };
+}
+
+/** What a page keeps when it becomes a picture: its place in the tree and its geometry. */
+const KEPT_KEYS = new Set(['Type', 'Parent', 'MediaBox', 'CropBox', 'BleedBox', 'TrimBox', 'ArtBox', 'Rotate', 'UserUnit']);
+const INHERITED_KEYS = ['MediaBox', 'CropBox', 'Rotate'];
+
+const removeRef = (array: PDFArray | undefined, ref: PDFRef) => {
+  if (!array) return;
+  for (let i = array.size() - 1; i >= 0; i--) if (array.get(i) === ref) array.remove(i);
+};
+
 /**
- * The source with every box painted over its page in the order drawn, and its
- * overlay text on top; a box on a page that does not exist is skipped. Nothing
- * under the boxes is removed.
+ * Takes a widget out of the form: from its field's kids, and a field left with
+ * no kids from its own parent or the form's list, up the tree. Returns the
+ * fields that went.
  */
-export async function redactPdf(source: Uint8Array, boxes: RedactBox[]): Promise<Uint8Array> {
+function detachWidget(context: PDFContext, acroForm: PDFDict | undefined, widget: PDFRef): PDFRef[] {
+  const gone: PDFRef[] = [];
+  let child = widget;
+  for (;;) {
+    const parent = context.lookupMaybe(child, PDFDict)?.get(PDFName.of('Parent'));
+    if (!(parent instanceof PDFRef)) {
+      removeRef(acroForm?.lookupMaybe(PDFName.of('Fields'), PDFArray), child);
+      removeRef(acroForm?.lookupMaybe(PDFName.of('CO'), PDFArray), child);
+      return gone;
+    }
+    const kids = context.lookupMaybe(parent, PDFDict)?.lookupMaybe(PDFName.of('Kids'), PDFArray);
+    removeRef(kids, child);
+    if (kids && kids.size() > 0) return gone;
+    gone.push(parent);
+    removeRef(acroForm?.lookupMaybe(PDFName.of('CO'), PDFArray), parent);
+    child = parent;
+  }
+}
+
+/** Replaces everything the page holds by the picture; its annotations and their form fields go too. */
+function replaceByPicture(doc: PDFDocument, page: PDFPage, picture: PDFRef, placement: readonly number[]) {
+  const { node } = page;
+  const { context } = doc;
+  const inherited = INHERITED_KEYS.map((key) => [key, node.getInheritableAttribute(PDFName.of(key))] as const);
+  const annots = node.lookupMaybe(PDFName.of('Annots'), PDFArray)?.asArray() ?? [];
+  const acroForm = doc.catalog.lookupMaybe(PDFName.of('AcroForm'), PDFDict);
+  const blanked: PDFRef[] = [];
+  for (const annot of annots) {
+    if (!(annot instanceof PDFRef)) continue;
+    if (context.lookupMaybe(annot, PDFDict)?.get(PDFName.of('Subtype')) === PDFName.of('Widget')) blanked.push(...detachWidget(context, acroForm, annot));
+    blanked.push(annot);
+  }
+  // Whatever else still points at them (the structure tree, popups, replies) finds an empty dictionary.
+  for (const ref of blanked) context.assign(ref, context.obj({}));
+
+  for (const key of node.keys()) if (!KEPT_KEYS.has(key.asString().slice(1))) node.delete(key);
+  for (const [key, value] of inherited) if (value && !node.has(PDFName.of(key))) node.set(PDFName.of(key), value);
+  node.set(PDFName.of('Resources'), context.obj({ XObject: { Page: picture } }));
+  const content = context.contentStream([
+    pushGraphicsState(),
+    concatTransformationMatrix(...(placement as [number, number, number, number, number, number])),
+    drawObject('Page'),
+    popGraphicsState(),
+  ]);
+  node.set(PDFName.of('Contents'), context.register(content));
+}
+
+/** Drops every object the trailer no longer reaches, so what left the pages leaves the file. */
+function dropUnreachable(context: PDFContext) {
+  const reached = new Set<PDFRef>();
+  const pending: Array<PDFObject | undefined> = [context.trailerInfo.Root, context.trailerInfo.Info, context.trailerInfo.Encrypt];
+  while (pending.length > 0) {
+    const item = pending.pop();
+    if (item instanceof PDFRef) {
+      if (reached.has(item)) continue;
+      reached.add(item);
+      pending.push(context.lookup(item));
+    } else if (item instanceof PDFDict) pending.push(...item.values());
+    else if (item instanceof PDFArray) pending.push(...item.asArray());
+    else if (item instanceof PDFStream) pending.push(item.dict);
+  }
+  for (const [ref] of context.enumerateIndirectObjects()) if (!reached.has(ref)) context.delete(ref);
+}
+
+/**
+ * The source with every page that holds a box replaced by its picture, boxes
+ * burned in; other pages stay as they are. A box on a page that does not exist
+ * is skipped. An overlay text that the tool's font (Helvetica, WinAnsi) cannot
+ * write is refused, as before.
+ */
+export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: RedactEnvironment<C>): Promise<Uint8Array> {
   const doc = await PDFDocument.load(source);
   doc.setCreator('Brannock');
   doc.setProducer('Brannock');
+  // A document of its own, so the check leaves no font behind in the output.
+  const helvetica = await (await PDFDocument.create()).embedFont(StandardFonts.Helvetica);
+  for (const box of boxes) if (box.config.overlayText !== '') helvetica.encodeText(box.config.overlayText);
+
   const pages = doc.getPages();
-  for (const box of boxes) {
-    const page = pages[box.pageIndex];
-    if (!page) continue;
-    const view = pageView(page);
-    page.drawRectangle({ ...boxOnPage(view, box), color: hexColor(box.config.fillColor), borderWidth: 0 });
-    const text = box.config.overlayText;
-    if (text !== '') {
-      const { x, y, size, rotation } = overlayPlacement(view, box, text);
-      const color = hexColor(textIsBlack(box.config.fillColor) ? '#000000' : '#ffffff');
-      page.drawText(text, { x, y, size, color, rotate: degrees(rotation) });
+  const byPage = new Map<number, RedactBox[]>();
+  for (const box of boxes) if (pages[box.pageIndex]) byPage.set(box.pageIndex, [...(byPage.get(box.pageIndex) ?? []), box]);
+  if (byPage.size > 0) {
+    const shown = await env.open(source);
+    try {
+      for (const [pageIndex, onPage] of byPage) {
+        const { png, placement } = await pagePicture(await shown.getPage(pageIndex + 1), onPage, env);
+        const picture = await doc.embedPng(png);
+        await picture.embed();
+        replaceByPicture(doc, pages[pageIndex], picture.ref, placement);
+      }
+    } finally {
+      await shown.loadingTask.destroy();
     }
   }
+  dropUnreachable(doc.context);
   return doc.save();
 }

@@ -2,7 +2,7 @@
 // page counter, and one run from the save dialog to the written file.
 import type { DocumentRecord } from '../../platform/host';
 import { saveDerivedCopy, type SaveCopySteps } from '../../shared/savedCopy';
-import { FRAME_HEIGHT, MIN_BOX_SIZE, redactPdf, type RedactBox, type RedactConfig } from './redact-engine';
+import { FRAME_HEIGHT, MIN_BOX_SIZE, redactPdf, type RedactBox, type RedactConfig, type RedactEnvironment } from './redact-engine';
 
 export const SAVE_TITLE = 'Save Redacted PDF';
 export const NO_BOX_MESSAGE = 'Please draw at least one redaction box before applying.';
@@ -11,6 +11,8 @@ export const PAGE_GAP = 24;
 
 export interface RedactRunSteps extends SaveCopySteps {
   alert(message: string): void;
+  /** Where the redacted pages' pictures are drawn. */
+  pictures: RedactEnvironment;
 }
 
 export async function runRedact(doc: DocumentRecord | null, boxes: RedactBox[], steps: RedactRunSteps): Promise<void> {
@@ -22,7 +24,7 @@ export async function runRedact(doc: DocumentRecord | null, boxes: RedactBox[], 
     doc,
     {
       suffix: '_redacted.pdf',
-      make: (source) => redactPdf(source, boxes),
+      make: (source) => redactPdf(source, boxes, steps.pictures),
       success: 'Document redacted and saved successfully!',
       failure: 'Failed to redact document.',
       failureLine: 'Redaction failed:',
