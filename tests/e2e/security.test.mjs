@@ -288,14 +288,14 @@ describe('Security tools', () => {
       assert.equal(dialogsSeen('save').length, saves);
     });
 
-    it('draws, deletes and zooms boxes; the written file has them painted over the text', async () => {
+    it('draws, deletes and zooms boxes; a page with boxes is written as its picture with them burned in, nothing beneath', async () => {
       await openLoaded();
       await app.type(await app.find(`${REDACT} input[placeholder="e.g. REDACTED"]`), 'REDACTED');
       await drag(0, [90, 110], [400, 160]);
       await drag(1, [50, 50], [55, 300]); // 5 units wide: no box
       assert.equal(await boxCount(), 1);
       await app.click(await app.find(`${REDACT} button[title=White]`));
-      await drag(1, [100, 100], [300, 200]);
+      await drag(0, [100, 300], [300, 400]);
       assert.equal(await boxCount(), 2);
       const styles = await app.execute(`return [...document.querySelectorAll('[data-testid=redact-box]')].map((b) => [getComputedStyle(b).backgroundColor, getComputedStyle(b).color, b.textContent]);`);
       assert.deepEqual(styles, [
@@ -321,7 +321,9 @@ describe('Security tools', () => {
       assert.deepEqual(notices, ['success Document redacted and saved successfully!']);
       assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save Redacted PDF', 'Report_redacted.pdf', [{ name: 'PDF Document', extensions: ['pdf'] }]]);
       execFileSync('qpdf', ['--check', out]);
-      assert.deepEqual([pdfinfo(out).Creator, pdfinfo(out).Producer], ['Brannock', 'Brannock']);
+      assert.deepEqual([pdfinfo(out).Creator, pdfinfo(out).Producer, pdfinfo(out).Pages], ['Brannock', 'Brannock', '2']);
+      const sizes = (file) => execFileSync('pdfinfo', ['-f', '1', '-l', '2', file], { encoding: 'utf8' }).match(/^Page +\d+ size:.*$/gm);
+      assert.deepEqual(sizes(out), sizes(files.report));
       // Poppler's picture of page 1: where "Secret account 4411" was is now black.
       execFileSync('pdftoppm', ['-f', '1', '-l', '1', '-r', '72', '-gray', '-singlefile', out, join(folder, 'page')]);
       const pgm = readFileSync(join(folder, 'page.pgm'));
@@ -329,8 +331,11 @@ describe('Security tools', () => {
       const grey = (x, y) => pgm[header.length + y * Number(width) + x];
       assert.deepEqual([grey(110, 137), grey(200, 137), grey(95, 115)], [0, 0, 0]);
       assert.equal(grey(80, 137), 255);
-      // Visual redaction only: the text stays in the file under the box.
-      assert.match(pdftotext(out), /Secret account 4411/);
+      // Page 1 is a picture now: none of its text, nor the burned-in overlay, can be extracted.
+      // Page 2 lost its only box before the run, so it is copied as it was.
+      const [first, second] = pdftotext(out).split('\f');
+      assert.doesNotMatch(first, /Secret|4411|REDACTED/);
+      assert.match(second, /Second page text/);
       assert.equal(await boxCount(), 2, 'the boxes stay after a run');
     });
 
