@@ -1,6 +1,8 @@
 // Controls that several options panels share: a choice card with a round
 // marker, and the full-width start button that greys and spins while busy.
 import { Check, Loader2, type LucideIcon } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { SMALL_CAPS_HEADING } from '../shell/ToolSidebar';
 
 export function ChoiceCard(props: { title: string; text: string; chosen: boolean; onChoose: () => void }) {
   return (
@@ -41,5 +43,41 @@ export function BusyStartButton(props: { busy: boolean; icon: LucideIcon; label:
       {props.busy ? <Loader2 size={15} className="animate-spin" /> : <Icon size={15} />}
       {props.busy ? props.busyLabel : props.label}
     </button>
+  );
+}
+
+/** A labelled one-line field of an options panel: text, or masked with `type` "password". */
+export function LabelledField(props: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  placeholder?: string;
+  type?: 'text' | 'password';
+}) {
+  return (
+    <label className="block">
+      <span className="mb-1 block text-[12px] font-medium text-slate-700">{props.label}</span>
+      <input
+        type={props.type ?? 'text'}
+        autoComplete={props.type === 'password' ? 'new-password' : 'off'}
+        value={props.value}
+        placeholder={props.placeholder}
+        onChange={(event) => props.onChange(event.target.value)}
+        className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27]"
+      />
+    </label>
+  );
+}
+
+/** A titled block of an options panel, its small-caps heading led by an icon when one is given. */
+export function PanelSection({ title, icon: Icon, children }: { title: string; icon?: LucideIcon; children: ReactNode }) {
+  return (
+    <section className="space-y-2.5">
+      <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
+        {Icon && <Icon size={13} strokeWidth={2} />}
+        {title}
+      </h4>
+      {children}
+    </section>
   );
 }

@@ -26,6 +26,8 @@ import { WatermarkView } from '../security/watermark/WatermarkView';
 import { OcrOptions, OcrView } from '../advanced/ocr';
 import { RenderOptions, RenderView } from '../advanced/rendering';
 import { CompressOptions, CompressView } from '../advanced/compress';
+import { BatchOptions, BatchView, type BatchConfig } from '../advanced/batch';
+import { BatchPanelHost } from './BatchPanelHost';
 
 export type Setter<T> = Dispatch<SetStateAction<T>>;
 
@@ -81,8 +83,10 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   Encrypt: { view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },
   Redact: { view: ({ activeDoc }) => <RedactView activeDoc={activeDoc} />, panel: () => <RedactOptions /> },
   OCR: { view: ({ activeDoc }) => <OcrView activeDoc={activeDoc} />, panel: () => <OcrOptions /> },
-  // The panel goes through <BatchPanelHost render={(p) => <BatchOptions {...p} />} />.
-  'Batch Process': {},
+  'Batch Process': {
+    view: ({ activeDoc }) => <BatchView activeDoc={activeDoc} />,
+    panel: () => <BatchPanelHost<BatchConfig> render={(inputs) => <BatchOptions {...inputs} />} />,
+  },
   Compress: { view: ({ activeDoc }) => <CompressView activeDoc={activeDoc} />, panel: () => <CompressOptions /> },
   Rendering: { view: ({ activeDoc }) => <RenderView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <RenderOptions activeDoc={activeDoc} /> },
   Search: { view: documentView, viewKey: 'document-viewer', panel: ({ activeDoc }) => <SearchPanel activeDoc={activeDoc} /> },

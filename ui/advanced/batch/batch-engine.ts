@@ -10,6 +10,7 @@ import { suggestName } from '../../shared/names';
 
 export type BatchAction = 'Watermark' | 'Encrypt' | 'Compress' | 'Render';
 
+/** The detail of `start-batch`: every key is always present, whatever the action. */
 export interface BatchConfig {
   action: BatchAction;
   watermarkType: 'Text' | 'Image';
@@ -22,12 +23,6 @@ export interface BatchConfig {
   encryptOwnerPassword: string;
   compressQuality: 'High' | 'Medium' | string;
   renderDpi: 72 | 300;
-}
-
-declare module '../../shared/events' {
-  interface BusEvents {
-    'start-batch': BatchConfig;
-  }
 }
 
 export const initialBatchConfig = (): BatchConfig => ({

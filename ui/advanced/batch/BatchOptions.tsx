@@ -1,0 +1,178 @@
+import { Image as ImageIcon, Layers, Play, Type } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import { openDialog } from '../../platform/host';
+import { imageFileName } from '../../security/watermark/watermark-tool';
+import { BusyStartButton, LabelledField, PanelSection } from '../../shared/toolControls';
+import { initialBatchConfig, type BatchAction, type BatchConfig } from './batch-engine';
+
+const ACTIONS: Array<{ action: BatchAction; label: string }> = [
+  { action: 'Watermark', label: 'Add Watermark' },
+  { action: 'Encrypt', label: 'Encrypt with Password' },
+  { action: 'Compress', label: 'Compress PDF' },
+  { action: 'Render', label: 'Render to Images (PNG)' },
+];
+
+const QUALITIES = [
+  { value: 'High', title: 'Light Compression', text: 'High quality, slightly smaller' },
+  { value: 'Medium', title: 'Balanced Compression', text: 'Good quality, smaller file' },
+];
+
+const RESOLUTIONS: Array<{ dpi: BatchConfig['renderDpi']; label: string }> = [
+  { dpi: 72, label: '72 (Web)' },
+  { dpi: 300, label: '300 (Print)' },
+];
+
+export const IMAGE_FILTER = [{ name: 'Image', extensions: ['png', 'jpg', 'jpeg'] }];
+
+const Note = ({ children }: { children: ReactNode }) => <p className="text-[11px] leading-snug text-slate-500">{children}</p>;
+
+const tinted = (chosen: boolean) =>
+  chosen ? 'border-[#b12a27] bg-[#b12a27]/10 text-[#b12a27]' : 'border-[#d4d4d8] bg-white text-slate-600 hover:bg-[#fafafa]';
+
+export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (config: BatchConfig) => void; isProcessing: boolean }) {
+  const [config, setConfig] = useState<BatchConfig>(initialBatchConfig);
+  const set = (changes: Partial<BatchConfig>) => setConfig((currentConfig) => ({ ...currentConfig, ...changes }));
+
+  async function browseImage() {
+    const picked = await openDialog({ multiple: false, filters: IMAGE_FILTER });
+    if (typeof picked === 'string') set({ watermarkImagePath: picked });
+  }
+
+  const sections: Record<BatchAction, ReactNode> = {
+    Watermark: (
+      <PanelSection title="Watermark Settings">
+        <div data-testid="batch-watermark-type" className="flex overflow-hidden rounded border border-[#d4d4d8]">
+          {(['Text', 'Image'] as const).map((type) => (
+            <button
+              key={type}
+              type="button"
+              aria-pressed={config.watermarkType === type}
+              onClick={() => set({ watermarkType: type })}
+              className={`flex h-8 flex-1 items-center justify-center gap-1.5 text-[13px] font-medium first:border-r first:border-[#d4d4d8] ${
+                config.watermarkType === type ? 'bg-[#e4e4e7] text-slate-900' : 'bg-white text-slate-600 hover:bg-[#fafafa]'
+              }`}
+            >
+              {type === 'Text' ? <Type size={14} /> : <ImageIcon size={14} />}
+              {type}
+            </button>
+          ))}
+        </div>
+        {config.watermarkType === 'Text' ? (
+          <>
+            <LabelledField label="Watermark Text" placeholder="Enter text..." value={config.watermarkText} onChange={(watermarkText) => set({ watermarkText })} />
+            <label className="flex items-center justify-between">
+              <span className="text-[12px] font-medium text-slate-700">Text Color</span>
+              <input
+                type="color"
+                data-testid="batch-color"
+                value={config.watermarkColor}
+                onChange={(event) => set({ watermarkColor: event.target.value })}
+                className="h-8 w-12 cursor-pointer rounded border border-[#d4d4d8] bg-white p-0.5"
+              />
+            </label>
+          </>
+        ) : (
+          <div>
+            <span className="mb-1 block text-[12px] font-medium text-slate-700">Image File</span>
+            <div className="flex gap-2">
+              <input
+                type="text"
+                readOnly
+                data-testid="batch-image-name"
+                value={imageFileName(config.watermarkImagePath)}
+                placeholder="Select an image..."
+                className="h-8 min-w-0 flex-1 rounded border border-[#d4d4d8] bg-[#fafafa] px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400"
+              />
+              <button
+                type="button"
+                onClick={() => void browseImage()}
+                className="h-8 shrink-0 rounded border border-[#d4d4d8] bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa]"
+              >
+                Browse
+              </button>
+            </div>
+          </div>
+        )}
+      </PanelSection>
+    ),
+    Encrypt: (
+      <PanelSection title="Encryption Settings">
+        <LabelledField type="password" label="User Password" placeholder="Required to open PDF" value={config.encryptPassword} onChange={(encryptPassword) => set({ encryptPassword })} />
+        <LabelledField
+          type="password"
+          label="Owner Password (Optional)"
+          placeholder="Required to change permissions"
+          value={config.encryptOwnerPassword}
+          onChange={(encryptOwnerPassword) => set({ encryptOwnerPassword })}
+        />
+        <Note>These passwords will be applied to all selected PDF files.</Note>
+      </PanelSection>
+    ),
+    Compress: (
+      <PanelSection title="Compression Settings">
+        {QUALITIES.map(({ value, title, text }) => (
+          <label key={value} className={`flex cursor-pointer items-start gap-2.5 rounded-md border p-3 ${tinted(config.compressQuality === value)}`}>
+            <input
+              type="radio"
+              name="compressQualityBatch"
+              value={value}
+              checked={config.compressQuality === value}
+              onChange={() => set({ compressQuality: value })}
+              className="mt-0.5 accent-[#b12a27]"
+            />
+            <span>
+              <span className="block text-[13px] font-semibold text-slate-800">{title}</span>
+              <span className="mt-0.5 block text-[11px] text-slate-500">{text}</span>
+            </span>
+          </label>
+        ))}
+      </PanelSection>
+    ),
+    Render: (
+      <PanelSection title="Render Settings">
+        <span className="block text-[12px] font-medium text-slate-700">Resolution (DPI)</span>
+        <div className="flex gap-2">
+          {RESOLUTIONS.map(({ dpi, label }) => (
+            <button
+              key={dpi}
+              type="button"
+              aria-pressed={config.renderDpi === dpi}
+              onClick={() => set({ renderDpi: dpi })}
+              className={`h-8 flex-1 rounded border text-[13px] font-medium ${tinted(config.renderDpi === dpi)}`}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+        <Note>All pages of the selected PDFs will be extracted as PNG images.</Note>
+      </PanelSection>
+    ),
+  };
+
+  return (
+    <div data-testid="batch-options" className="space-y-5 px-4 pb-4 pt-1">
+      <h3 className="flex items-center gap-2 text-[14px] font-semibold text-slate-800">
+        <Layers size={16} className="text-[#b12a27]" />
+        Batch Actions
+      </h3>
+      <PanelSection title="Target Operation">
+        <div data-testid="batch-actions" className="space-y-1.5">
+          {ACTIONS.map(({ action, label }) => (
+            <button
+              key={action}
+              type="button"
+              data-action={action}
+              aria-pressed={config.action === action}
+              onClick={() => set({ action })}
+              className={`flex h-9 w-full items-center rounded border px-3 text-left text-[13px] font-medium ${tinted(config.action === action)}`}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+      </PanelSection>
+      {sections[config.action]}
+      <BusyStartButton busy={isProcessing} icon={Play} label={`Start Batch ${config.action}`} busyLabel="Processing..." onStart={() => onStartBatch(config)} />
+    </div>
+  );
+}
