@@ -232,4 +232,11 @@ describe('Batch Process', () => {
     const logs = await logsSince();
     assert.deepEqual(logs.filter((line) => line.startsWith('INFO')), [...successLines('Render'), 'INFO Batch Render successful for many.pdf']);
   });
+
+  it('starts a new list holding the active document after a switch to another tool and back', async () => {
+    await app.click(await app.find('[data-tool="Compress"]'));
+    await app.click(await app.find('[data-tool="Batch Process"]'));
+    await app.eventually(async () => assert.deepEqual(await rows(), ['Report.PDF1.0 KB']));
+    assert.equal(await textOf('[data-testid=batch-options] > button'), 'Start Batch Watermark');
+  });
 });
