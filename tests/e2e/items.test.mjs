@@ -153,18 +153,19 @@ describe('page items', () => {
     assert.deepEqual(selected.sort(), ['shape', 'text']);
 
     await app.keys([DELETE]);
-    assert.deepEqual((await items()).map(([kind]) => kind), ['shape', 'shape']);
+    await app.eventually(async () => assert.deepEqual((await items()).map(([kind]) => kind), ['shape', 'shape']));
     await app.keys([DELETE]);
-    assert.deepEqual((await items()).map(([kind]) => kind), ['shape']);
+    await app.eventually(async () => assert.deepEqual((await items()).map(([kind]) => kind), ['shape']));
     // Nothing is selected now: another press deletes nothing.
     await app.keys([DELETE]);
     assert.equal((await items()).length, 1);
 
     await app.keys([CTRL, 'z']);
-    assert.equal((await ofKind('shape')).length, 2);
+    await app.eventually(async () => assert.equal((await ofKind('shape')).length, 2));
     await app.keys([CTRL, 'z']);
-    assert.deepEqual((await items()).map(([kind, id, x, y, w, h, text]) => [kind, id, x, y, w, h, text]),
-      before.map(([kind, id, x, y, w, h, text]) => [kind, id, x, y, w, h, text]));
+    await app.eventually(async () =>
+      assert.deepEqual((await items()).map(([kind, id, x, y, w, h, text]) => [kind, id, x, y, w, h, text]),
+        before.map(([kind, id, x, y, w, h, text]) => [kind, id, x, y, w, h, text])));
   });
 
   it('adds a picked image fitted into 300 x 300 and centred on the current page', async () => {
@@ -215,8 +216,10 @@ describe('page items', () => {
     }
     // Undo goes back page by page, the last page first.
     await app.keys([CTRL, 'z']);
-    assert.equal((await ofKind('text', 12)).length, 0);
-    assert.equal((await ofKind('text', 11)).length, 1);
+    await app.eventually(async () => assert.equal((await ofKind('text', 12)).length, 0));
+    await app.execute(`document.dispatchEvent(new CustomEvent('scroll-to-page', { detail: 11 }));`);
+    await app.waitFor(`return document.querySelector('[data-page-box="11"][data-rendered=true]') !== null;`);
+    await app.eventually(async () => assert.equal((await ofKind('text', 11)).length, 1));
   });
 
   it('keeps colours and page-number choices across a tool switch, and closes its pop-ups on a press elsewhere', async () => {

@@ -43,14 +43,22 @@ it('opens a file picked in the native open dialog', async () => {
   }
   assert.ok(dialog, 'the native dialog did not appear');
   // No window manager here: give the dialog the focus and type through XTEST.
-  xdotool('windowfocus', '--sync', dialog);
-  xdotool('key', 'ctrl+l');
-  await sleep(300);
-  xdotool('type', '--delay', '5', file);
-  await sleep(300);
-  xdotool('key', 'Return');
-
-  const picked = await app.waitFor('return window.__picked;', { timeout: 10000 });
+  // The location entry takes a moment to open; try again if the first typing is lost.
+  let picked;
+  for (let attempt = 0; attempt < 3 && !picked; attempt++) {
+    try {
+      xdotool('windowfocus', '--sync', dialog);
+      xdotool('key', 'ctrl+l');
+      await sleep(600);
+      xdotool('key', 'ctrl+a');
+      xdotool('type', '--delay', '5', file);
+      await sleep(400);
+      xdotool('key', 'Return');
+    } catch {
+      // the dialog closed meanwhile: an earlier attempt got through
+    }
+    picked = await app.waitFor('return window.__picked;', { timeout: 4000 }).catch(() => undefined);
+  }
   assert.equal(picked, file);
   assert.ok(app.hostLog().some((e) => e.dialog === 'open' && e.native === true));
 });
