@@ -142,9 +142,17 @@ export function usePageItems(frame: PageFrame): PageExtension {
         setDrawingShape(null);
         sendEvent('reset-drawing-shape');
       } else if (drag.current) {
+        const op = drag.current;
         drag.current = null;
-        // The whole gesture, or a click without a move, is one undo step.
-        update(unchanged, true);
+        // The release point counts even when the moves before it were coalesced away;
+        // the whole gesture, or a click without a move, is one undo step.
+        const moved = event.clientX !== op.startX || event.clientY !== op.startY;
+        if (moved) {
+          const change = dragChange(op, event.clientX, event.clientY);
+          update((page) => withItem(page, op.itemType, op.id, (item) => ({ ...item, ...change })), true);
+        } else {
+          update(unchanged, true);
+        }
         release();
       } else if (marqueeRect) {
         setMarquee(null);
