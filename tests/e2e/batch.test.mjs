@@ -4,7 +4,7 @@
 // early: an empty list and a cancelled folder dialog.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readdirSync, writeFileSync } from 'node:fs';
+import { readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
@@ -28,6 +28,8 @@ async function makeFixtures(folder) {
   return { report, notes, broken, logo };
 }
 
+// The host's size text of a small file; the fixture's exact size varies with its dates.
+const kilobytes = (path) => `${(statSync(path).size / 1024).toFixed(1)} KB`;
 const imageSize = (path) => execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' });
 const trace = (path) => execFileSync('mutool', ['trace', path, '1'], { encoding: 'utf8' });
 
@@ -96,7 +98,7 @@ describe('Batch Process', () => {
 
   it('lists the active document and shows the panel for the first action', async () => {
     // Read once the page has settled: the first tool switch lays out the columns anew.
-    await app.eventually(async () => assert.deepEqual(await rows(), ['Report.PDF1.0 KB']));
+    await app.eventually(async () => assert.deepEqual(await rows(), [`Report.PDF${kilobytes(files.report)}`]));
     assert.equal(await textOf('[data-testid=options-header]'), 'Batch Process Options');
     assert.equal(
       await textOf('[data-testid=batch-options]'),
@@ -236,7 +238,7 @@ describe('Batch Process', () => {
   it('starts a new list holding the active document after a switch to another tool and back', async () => {
     await app.click(await app.find('[data-tool="Compress"]'));
     await app.click(await app.find('[data-tool="Batch Process"]'));
-    await app.eventually(async () => assert.deepEqual(await rows(), ['Report.PDF1.0 KB']));
+    await app.eventually(async () => assert.deepEqual(await rows(), [`Report.PDF${kilobytes(files.report)}`]));
     assert.equal(await textOf('[data-testid=batch-options] > button'), 'Start Batch Watermark');
   });
 });
