@@ -73,7 +73,7 @@ describe('advanced tools', () => {
     folder = scratchFolder('korvel-advanced-');
     files = await makeFixtures(folder);
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     await app.execute(`window.__logs = []; window.addEventListener('app-log', (e) => __logs.push(e.detail.level + ' ' + e.detail.message));`);
   });
   after(() => app?.quit());

@@ -83,7 +83,7 @@ describe('Batch Process', () => {
     folder = scratchFolder('korvel-batch-');
     files = await makeFixtures(folder);
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     await app.execute(`window.__logs = []; window.addEventListener('app-log', (e) => __logs.push(e.detail.level + ' ' + e.detail.message));`);
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[files.report]] });

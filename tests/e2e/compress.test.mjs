@@ -70,10 +70,8 @@ describe('Compress tool', () => {
     folder = scratchFolder('korvel-compress-');
     files = await makeFixtures(folder);
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
-    await app.execute(`
-      window.__notices = [];
-      document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));`);
+    await app.waitUntilShown();
+    await app.recordNotices();
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[files.report, files.long, files.empty]] });
     await clickText('Import File', 'button');

@@ -83,10 +83,8 @@ describe('Encrypt tool', () => {
     folder = scratchFolder('korvel-encrypt-');
     files = await makeFixtures(folder);
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
-    await app.execute(`
-      window.__notices = [];
-      document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));`);
+    await app.waitUntilShown();
+    await app.recordNotices();
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[files.plain, files.locked]] });
     await clickText('Import File', 'button');

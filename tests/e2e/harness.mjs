@@ -140,6 +140,14 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
         await sleep(100);
       }
     },
+    /** Waits until the main window is on screen with the interface mounted. */
+    waitUntilShown: () =>
+      app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`),
+    /** From now on, keeps every app-notification as "type message" in window.__notices. */
+    recordNotices: () =>
+      app.execute(`
+        window.__notices = [];
+        document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));`),
     /** Retries `check` (an async function that asserts) until it passes: the page settles on its own time. */
     async eventually(check, { timeout = 10000 } = {}) {
       const started = Date.now();

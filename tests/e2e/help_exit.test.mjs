@@ -58,7 +58,7 @@ describe('help, product information and exit', () => {
   let app;
   before(async () => {
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
   });
   after(() => app?.quit());
 

@@ -19,7 +19,7 @@ describe('page items', () => {
     folder = scratchFolder('korvel-items-');
     const file = await makeDocument(join(folder, 'twelve.pdf'), 12);
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     app.setDialogs({ pick: [[file]] });
     await app.click(await app.findByText('Import', 'header button'));
     await app.click(await app.findByText('Import File', 'button'));

@@ -47,7 +47,7 @@ describe('logs console', () => {
     folder = scratchFolder('korvel-logs-');
     // Away from UTC, so the console's local time and the file's UTC time differ.
     app = await launchApp({ env: { TZ: 'Asia/Kolkata' } });
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
   });
   after(() => app?.quit());
 
@@ -84,9 +84,11 @@ describe('logs console', () => {
     await setFilter(app, 'info', false);
     await app.eventually(async () => assert.deepEqual(await levels(), ['[WARN]']));
     await setFilter(app, 'warn', false);
-    assert.equal(await consoleText(app), EMPTY_TEXT);
+    await app.eventually(async () => assert.equal(await consoleText(app), EMPTY_TEXT));
     await setFilter(app, 'error', true);
-    assert.deepEqual(await consoleRows(app), [[(await consoleRows(app))[0][0], '[ERROR]', 'Split failed:\nsecond line']]);
+    await app.eventually(async () =>
+      assert.deepEqual((await consoleRows(app)).map((row) => row.slice(1)), [['[ERROR]', 'Split failed:\nsecond line']]),
+    );
     await setFilter(app, 'error', false);
   });
 
@@ -138,7 +140,7 @@ describe('logs console', () => {
 
   it('"Clear Console" empties the log at once; an export then writes an empty file; later entries show', async () => {
     await app.click(await app.findByText('Clear Console', 'button'));
-    assert.equal(await consoleText(app), EMPTY_TEXT);
+    await app.eventually(async () => assert.equal(await consoleText(app), EMPTY_TEXT));
 
     const path = join(folder, 'empty.log');
     const boxes = messageBoxes(app).length;
@@ -149,7 +151,9 @@ describe('logs console', () => {
     assert.equal(readFileSync(path).length, 0);
 
     await logEntry(app, 'WARN', 'after clearing');
-    assert.deepEqual((await consoleRows(app)).map((row) => row.slice(1)), [['[WARN]', 'after clearing']]);
+    await app.eventually(async () =>
+      assert.deepEqual((await consoleRows(app)).map((row) => row.slice(1)), [['[WARN]', 'after clearing']]),
+    );
   });
 
   it('a long log scrolls inside the console body, which does not follow new entries', async () => {

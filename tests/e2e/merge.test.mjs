@@ -48,7 +48,7 @@ describe('Merge tool', () => {
       c: await makePdf(join(folder, 'c.pdf'), 1),
     };
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     await app.execute(`window.__log = []; window.addEventListener('app-log', (e) => __log.push(e.detail.level + ' ' + e.detail.message));`);
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[files.a, files.b]] });

@@ -76,7 +76,7 @@ describe('OCR tool', () => {
     await makeScan(join(folder, 'Scan.PDF'));
     writeFileSync(join(folder, 'broken.pdf'), 'not a PDF at all\n');
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     await app.execute(`
       window.__notices = [];
       window.__progress = [];

@@ -76,7 +76,7 @@ describe('Organize tools', () => {
     };
     writeFileSync(join(folder, 'notes.pdf'), 'not a PDF at all');
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     await app.execute(`window.__log = []; window.addEventListener('app-log', (e) => __log.push(e.detail.level + ' ' + e.detail.message));`);
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[files.report, files.editable, files.gone]] });

@@ -96,10 +96,8 @@ describe('Security tools', () => {
     folder = scratchFolder('korvel-security-');
     files = await makeFixtures(folder);
     app = await launchApp();
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
-    await app.execute(`
-      window.__notices = [];
-      document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));`);
+    await app.waitUntilShown();
+    await app.recordNotices();
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[files.report, files.broken]] });
     await clickText('Import File');

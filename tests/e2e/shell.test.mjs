@@ -62,7 +62,7 @@ describe('interface shell', () => {
     mkdirSync(join(folder, 'empty'));
     app = await launchApp();
     // The main window shows after the splash; clicks need it on screen.
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     // Hear the log from here on, beside the root view.
     await app.execute(`window.__log = []; window.addEventListener('app-log', (e) => __log.push(e.detail.level + ' ' + e.detail.message));`);
   });

@@ -28,7 +28,7 @@ describe('document viewer', () => {
     // Looks like a PDF to the importer, but is no document.
     writeFileSync(join(folder, 'broken.pdf'), '%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 9 0 R >>\nthis is not a PDF body\n');
     app = await launchApp({ env: { DISPLAY: screen.display } });
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     app.setDialogs({ pick: [['ten.pdf', 'three.pdf', 'broken.pdf'].map((name) => join(folder, name))] });
     await app.click(await app.findByText('Import', 'header button'));
     await app.click(await app.findByText('Import File', 'button'));
@@ -244,7 +244,7 @@ describe('page thumbnail', () => {
     screen = await privateDisplay();
     // A screen of two device pixels per layout pixel.
     app = await launchApp({ env: { DISPLAY: screen.display, GDK_SCALE: '2' } });
-    await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
+    await app.waitUntilShown();
     app.setDialogs({ pick: [[path]] });
     await app.click(await app.findByText('Import', 'header button'));
     await app.click(await app.findByText('Import File', 'button'));
