@@ -4,10 +4,10 @@
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp, privateDisplay, scratchFolder } from '../../tests/e2e/harness.mjs';
+import { median } from '../support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const size = 50 * 1000 * 1000;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const screen = await privateDisplay();
 const app = await launchApp({ env: { DISPLAY: screen.display } });

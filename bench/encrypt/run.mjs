@@ -5,13 +5,12 @@
 //
 // The engine is TypeScript; Vite's server-side module loader runs it in Node as it is.
 
-import { spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { PDFDocument, PDFName, PDFString, StandardFonts } from 'pdf-lib';
-import { createServer } from 'vite';
+import { median, moduleLoader, runTool } from '../support.mjs';
 
 const PAGES = 500;
 const RUNS = Number(process.argv[2] ?? 7);
@@ -44,21 +43,9 @@ async function makeDocument() {
   return doc.save({ useObjectStreams: true });
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const runQpdf = (args) => runTool('qpdf', args);
 
-function runQpdf(args) {
-  const result = spawnSync('qpdf', args, { encoding: 'utf8' });
-  if (result.status !== 0) throw new Error(`qpdf ${args.join(' ')}: ${result.stderr}`);
-}
-
-const server = await createServer({
-  configFile: false,
-  root: process.cwd(),
-  logLevel: 'error',
-  appType: 'custom',
-  server: { middlewareMode: true, hmr: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await moduleLoader();
 try {
   const { encryptPdf } = await server.ssrLoadModule('/ui/security/encrypt/index.ts');
   const folder = mkdtempSync(join(tmpdir(), 'korvel-bench-encrypt-'));

@@ -6,13 +6,12 @@
 // The engine is TypeScript; Vite's server-side module loader runs it in Node as it is.
 // Ours reads each file from disk when it reaches it, as the handler does through the host.
 
-import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { createServer } from 'vite';
+import { median, moduleLoader, runTool } from '../support.mjs';
 
 const FILES = 20;
 const PAGES = 50;
@@ -33,22 +32,8 @@ async function makeDocument(fileNumber) {
   return doc.save();
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-function runTool(command, args) {
-  const result = spawnSync(command, args, { encoding: 'utf8' });
-  if (result.status !== 0) throw new Error(`${command} ${args.join(' ')}: ${result.stderr}`);
-  return result.stdout;
-}
-
-const server = await createServer({
-  configFile: false,
-  root: process.cwd(),
-  logLevel: 'error',
-  appType: 'custom',
-  server: { middlewareMode: true, hmr: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await moduleLoader();
 try {
   const { mergePdfs } = await server.ssrLoadModule('/ui/organize/merge/mergeEngine.ts');
   const folder = mkdtempSync(join(tmpdir(), 'korvel-bench-merge-'));

@@ -7,9 +7,9 @@ import { copyFileSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeDocument } from '../../tests/fixtures/viewer/make.mjs';
 import { launchApp, privateDisplay, scratchFolder } from '../../tests/e2e/harness.mjs';
+import { median } from '../support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const folder = scratchFolder('korvel-viewer-bench-');
 const first = await makeDocument(join(folder, 'first.pdf'), 1000);
 const second = join(folder, 'second.pdf');
