@@ -49,10 +49,6 @@ describe('advanced tools', () => {
   }
   // Select all and delete, as a user would: the field hears each key.
   const emptyField = async (css) => app.type(await app.find(css), '\uE009a\uE000\uE003');
-  async function pickDocument(name) {
-    await app.click(await app.find('[data-testid=document-picker]'));
-    await clickText(name, '[data-testid=document-list] *');
-  }
   async function openExport() {
     await clickText('Export', 'header button');
     await app.waitFor(`return document.querySelector('[data-testid=export-destination]') !== null;`);
@@ -133,13 +129,13 @@ describe('advanced tools', () => {
   });
 
   it('search on a damaged file fails quietly to the hint', async () => {
-    await pickDocument('broken.pdf');
+    await app.pickDocument('broken.pdf');
     await emptyField('[data-testid=search-input]');
     await app.type(await app.find('[data-testid=search-input]'), 'total\uE007');
     await app.waitFor(`return document.querySelector('[data-testid=search-panel] button:not([disabled])')?.textContent === 'Search';`);
     assert.equal(await textOf('[data-testid=search-hint]'), 'Enter a term to search across the entire document.');
     assert.equal(await app.execute(`return document.querySelector('[data-testid=search-results]');`), null);
-    await pickDocument('Report.PDF');
+    await app.pickDocument('Report.PDF');
   });
 
   it('rendering writes the selected pages as images into the picked folder', async () => {
@@ -189,9 +185,9 @@ describe('advanced tools', () => {
     assert.match((await logsSince()).at(-1), /^ERROR Render operation failed: .+/);
     await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
 
-    await pickDocument('broken.pdf');
+    await app.pickDocument('broken.pdf');
     await app.waitFor(`return document.querySelector('[data-testid=render-error]')?.textContent === 'Failed to load PDF';`);
-    await pickDocument('Report.PDF');
+    await app.pickDocument('Report.PDF');
     await app.waitFor(`return document.querySelector('[data-testid=render-grid]') !== null;`);
   });
 
@@ -240,7 +236,7 @@ describe('advanced tools', () => {
   });
 
   it('export of a damaged file copies it, but its page images fail inside the dialog', async () => {
-    await pickDocument('broken.pdf');
+    await app.pickDocument('broken.pdf');
     await openExport();
     assert.deepEqual(await exportNow(), ['success', `Successfully exported PDF to: ${join(folder, 'broken_exported.pdf')}`]);
     await setSelect('[data-testid=export-format]', 'JPEG');

@@ -50,10 +50,6 @@ describe('Compress tool', () => {
     await app.waitFor(`return document.querySelector('[data-testid=compress-options]') !== null;`);
   }
 
-  async function pickDocument(name) {
-    await app.click(await app.find('[data-testid=document-picker]'));
-    await clickText(name, '[data-testid=document-list] *');
-  }
 
   // Presses "Compress PDF" with the save dialog answered by `answer`; waits for the run to settle.
   async function compress(answer) {
@@ -146,7 +142,7 @@ describe('Compress tool', () => {
   });
 
   it('ends an empty source in the error state and writes nothing', async () => {
-    await pickDocument('empty.pdf');
+    await app.pickDocument('empty.pdf');
     await openTool();
     const out = join(folder, 'empty-out.pdf');
     const dialog = await compress([out]);
@@ -161,7 +157,7 @@ describe('Compress tool', () => {
   });
 
   it('finishes a run left going when the tool is switched away, without freeing the next panel early', async () => {
-    await pickDocument('long.pdf');
+    await app.pickDocument('long.pdf');
     await openTool();
     const first = join(folder, 'long-first.pdf');
     const second = join(folder, 'long-second.pdf');

@@ -56,10 +56,6 @@ describe('Encrypt tool', () => {
     await app.waitFor(`return document.querySelector('[data-testid=encrypt-options]') !== null;`);
   }
 
-  async function pickDocument(name) {
-    await app.click(await app.find('[data-testid=document-picker]'));
-    await clickText(name, '[data-testid=document-list] *');
-  }
 
   // Fills the panel, presses "Encrypt & Save", answers the save dialog and
   // returns the notices of the run (none when it was cancelled).
@@ -199,7 +195,7 @@ describe('Encrypt tool', () => {
   });
 
   it('shows an encrypted document as protected; its run asks for a path, fails and writes nothing', async () => {
-    await pickDocument('locked.pdf');
+    await app.pickDocument('locked.pdf');
     await statusIs('Document is Already Protected');
     assert.match(
       await textOf('[data-testid=encrypt-status]'),
@@ -211,7 +207,7 @@ describe('Encrypt tool', () => {
     assert.equal(savesSeen().at(-1).defaultPath, 'locked_secured.pdf');
     assert.equal(existsSync(out), false);
 
-    await pickDocument('Report.PDF');
+    await app.pickDocument('Report.PDF');
     await statusIs('Document is Unprotected');
   });
 });

@@ -140,6 +140,13 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
         await sleep(100);
       }
     },
+    /** Clicks the first element (within `css`) whose text includes `text`. */
+    clickText: async (text, css) => app.click(await app.findByText(text, css)),
+    /** Makes the named imported document the active one through the sidebar's picker. */
+    async pickDocument(name) {
+      await app.click(await app.find('[data-testid=document-picker]'));
+      await app.clickText(name, '[data-testid=document-list] *');
+    },
     /** Waits until the main window is on screen with the interface mounted. */
     waitUntilShown: () =>
       app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`),

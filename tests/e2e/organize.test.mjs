@@ -53,10 +53,6 @@ describe('Organize tools', () => {
     await app.click(await app.find(`[data-tool="${tool}"]`));
     await app.waitFor(`return document.querySelector(arguments[0]) !== null;`, { args: [`[data-testid=${view}]`] });
   }
-  async function pickDocument(name) {
-    await app.click(await app.find('[data-testid=document-picker]'));
-    await clickText(name, '[data-testid=document-list] *');
-  }
   const pagesRendered = (count) =>
     app.waitFor(`return document.querySelectorAll('[data-page-number][data-rendered=true]').length === arguments[0];`, { args: [count] });
   async function screenshot(name) {
@@ -130,7 +126,7 @@ describe('Organize tools', () => {
 
   it('Split: a source gone from the disk fails the run with the console hint', async () => {
     await openTool('Split', 'split-view');
-    await pickDocument('gone.pdf');
+    await app.pickDocument('gone.pdf');
     await pagesRendered(2);
     unlinkSync(files.gone);
     const out = scratchFolder('korvel-split-fail-');
@@ -143,7 +139,7 @@ describe('Organize tools', () => {
     const [line] = await logged();
     assert.match(line, /^ERROR Split operation failed: ./);
     assert.deepEqual(readdirSync(out), []);
-    await pickDocument('report.pdf');
+    await app.pickDocument('report.pdf');
   });
 
   it('Extract Pages: copies the picked pages into the file named in the save dialog', async () => {
@@ -165,7 +161,7 @@ describe('Organize tools', () => {
 
   it('Extract Pages: separate files, then the source rewritten without them after a yes', async () => {
     await openTool('Extract Pages', 'extract-view');
-    await pickDocument('Editable.PDF');
+    await app.pickDocument('Editable.PDF');
     await pagesRendered(3);
     await clickPage(2);
     await clickText('Extract as separate PDFs', 'label span');
@@ -185,7 +181,7 @@ describe('Organize tools', () => {
     assert.deepEqual(texts(join(out, 'Editable_page_2.pdf')), ['Editable.PDF page 2']);
     check(files.editable);
     assert.deepEqual(texts(files.editable), ['Editable.PDF page 1', 'Editable.PDF page 3']);
-    await pickDocument('report.pdf');
+    await app.pickDocument('report.pdf');
   });
 
   it('Arrange Pages: turned, inserted, moved and deleted cards make the saved file', async () => {

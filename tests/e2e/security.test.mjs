@@ -72,10 +72,6 @@ describe('Security tools', () => {
     await app.click(await app.find(`[data-tool="${tool}"]`));
     await app.waitFor(`return document.querySelector(arguments[0]) !== null;`, { args: [options] });
   }
-  async function pickDocument(name) {
-    await app.click(await app.find('[data-testid=document-picker]'));
-    await clickText(name, '[data-testid=document-list] *');
-  }
   // Presses the tool's start button with `answer` queued for the save dialog;
   // returns the dialog the host showed and the run's notices.
   async function runTool(button, busy, answer) {
@@ -166,13 +162,13 @@ describe('Security tools', () => {
     it('ends silently on a cancel; a damaged source fails and writes nothing', async () => {
       await openTool('Watermark', WATERMARK);
       assert.deepEqual((await runTool('Apply Watermark', '[data-testid=watermark-busy]', null)).notices, []);
-      await pickDocument('broken.pdf');
+      await app.pickDocument('broken.pdf');
       const out = join(folder, 'broken_watermarked.pdf');
       const { dialog, notices } = await runTool('Apply Watermark', '[data-testid=watermark-busy]', [out]);
       assert.equal(dialog.defaultPath, 'broken_watermarked.pdf');
       assert.deepEqual(notices, ['error Failed to apply watermark']);
       assert.equal(existsSync(out), false);
-      await pickDocument('Report.PDF');
+      await app.pickDocument('Report.PDF');
     });
   });
 
@@ -237,12 +233,12 @@ describe('Security tools', () => {
 
     it('fails on a damaged source and writes nothing', async () => {
       await openTool('Metadata', METADATA);
-      await pickDocument('broken.pdf');
+      await app.pickDocument('broken.pdf');
       const out = join(folder, 'broken_metadata.pdf');
       const { notices } = await runTool('Save Metadata', '[data-testid=metadata-busy]', [out]);
       assert.deepEqual(notices, ['error Failed to save metadata']);
       assert.equal(existsSync(out), false);
-      await pickDocument('Report.PDF');
+      await app.pickDocument('Report.PDF');
     });
   });
 
@@ -340,7 +336,7 @@ describe('Security tools', () => {
     it('a damaged document keeps the last preview, and its run fails without writing', async () => {
       await openLoaded();
       await drag(0, [100, 100], [300, 200]);
-      await pickDocument('broken.pdf');
+      await app.pickDocument('broken.pdf');
       await app.waitFor(`return !document.querySelector('[data-testid=redact-busy]');`);
       assert.equal(await boxCount(), 1);
       const out = join(folder, 'broken_redacted.pdf');
@@ -348,7 +344,7 @@ describe('Security tools', () => {
       assert.equal(dialog.defaultPath, 'broken_redacted.pdf');
       assert.deepEqual(notices, ['error Failed to redact document.']);
       assert.equal(existsSync(out), false);
-      await pickDocument('Report.PDF');
+      await app.pickDocument('Report.PDF');
     });
   });
 });
