@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import { rendererWorkerFile } from './ui/advanced/compress/rendererWorkerFile';
-import { ENGINE_FILES } from './ui/advanced/ocr/engine-files';
+import { ENGINE_FILES } from './ui/advanced/ocr/engineFiles';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const resolvePackageFile = createRequire(import.meta.url).resolve;

@@ -12,8 +12,9 @@ export GSETTINGS_BACKEND=memory
 echo "== host unit tests"
 (cd build && ctest --output-on-failure -j"$(nproc)") || failed+=(host)
 
-echo "== type check"
+echo "== type check and layers"
 npx tsc --noEmit -p tsconfig.json || failed+=(typecheck)
+node scripts/checkLayers.mjs ui || failed+=(layers)
 
 echo "== interface unit tests"
 npx vitest run || failed+=(interface)

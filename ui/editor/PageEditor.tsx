@@ -20,9 +20,10 @@ import {
   type SearchHighlight,
   type TextOverlay,
 } from './pageGeometry';
-import { NO_SELECTION, PAGE_EXTENSIONS, type PageEditorProps, type PageExtension, type PageFrame, type PageSelection } from './pageExtensions';
+import { PAGE_EXTENSIONS } from './pageExtensions';
+import { NO_SELECTION, type PageEditorProps, type PageExtension, type PageFrame, type PageSelection } from './pageFrame';
 
-export type { PageEditorProps } from './pageExtensions';
+export type { PageEditorProps } from './pageFrame';
 
 type TextContent = Awaited<ReturnType<Awaited<ReturnType<PDFDocumentProxy['getPage']>>['getTextContent']>>;
 

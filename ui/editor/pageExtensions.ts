@@ -2,60 +2,7 @@
 // hook run by every page editor, in this list's order, with the page's frame.
 // It may add pointer handlers to the page box and draw into the item layer,
 // above the original-text boxes. The list is fixed when the program is built.
-import type { Dispatch, HTMLAttributes, ReactNode, RefObject, SetStateAction } from 'react';
-import type { PageData, PageUpdater } from './editStore';
-import type { Box, SearchConfig, TextOverlay } from './pageGeometry';
-import type { PDFDocumentProxy } from '../shared/pageRender';
+import type { PageExtensionHook } from './pageFrame';
 import { usePageItems } from './items/usePageItems';
-
-export interface PageSelection {
-  selectedTextIds: readonly number[];
-  selectedImageIds: readonly number[];
-  selectedShapeIds: readonly number[];
-  selectedOverlayIds: readonly number[];
-}
-
-export const NO_SELECTION: PageSelection = {
-  selectedTextIds: [],
-  selectedImageIds: [],
-  selectedShapeIds: [],
-  selectedOverlayIds: [],
-};
-
-export interface PageEditorProps {
-  pdfDoc: PDFDocumentProxy;
-  pageNumber: number;
-  scale: number;
-  isActive: boolean;
-  triggerAddText: number;
-  pageData: PageData;
-  updatePageData: (pageNumber: number, updater: PageUpdater, commit?: boolean) => void;
-  searchConfig: SearchConfig;
-}
-
-/** What the frame offers its extensions. */
-export interface PageFrame extends PageEditorProps {
-  /** Page size in pixels at `scale`; 0 x 0 until read. */
-  pageBox: { width: number; height: number };
-  pageBoxRef: RefObject<HTMLDivElement | null>;
-  isRendered: boolean;
-  textOverlays: readonly TextOverlay[];
-  selection: PageSelection;
-  setSelection: Dispatch<SetStateAction<PageSelection>>;
-  /** Covers the given runs in white and removes their boxes; not an edit, not undone. */
-  hideOriginalText: (overlays: readonly TextOverlay[]) => void;
-  /** Covers the given runs in white and keeps their boxes; not an edit, not undone. */
-  coverOriginalText: (overlays: readonly TextOverlay[]) => void;
-  /** The colour of original text under a box, from the rendered canvas. */
-  sampleTextColor: (box: Box) => string;
-}
-
-export interface PageExtension {
-  pageBoxHandlers?: Omit<HTMLAttributes<HTMLDivElement>, 'children' | 'className' | 'style'>;
-  /** Drawn in the item layer after the original-text boxes. */
-  items?: ReactNode;
-}
-
-export type PageExtensionHook = (frame: PageFrame) => PageExtension;
 
 export const PAGE_EXTENSIONS: PageExtensionHook[] = [usePageItems];

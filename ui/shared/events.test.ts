@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { listen, sendEvent } from './events';
-import { useFakePage } from './fakePage';
+import { useFakePage } from '../testing/fakePage';
 
 useFakePage();
 
@@ -8,10 +8,10 @@ describe('event bus', () => {
   it('delivers synchronously, in registration order, the same detail to every listener', () => {
     const heard: string[] = [];
     const details: unknown[] = [];
-    listen('start-split', (d) => (heard.push('first'), details.push(d)));
-    listen('start-split', (d) => (heard.push('second'), details.push(d)));
+    listen('test-start', (d) => (heard.push('first'), details.push(d)));
+    listen('test-start', (d) => (heard.push('second'), details.push(d)));
     const config = { ranges: '1-2' };
-    sendEvent('start-split', config);
+    sendEvent('test-start', config);
     heard.push('after send');
     expect(heard).toEqual(['first', 'second', 'after send']);
     expect(details[0]).toBe(config);

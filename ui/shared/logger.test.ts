@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { listen } from './events';
-import { useFakePage } from './fakePage';
+import { useFakePage } from '../testing/fakePage';
 import { appLogger, type LogEntry } from './logger';
 
 useFakePage();

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../platform/host';
-import { fakeCopySteps } from './fakeCopySteps';
+import { fakeCopySteps } from '../testing/fakeCopySteps';
 import { oneAtATime, saveDerivedCopy, type SaveCopyJob } from './savedCopy';
 
 const doc: DocumentRecord = { name: 'Scan.PDF', size: '', date: '0', path: '/d', full_path: '/d/Scan.PDF', is_locked: false };

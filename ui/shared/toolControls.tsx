@@ -2,7 +2,7 @@
 // marker, and the full-width start button that greys and spins while busy.
 import { Check, Loader2, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { SMALL_CAPS_HEADING } from '../shell/ToolSidebar';
+import { SMALL_CAPS_HEADING } from './designTokens';
 
 export function ChoiceCard(props: { title: string; text: string; chosen: boolean; onChoose: () => void }) {
   return (

@@ -10,7 +10,8 @@ import { OptionsPanel } from './OptionsPanel';
 import { PasswordDialog } from './PasswordDialog';
 import { TitleBar } from './TitleBar';
 import { ToolSidebar } from './ToolSidebar';
-import { INITIAL_TOOL, type ToolId } from './tools';
+import { INITIAL_TOOL } from './tools';
+import type { ToolId } from '../shared/toolIds';
 import { Workspace } from './Workspace';
 
 export const STARTUP_LINE = 'Application initialized successfully. Backend engine: PDFium v98.';

@@ -3,21 +3,16 @@
 import { useCallback, useState, type ReactNode } from 'react';
 import { sendEvent } from '../shared/events';
 import { useBusEvent } from '../shared/useBusEvent';
+import type { BatchConfig } from '../advanced/batch';
 
-declare module '../shared/events' {
-  interface BusEvents {
-    'batch-progress': { processing: boolean };
-  }
-}
-
-export interface BatchPanelInputs<Config> {
-  onStartBatch: (config: Config) => void;
+export interface BatchPanelInputs {
+  onStartBatch: (config: BatchConfig) => void;
   isProcessing: boolean;
 }
 
-export function BatchPanelHost<Config>({ render }: { render: (inputs: BatchPanelInputs<Config>) => ReactNode }) {
+export function BatchPanelHost({ render }: { render: (inputs: BatchPanelInputs) => ReactNode }) {
   const [isProcessing, setIsProcessing] = useState(false);
   useBusEvent('batch-progress', (progress) => setIsProcessing(progress.processing));
-  const onStartBatch = useCallback((config: Config) => sendEvent('start-batch', config), []);
+  const onStartBatch = useCallback((config: BatchConfig) => sendEvent('start-batch', config), []);
   return <>{render({ onStartBatch, isProcessing })}</>;
 }

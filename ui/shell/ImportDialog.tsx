@@ -1,8 +1,8 @@
 import { fileMetadata, openDialog, scanFolderForPdfs, type DocumentRecord } from '../platform/host';
 import { importDateText } from './dates';
-import { DialogHeader, Overlay } from './Overlay';
+import { DialogHeader, Overlay } from '../shared/Overlay';
 import { addImportedRecords, pickedPaths } from './records';
-import type { Setter } from './routes';
+import type { Setter } from '../shared/workspaceInputs';
 
 export interface ImportDialogProps {
   onClose: () => void;

@@ -2,9 +2,10 @@ import { Info, Settings } from 'lucide-react';
 import { Fragment } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import { documentInfoDateText } from './dates';
-import { HeldStateProvider } from './heldState';
-import { TOOL_ROUTES, type OptionsInputs } from './routes';
-import { GREYED, SMALL_CAPS_HEADING } from './ToolSidebar';
+import { HeldStateProvider } from '../shared/heldState';
+import { TOOL_ROUTES } from './routes';
+import { type OptionsInputs } from '../shared/workspaceInputs';
+import { GREYED, SMALL_CAPS_HEADING } from '../shared/designTokens';
 
 function InfoRow({ label, value, fixedWidth }: { label: string; value: string; fixedWidth?: boolean }) {
   return (

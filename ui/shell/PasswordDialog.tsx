@@ -1,7 +1,7 @@
 import { CircleAlert, Lock } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import type { DocumentRecord } from '../platform/host';
-import { DialogHeader, Overlay } from './Overlay';
+import { DialogHeader, Overlay } from '../shared/Overlay';
 import { checkPassword, EMPTY_PASSWORD } from './unlock';
 
 export interface PasswordDialogProps {

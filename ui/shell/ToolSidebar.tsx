@@ -1,9 +1,11 @@
 import { ChevronDown } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import type { DocumentRecord } from '../platform/host';
+import { GREYED, SMALL_CAPS_HEADING } from '../shared/designTokens';
 import { sameDocument } from '../shared/documents';
-import type { Setter } from './routes';
-import { BOTTOM_TOOLS, TOOL_GROUPS, TOOL_ICONS, type ToolId } from './tools';
+import type { Setter } from '../shared/workspaceInputs';
+import { BOTTOM_TOOLS, TOOL_GROUPS, TOOL_ICONS } from './tools';
+import { type ToolId } from '../shared/toolIds';
 
 export interface ToolSidebarProps {
   activeTool: ToolId;
@@ -12,9 +14,6 @@ export interface ToolSidebarProps {
   activeDoc: DocumentRecord | null;
   setActiveDoc: Setter<DocumentRecord | null>;
 }
-
-export const GREYED = 'pointer-events-none opacity-40 grayscale';
-export const SMALL_CAPS_HEADING = 'text-[11px] font-semibold uppercase tracking-wider text-slate-500';
 
 function ToolEntry({ tool, active, onPick }: { tool: ToolId; active: boolean; onPick: (tool: ToolId) => void }) {
   const Icon = TOOL_ICONS[tool];

@@ -1,6 +1,7 @@
 import { Fragment } from 'react';
-import { HeldStateProvider } from './heldState';
-import { TOOL_ROUTES, WORKSPACE_HOOKS, type WorkspaceInputs } from './routes';
+import { HeldStateProvider } from '../shared/heldState';
+import { TOOL_ROUTES, WORKSPACE_HOOKS } from './routes';
+import { type WorkspaceInputs } from '../shared/workspaceInputs';
 
 function ActiveView(inputs: WorkspaceInputs) {
   for (const useHook of WORKSPACE_HOOKS) useHook(inputs);

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../platform/host';
 import { listen } from '../shared/events';
-import { useFakePage } from '../shared/fakePage';
+import { useFakePage } from '../testing/fakePage';
 import type { LogEntry } from '../shared/logger';
 import { addImportedRecords, pickedPaths } from './records';
 

@@ -1,7 +1,7 @@
 // Sorting an import's records into the document list and the unlock queue.
 import type { DocumentRecord } from '../platform/host';
 import { appLogger } from '../shared/logger';
-import type { Setter } from './routes';
+import type { Setter } from '../shared/workspaceInputs';
 
 export interface RecordSinks {
   setImportedDocs: Setter<DocumentRecord[]>;

@@ -1,8 +1,7 @@
 // What the workspace and the options column mount for each tool. A tool plugs
 // in by filling its line; an empty slot renders nothing.
-import type { Dispatch, ReactNode, SetStateAction } from 'react';
-import type { DocumentRecord } from '../platform/host';
-import type { LogEntry, LogFilters } from '../shared/logger';
+import type { ReactNode } from 'react';
+import type { OptionsInputs, WorkspaceInputs } from '../shared/workspaceInputs';
 import { ProductInfoOptions, ProductInfoView } from './help/ProductInfo';
 import { LogsOptions } from './logs/LogsOptions';
 import { LogsView } from './logs/LogsView';
@@ -11,7 +10,7 @@ import { DocumentViewer } from '../editor/DocumentViewer';
 import { EditPdfOptions } from '../editor/palette/EditPdfOptions';
 import { SearchPanel } from '../editor/search';
 import { NoDocument } from './NoDocument';
-import type { ToolId } from './tools';
+import type { ToolId } from '../shared/toolIds';
 import { SplitOptions, SplitView } from '../organize/split';
 import { ArrangeOptions, ArrangeView } from '../organize/arrange';
 import { ExtractOptions, ExtractView } from '../organize/extract';
@@ -26,33 +25,8 @@ import { WatermarkView } from '../security/watermark/WatermarkView';
 import { OcrOptions, OcrView } from '../advanced/ocr';
 import { RenderOptions, RenderView } from '../advanced/rendering';
 import { CompressOptions, CompressView } from '../advanced/compress';
-import { BatchOptions, BatchView, type BatchConfig } from '../advanced/batch';
+import { BatchOptions, BatchView } from '../advanced/batch';
 import { BatchPanelHost } from './BatchPanelHost';
-
-export type Setter<T> = Dispatch<SetStateAction<T>>;
-
-export interface WorkspaceInputs {
-  activeTool: ToolId;
-  activeDoc: DocumentRecord | null;
-  setActiveDoc: Setter<DocumentRecord | null>;
-  triggerAddText: number;
-  mergeQueue: DocumentRecord[];
-  setMergeQueue: Setter<DocumentRecord[]>;
-  setActiveTool: Setter<ToolId>;
-  logs: LogEntry[];
-  logFilters: LogFilters;
-}
-
-export interface OptionsInputs {
-  activeTool: ToolId;
-  activeDoc: DocumentRecord | null;
-  onAddText: () => void;
-  isDisabled: boolean;
-  logs: LogEntry[];
-  setLogs: Setter<LogEntry[]>;
-  logFilters: LogFilters;
-  setLogFilters: Setter<LogFilters>;
-}
 
 export interface ToolRoute {
   view?: (inputs: WorkspaceInputs) => ReactNode;
@@ -85,7 +59,7 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   OCR: { view: ({ activeDoc }) => <OcrView activeDoc={activeDoc} />, panel: () => <OcrOptions /> },
   'Batch Process': {
     view: ({ activeDoc }) => <BatchView activeDoc={activeDoc} />,
-    panel: () => <BatchPanelHost<BatchConfig> render={(inputs) => <BatchOptions {...inputs} />} />,
+    panel: () => <BatchPanelHost render={(inputs) => <BatchOptions {...inputs} />} />,
   },
   Compress: { view: ({ activeDoc }) => <CompressView activeDoc={activeDoc} />, panel: () => <CompressOptions /> },
   Rendering: { view: ({ activeDoc }) => <RenderView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <RenderOptions activeDoc={activeDoc} /> },

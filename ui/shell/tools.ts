@@ -1,4 +1,4 @@
-// The tool identifiers, which are also the sidebar captions, in sidebar order.
+// The sidebar's groups and icons for each tool.
 import {
   ArrowUpDown,
   Droplet,
@@ -18,27 +18,8 @@ import {
   Terminal,
   type LucideIcon,
 } from 'lucide-react';
+import type { ToolId } from '../shared/toolIds';
 
-export const TOOL_IDS = [
-  'Edit PDF',
-  'Merge',
-  'Split',
-  'Arrange Pages',
-  'Extract Pages',
-  'Watermark',
-  'Metadata',
-  'Encrypt',
-  'Redact',
-  'OCR',
-  'Batch Process',
-  'Compress',
-  'Rendering',
-  'Search',
-  'Product Info',
-  'Logs',
-] as const;
-
-export type ToolId = (typeof TOOL_IDS)[number];
 
 export const INITIAL_TOOL: ToolId = 'Edit PDF';
 

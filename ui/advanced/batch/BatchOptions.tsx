@@ -1,9 +1,9 @@
 import { Image as ImageIcon, Layers, Play, Type } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { openDialog } from '../../platform/host';
-import { imageFileName } from '../../security/watermark/watermark-tool';
+import { imageFileName } from '../../security/watermark/watermarkTool';
 import { BusyStartButton, LabelledField, PanelSection } from '../../shared/toolControls';
-import { initialBatchConfig, type BatchAction, type BatchConfig } from './batch-engine';
+import { initialBatchConfig, type BatchAction, type BatchConfig } from './batchEngine';
 
 const ACTIONS: Array<{ action: BatchAction; label: string }> = [
   { action: 'Watermark', label: 'Add Watermark' },

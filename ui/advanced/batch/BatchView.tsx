@@ -8,8 +8,7 @@ import { canvasSurfaces } from '../../shared/pageImage';
 import { openPdf } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
-import type { BatchConfig } from './batch-engine';
-import { runBatch } from './batch-tool';
+import { runBatch } from './batchTool';
 
 // One guard for the window's life: a run left going by a tool switch still
 // holds it, so a new view cannot start a second run beside it.
@@ -67,7 +66,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
 
   // The options column's wrapper sends the panel's settings whole.
   useBusEvent('start-batch', (detail) =>
-    void startRun(files, detail as BatchConfig, {
+    void startRun(files, detail, {
       askFolder: (title) => openDialog({ directory: true, multiple: false, title }),
       read: readFile,
       write: writeFile,

@@ -1,3 +1,3 @@
 export { BatchOptions } from './BatchOptions';
 export { BatchView } from './BatchView';
-export type { BatchConfig } from './batch-engine';
+export type { BatchConfig } from './batchEngine';

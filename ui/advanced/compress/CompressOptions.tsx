@@ -3,8 +3,8 @@ import { useEffect, useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { BusyStartButton, ChoiceCard } from '../../shared/toolControls';
-import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
-import { initialCompressConfig, type CompressConfig, type CompressPreset } from './compress-tool';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { initialCompressConfig, type CompressConfig, type CompressPreset } from './compressTool';
 
 const PRESET_CARDS: Array<{ preset: CompressPreset; caption: string; explanation: string }> = [
   {

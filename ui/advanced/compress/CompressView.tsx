@@ -1,6 +1,6 @@
 import { ArrowRight, CircleCheck, CircleX, FileArchive, Loader2, Minimize2 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { PageThumbnail } from '../../editor/PageThumbnail';
+import { PageThumbnail } from '../../shared/PageThumbnail';
 import { writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
 import { listen, notify, sendEvent } from '../../shared/events';
@@ -19,7 +19,7 @@ import {
   type CompressRunSteps,
   type RunState,
   type RunStats,
-} from './compress-tool';
+} from './compressTool';
 import { compressPdf } from './compressPdf';
 
 const LABEL = 'text-[11px] font-semibold uppercase tracking-wider text-slate-500';

@@ -1,7 +1,7 @@
 import { execFileSync } from 'node:child_process';
 import { degrees, PDFDocument, rgb } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { pageGeometry, pageTexts, pdfInfo, qpdfCheck } from '../../shared/testReaders';
+import { pageGeometry, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import {
   compressPdf,
   CompressionError,
@@ -11,7 +11,7 @@ import {
   type CompressionProgress,
   type CompressionResult,
 } from './compressPdf';
-import { drawRawPicture, makePdf, nodeEnvironment, scratch, tinyPdf, writeTemp } from './test-support';
+import { drawRawPicture, makePdf, nodeEnvironment, scratch, tinyPdf, writeTemp } from '../../testing/compressTestSupport';
 
 const MIB = 1048576;
 let folder: string;

@@ -5,7 +5,7 @@ import { documentsFolder } from '../../shared/folders';
 import { appLogger } from '../../shared/logger';
 import { canvasSurfaces } from '../../shared/pageImage';
 import { openPdf } from '../../shared/pdfjs';
-import { DialogHeader, Overlay } from '../../shell/Overlay';
+import { DialogHeader, Overlay } from '../../shared/Overlay';
 import {
   browseRequest,
   documentDestination,
@@ -17,7 +17,7 @@ import {
   type ExportFormat,
   type ExportQuality,
   type ExportStatus,
-} from './export-tool';
+} from './exportTool';
 
 export interface ExportDialogProps {
   onClose: () => void;

@@ -3,9 +3,9 @@ import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { BusyStartButton, ChoiceCard } from '../../shared/toolControls';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
 import { OCR_LANGUAGES } from './languages';
-import { initialOcrConfig, type OcrConfig, type OcrOutputFormat } from './ocr-tool';
+import { initialOcrConfig, type OcrConfig, type OcrOutputFormat } from './ocrTool';
 
 const FORMAT_CARDS: Array<{ format: OcrOutputFormat; title: string; text: string }> = [
   { format: 'pdf', title: 'Searchable PDF', text: 'Creates a copy of the PDF with selectable and searchable text overlay.' },

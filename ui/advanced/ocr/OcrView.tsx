@@ -1,6 +1,6 @@
 import { CheckCircle2, Loader2, ScanText } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { PageThumbnail } from '../../editor/PageThumbnail';
+import { PageThumbnail } from '../../shared/PageThumbnail';
 import { saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
 import { notify, sendEvent } from '../../shared/events';
@@ -17,7 +17,7 @@ import {
   type OcrRunState,
   type OcrRunSteps,
   type OcrSource,
-} from './ocr-tool';
+} from './ocrTool';
 import { createRecognizer } from './recognizer';
 
 // Two pixels per point: 144 dots per inch for the recogniser.

@@ -1,8 +1,8 @@
 // The recognition library's worker for one run, loaded from the program's own
 // files (and, for languages that do not ship, their data over TLS).
 import { createWorker, OEM } from 'tesseract.js';
-import { engineLocations } from './engine-files';
-import { wordsOf, type Recognizer, type RecognizerLog } from './ocr-tool';
+import { engineLocations } from './engineFiles';
+import { wordsOf, type Recognizer, type RecognizerLog } from './ocrTool';
 
 export async function createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer> {
   const worker = await createWorker(language, OEM.LSTM_ONLY, {

@@ -2,8 +2,8 @@ import { Download, Image, Palette, SlidersHorizontal, type LucideIcon } from 'lu
 import { useState, type ReactNode } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
-import { BACKGROUNDS, RENDER_SCALES, renderConfig, type RenderFormat } from './render-tool';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { BACKGROUNDS, RENDER_SCALES, renderConfig, type RenderFormat } from './renderTool';
 
 const FORMATS: Array<{ value: RenderFormat; label: string; line: string }> = [
   { value: 'PNG', label: 'PNG (Lossless)', line: 'Best quality, supports transparency' },

@@ -9,8 +9,8 @@ import { openPdf } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
-import { PageThumbnail } from '../../editor/PageThumbnail';
-import { runRender } from './render-tool';
+import { PageThumbnail } from '../../shared/PageThumbnail';
+import { runRender } from './renderTool';
 
 export const LOAD_FAILED = 'Failed to load PDF';
 

@@ -2,7 +2,7 @@
 // number, the style patches of the palette and what one Delete press removes.
 // Plain functions over the edit store's values; the page editor calls them.
 import type { PageData, ShapeType, UserImage, UserShape, UserText } from '../editStore';
-import type { PageSelection } from '../pageExtensions';
+import type { PageSelection } from '../pageFrame';
 import type { TextOverlay } from '../pageGeometry';
 import type { ItemBox } from './geometry';
 import type { TextAlign, TextStylePatch } from './editorEvents';

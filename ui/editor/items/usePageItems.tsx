@@ -6,7 +6,7 @@ import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { sendEvent } from '../../shared/events';
 import { useBusEvent } from '../../shared/useBusEvent';
 import type { PageData, ShapeType, UserImage, UserShape, UserText } from '../editStore';
-import type { PageExtension, PageFrame } from '../pageExtensions';
+import type { PageExtension, PageFrame } from '../pageFrame';
 import {
   dragChange,
   drawnShapeBox,

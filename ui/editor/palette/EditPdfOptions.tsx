@@ -32,8 +32,8 @@ import {
 import { useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { openDialog, readFile } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { useHeldState } from '../../shell/heldState';
-import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
+import { useHeldState } from '../../shared/heldState';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
 import type { ShapeType } from '../editStore';
 import {
   PAGE_NUMBER_FORMATS,

@@ -1,6 +1,6 @@
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
-import { openInNode } from '../../shared/pdfjsNode';
+import { openInNode } from '../../testing/pdfjsNode';
 import { findHits, markedParts, pageTextOf, searchDocument, snippetAt } from './searchEngine';
 
 const loose = { matchCase: false, wholeWord: false };

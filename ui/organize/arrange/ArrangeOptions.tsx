@@ -1,7 +1,8 @@
 import { CheckCircle, FilePlus, FileText } from 'lucide-react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection, StartButton } from '../../shared/PagePicker';
+import { OptionSection } from '../../shared/OptionSection';
+import { PageGridStartButton } from '../../shared/PageGridStartButton';
 
 const ADD_BUTTON =
   'flex h-9 w-full items-center gap-2 rounded border border-[#d4d4d8] bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-slate-50';
@@ -27,9 +28,9 @@ export function ArrangeOptions({ activeDoc }: { activeDoc: DocumentRecord | null
         </div>
       </OptionSection>
 
-      <StartButton icon={CheckCircle} disabled={!activeDoc} onClick={() => sendEvent('arrange-save')}>
+      <PageGridStartButton icon={CheckCircle} disabled={!activeDoc} onClick={() => sendEvent('arrange-save')}>
         Apply Changes
-      </StartButton>
+      </PageGridStartButton>
     </div>
   );
 }

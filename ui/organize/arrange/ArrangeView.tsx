@@ -1,9 +1,14 @@
 import { LayoutGrid, RotateCw, Trash2 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
-import { PageThumbnail } from '../../editor/PageThumbnail';
+import { PageThumbnail } from '../../shared/PageThumbnail';
 import { openDialog, readFile, saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { PDF_FILTERS } from '../../shared/fileRecords';
-import { BusyLayer, GridBox, HeadingButton, LoadError, NoDocumentPrompt, ToolHeading } from '../../shared/PagePicker';
+import { GridBox } from '../../shared/GridBox';
+import { GridBusyLayer } from '../../shared/GridBusyLayer';
+import { HeadingButton } from '../../shared/HeadingButton';
+import { LoadError } from '../../shared/LoadError';
+import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
+import { ToolHeading } from '../../shared/ToolHeading';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
 import { openPdf } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
@@ -232,7 +237,7 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
           </>
         )}
       </ToolHeading>
-      <GridBox overlay={(loading || running) && <BusyLayer text="Processing..." />}>
+      <GridBox overlay={(loading || running) && <GridBusyLayer text="Processing..." />}>
         {loadError ? (
           <LoadError text={loadError} />
         ) : (

@@ -2,9 +2,9 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { degrees, PDFDocument, PDFName, PDFNumber, StandardFonts } from 'pdf-lib';
 import { describe, expect, it, vi } from 'vitest';
-import { pageGeometry, pageTexts, pdfInfo, qpdfCheck } from '../../shared/testReaders';
+import { pageGeometry, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { encryptPdf } from '../../security/encrypt';
-import { makePdf, scratch } from '../merge/test-support';
+import { makePdf, scratch } from '../../testing/mergeTestSupport';
 import {
   arrangedPdf,
   blankCard,

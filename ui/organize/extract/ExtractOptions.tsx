@@ -2,7 +2,8 @@ import { FileOutput } from 'lucide-react';
 import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection, StartButton } from '../../shared/PagePicker';
+import { OptionSection } from '../../shared/OptionSection';
+import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { initialExtractConfig, type ExtractConfig, type ExtractMode } from './extractTool';
 
 const MODES: Array<{ mode: ExtractMode; caption: string; hint: string }> = [
@@ -52,9 +53,9 @@ export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null
         </label>
       </OptionSection>
 
-      <StartButton icon={FileOutput} disabled={!activeDoc} onClick={() => sendEvent('start-extract', { ...config })}>
+      <PageGridStartButton icon={FileOutput} disabled={!activeDoc} onClick={() => sendEvent('start-extract', { ...config })}>
         Extract Pages
-      </StartButton>
+      </PageGridStartButton>
     </div>
   );
 }

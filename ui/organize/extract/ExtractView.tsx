@@ -3,12 +3,13 @@ import { useMemo, useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
 import { PDF_FILTERS } from '../../shared/fileRecords';
-import { NoDocumentPrompt, PagePickerFrame } from '../../shared/PagePicker';
+import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
+import { PagePickerFrame } from '../../shared/PagePickerFrame';
 import { oneAtATime } from '../../shared/runs';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePagePicker } from '../../shared/usePagePicker';
-import { FOLDER_TITLE, runExtract, SAVE_TITLE, type ExtractConfig } from './extractTool';
+import { FOLDER_TITLE, runExtract, SAVE_TITLE } from './extractTool';
 
 const LOAD_TEXTS = { failureLog: 'Failed to load PDF for extract:', failureText: 'Failed to load document for extracting.' };
 
@@ -20,7 +21,7 @@ export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null })
   useBusEvent('start-extract', (detail) => {
     // After a failed load the opened document is the one before: its pages are not this document's.
     if (!activeDoc || !picker.pdfDoc || picker.loadError) return;
-    void start(activeDoc, picker.selection, detail as ExtractConfig, {
+    void start(activeDoc, picker.selection, detail, {
       alert: (message) => window.alert(message),
       confirm: async (message) => (await window.confirm(message)) === true,
       askSavePath: (name) => askPdfSavePath(SAVE_TITLE, name, PDF_FILTERS[0]),

@@ -2,10 +2,10 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
-import { useFakePage } from '../../shared/fakePage';
-import { pageTexts, pdfInfo, qpdfCheck } from '../../shared/testReaders';
+import { useFakePage } from '../../testing/fakePage';
+import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { encryptPdf } from '../../security/encrypt';
-import { makePdf, scratch } from '../merge/test-support';
+import { makePdf, scratch } from '../../testing/mergeTestSupport';
 import {
   ALL_PAGES_MESSAGE,
   DELETE_QUESTION,

@@ -14,6 +14,12 @@ export interface ExtractConfig {
   deleteAfter: boolean;
 }
 
+declare module '../../shared/events' {
+  interface BusEvents {
+    'start-extract': ExtractConfig;
+  }
+}
+
 export const initialExtractConfig = (): ExtractConfig => ({ mode: 'single', deleteAfter: false });
 
 export const SAVE_TITLE = 'Save Extracted PDF';

@@ -1,7 +1,7 @@
 import { Maximize, Merge, SlidersHorizontal, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { sendEvent } from '../../shared/events';
-import { useHeldState } from '../../shell/heldState';
+import { useHeldState } from '../../shared/heldState';
 import { ORIGINAL_SIZES, PAGE_SIZE_CHOICES, type MergeConfig } from './mergeEngine';
 
 /** The panel's values when the window opens; they last for its life. */

@@ -2,8 +2,8 @@ import { FilePlus, Trash2 } from 'lucide-react';
 import type { DragEvent } from 'react';
 import { openDialog, type DocumentRecord } from '../../platform/host';
 import { PDF_FILTERS, recordsForNewPaths } from '../../shared/fileRecords';
-import { useHeldState } from '../../shell/heldState';
-import type { Setter } from '../../shell/routes';
+import { useHeldState } from '../../shared/heldState';
+import type { Setter } from '../../shared/workspaceInputs';
 import { removeFromQueue } from './removal';
 import { dragSource, moveItem } from './reorder';
 

@@ -1,5 +1,5 @@
 // The "Merge" tool as the workspace and the options column mount it.
-import type { WorkspaceInputs } from '../../shell/routes';
+import type { WorkspaceInputs } from '../../shared/workspaceInputs';
 import { MergeView } from './MergeView';
 import { useMergeBusy } from './useMergeHandler';
 

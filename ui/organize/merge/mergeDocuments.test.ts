@@ -4,12 +4,12 @@ import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { listen } from '../../shared/events';
-import { useFakePage } from '../../shared/fakePage';
+import { useFakePage } from '../../testing/fakePage';
 import type { LogEntry } from '../../shared/logger';
-import type { ToolId } from '../../shell/tools';
+import type { ToolId } from '../../shared/toolIds';
 import { FAILURE_TEXT, mergeDocuments, RESULT_NAME, type MergeHost } from './mergeDocuments';
 import { A4, LETTER, ORIGINAL_SIZES, type MergeConfig } from './mergeEngine';
-import { makePdf, run, scratch, writeTemp } from './test-support';
+import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';
 
 useFakePage();
 

@@ -4,8 +4,8 @@
 import { joinPath, readFile, tempFolder, writeFile, type DocumentRecord } from '../../platform/host';
 import { makeFileRecord } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
-import type { Setter } from '../../shell/routes';
-import type { ToolId } from '../../shell/tools';
+import type { Setter } from '../../shared/workspaceInputs';
+import type { ToolId } from '../../shared/toolIds';
 import { DEFAULT_MERGE_CONFIG, mergePdfs, type MergeConfig } from './mergeEngine';
 import { failureText } from '../../shared/errors';
 

@@ -12,7 +12,7 @@ import {
 } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { A4, LETTER, fitCentred, mergePdfs, ORIGINAL_SIZES, type PageSize } from './mergeEngine';
-import { makePdf, source } from './test-support';
+import { makePdf, source } from '../../testing/mergeTestSupport';
 
 const options = (over: Partial<Parameters<typeof mergePdfs>[1]> = {}) => ({
   addBookmarks: false,

@@ -1,7 +1,7 @@
 // The workspace's hold on the merge: its busy flag and the `start-merge`
 // listener, alive for as long as the workspace, whatever tool is active.
-import { useHeldState } from '../../shell/heldState';
-import type { WorkspaceInputs } from '../../shell/routes';
+import { useHeldState } from '../../shared/heldState';
+import type { WorkspaceInputs } from '../../shared/workspaceInputs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { mergeDocuments } from './mergeDocuments';
 

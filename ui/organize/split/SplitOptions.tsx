@@ -2,7 +2,8 @@ import { Scissors } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection, StartButton } from '../../shared/PagePicker';
+import { OptionSection } from '../../shared/OptionSection';
+import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { everyNFromText, initialSplitConfig, type SplitConfig, type SplitMode } from './splitTool';
 
 const FIELD =
@@ -81,9 +82,9 @@ export function SplitOptions({ activeDoc }: { activeDoc: DocumentRecord | null }
         </label>
       </OptionSection>
 
-      <StartButton icon={Scissors} disabled={!activeDoc} onClick={() => sendEvent('start-split', { ...config })}>
+      <PageGridStartButton icon={Scissors} disabled={!activeDoc} onClick={() => sendEvent('start-split', { ...config })}>
         Start Split
-      </StartButton>
+      </PageGridStartButton>
     </div>
   );
 }

@@ -2,11 +2,12 @@ import { Scissors } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
-import { NoDocumentPrompt, PagePickerFrame } from '../../shared/PagePicker';
+import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
+import { PagePickerFrame } from '../../shared/PagePickerFrame';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePagePicker } from '../../shared/usePagePicker';
-import { FOLDER_TITLE, runSplit, type SplitConfig } from './splitTool';
+import { FOLDER_TITLE, runSplit } from './splitTool';
 
 const LOAD_TEXTS = { failureLog: 'Failed to load PDF for split:', failureText: 'Failed to load document for splitting.' };
 
@@ -15,8 +16,7 @@ export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [running, setRunning] = useState(false);
 
   const start = useMemo(() => oneAtATime(runSplit, () => console.warn('A split is already running; the new request was refused.')), []);
-  useBusEvent('start-split', (detail) => {
-    const config = detail as SplitConfig;
+  useBusEvent('start-split', (config) => {
     // After a failed load the opened document is the one before: its pages are not this document's.
     if (!activeDoc || !picker.pdfDoc || picker.loadError) return;
     void start({ doc: activeDoc, pageCount: picker.pageCount, selection: picker.selection }, config, {

@@ -3,10 +3,10 @@ import { join } from 'node:path';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { listen } from '../../shared/events';
-import { useFakePage } from '../../shared/fakePage';
-import { pageTexts, pdfInfo, qpdfCheck } from '../../shared/testReaders';
+import { useFakePage } from '../../testing/fakePage';
+import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { encryptPdf } from '../../security/encrypt';
-import { makePdf, scratch } from '../merge/test-support';
+import { makePdf, scratch } from '../../testing/mergeTestSupport';
 import {
   everyNFromText,
   FAILURE_MESSAGE,

@@ -18,6 +18,12 @@ export interface SplitConfig {
   filenamePattern: string;
 }
 
+declare module '../../shared/events' {
+  interface BusEvents {
+    'start-split': SplitConfig;
+  }
+}
+
 export const initialSplitConfig = (): SplitConfig => ({
   mode: 'range',
   rangeInput: '',

@@ -1,8 +1,8 @@
 import { Copy, Key, MessageSquare, PenTool, Printer, ShieldCheck, type LucideIcon } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
-import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
-import { initialEncryptConfig, recommendsOwnerPassword, type EncryptConfig, type EncryptPermissions } from './encrypt-tool';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { initialEncryptConfig, recommendsOwnerPassword, type EncryptConfig, type EncryptPermissions } from './encryptTool';
 
 const PERMISSION_ROWS: Array<{ label: string; icon: LucideIcon; flag: keyof EncryptPermissions }> = [
   { label: 'Allow Printing', icon: Printer, flag: 'allowPrinting' },

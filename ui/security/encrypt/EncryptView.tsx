@@ -6,7 +6,7 @@ import { notify } from '../../shared/events';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
-import { isProtected, oneRunAtATime, SAVE_TITLE } from './encrypt-tool';
+import { isProtected, oneRunAtATime, SAVE_TITLE } from './encryptTool';
 
 function ProtectedCard() {
   return (

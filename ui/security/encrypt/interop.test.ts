@@ -3,7 +3,7 @@
 import { PDFArray, PDFDict, PDFName, PDFString, type PDFHexString } from 'pdf-lib';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { encryptPdf } from './index';
-import { makeDocument, PAGE_TEXT, rawObjects, readTemp, run, writeTemp, type FixtureOptions } from './test-support';
+import { makeDocument, PAGE_TEXT, rawObjects, readTemp, run, writeTemp, type FixtureOptions } from '../../testing/encryptTestSupport';
 
 type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');
 let pdfjs: PdfJs;

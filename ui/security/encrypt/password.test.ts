@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { PasswordEncodingError } from './errors';
 import { inRanges, padRc4Password, PASSWORD_PADDING, prepareAes256Password, UNSTABLE_CHARACTERS } from './password';
-import { TABLE_A_1 } from './stringprep-tables';
+import { TABLE_A_1 } from './stringprepTables';
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 const bytes = (...values: number[]) => new Uint8Array(values);

@@ -13,7 +13,7 @@ import {
   TABLE_C_9,
   TABLE_D_1,
   TABLE_D_2,
-} from './stringprep-tables';
+} from './stringprepTables';
 
 /** The 32-byte padding string of the standard security handler (Algorithm 2, step a). */
 export const PASSWORD_PADDING: Uint8Array = new Uint8Array([

@@ -2,8 +2,8 @@ import { RotateCcw, Save, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
-import { initialMetadataConfig, type MetadataConfig } from './metadata-engine';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { initialMetadataConfig, type MetadataConfig } from './metadataEngine';
 
 const CHECKS: Array<{ key: keyof MetadataConfig; label: string; hint: string }> = [
   { key: 'updateModificationDate', label: 'Update Modification Date', hint: 'Set current time on save' },

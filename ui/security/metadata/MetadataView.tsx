@@ -16,8 +16,8 @@ import {
   type FileInformation,
   type MetadataConfig,
   type MetadataFields,
-} from './metadata-engine';
-import { runMetadataSave, SAVE_TITLE } from './metadata-tool';
+} from './metadataEngine';
+import { runMetadataSave, SAVE_TITLE } from './metadataTool';
 
 const FIELDS: Array<{ key: keyof MetadataFields; label: string; placeholder: string; wide?: boolean; grey?: boolean }> = [
   { key: 'title', label: 'Title', placeholder: 'Document Title' },

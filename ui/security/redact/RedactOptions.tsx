@@ -2,8 +2,8 @@ import { Check, Eraser, Palette, SquareDashed } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
-import { initialRedactConfig, textIsBlack, type RedactConfig } from './redact-engine';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { initialRedactConfig, textIsBlack, type RedactConfig } from './redactEngine';
 
 const SWATCHES = [
   { color: '#000000', name: 'Black' },

@@ -1,9 +1,9 @@
 import { Trash2 } from 'lucide-react';
 import { useRef, useState, type MouseEvent } from 'react';
-import { PageThumbnail } from '../../editor/PageThumbnail';
+import { PageThumbnail } from '../../shared/PageThumbnail';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
-import { FRAME_HEIGHT, FRAME_WIDTH, textIsBlack, type RedactBox, type RedactConfig } from './redact-engine';
-import { boxFromDrag, type FramePoint } from './redact-tool';
+import { FRAME_HEIGHT, FRAME_WIDTH, textIsBlack, type RedactBox, type RedactConfig } from './redactEngine';
+import { boxFromDrag, type FramePoint } from './redactTool';
 
 export interface RedactPageOverlayProps {
   pageIndex: number;

@@ -8,9 +8,9 @@ import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreviewDocument } from '../../shared/usePreviewDocument';
-import { initialRedactConfig, type RedactBox, type RedactConfig, type RedactEnvironment } from './redact-engine';
+import { initialRedactConfig, type RedactBox, type RedactConfig, type RedactEnvironment } from './redactEngine';
 import { RedactPageOverlay } from './RedactPageOverlay';
-import { newBoxId, pageAtScroll, runRedact, SAVE_TITLE, zoomIn, zoomOut } from './redact-tool';
+import { newBoxId, pageAtScroll, runRedact, SAVE_TITLE, zoomIn, zoomOut } from './redactTool';
 
 /** Redacted pages are drawn with the interface's PDF.js on the page's canvases. */
 const pagePictures: RedactEnvironment = { open: (bytes) => openPdf(bytes).promise, surfaces: canvasSurfaces };

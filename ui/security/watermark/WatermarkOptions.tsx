@@ -3,9 +3,9 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { openDialog } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { SMALL_CAPS_HEADING } from '../../shell/ToolSidebar';
-import { initialWatermarkConfig, type WatermarkConfig } from './watermark-engine';
-import { IMAGE_FILTERS, imageFileName } from './watermark-tool';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { initialWatermarkConfig, type WatermarkConfig } from './watermarkEngine';
+import { IMAGE_FILTERS, imageFileName } from './watermarkTool';
 
 const FONT_CHOICES = [
   { label: 'Helvetica', value: 'Helvetica' },

@@ -7,9 +7,9 @@ import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { usePreviewDocument } from '../../shared/usePreviewDocument';
-import { PageThumbnail } from '../../editor/PageThumbnail';
-import { gridCell, type WatermarkConfig } from './watermark-engine';
-import { imageDataUrl, runWatermark, SAVE_TITLE } from './watermark-tool';
+import { PageThumbnail } from '../../shared/PageThumbnail';
+import { gridCell, type WatermarkConfig } from './watermarkEngine';
+import { imageDataUrl, runWatermark, SAVE_TITLE } from './watermarkTool';
 
 const PREVIEW_WIDTH = 800;
 const CSS_FONTS: Record<string, string> = {

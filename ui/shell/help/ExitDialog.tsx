@@ -1,6 +1,6 @@
 import { Info } from 'lucide-react';
 import { appWindow } from '../../platform/host';
-import { DialogHeader, Overlay } from '../Overlay';
+import { DialogHeader, Overlay } from '../../shared/Overlay';
 
 // Closing the main window ends the program. The request is not waited for; a
 // refused one leaves the window and this dialog as they are.

@@ -1,5 +1,5 @@
 import { BookOpen, Keyboard, Layers, LifeBuoy, PenTool, Search, Shield, Zap, type LucideIcon } from 'lucide-react';
-import { DialogHeader, Overlay } from '../Overlay';
+import { DialogHeader, Overlay } from '../../shared/Overlay';
 import { ExternalLink } from './ExternalLink';
 import { MAKER_SUPPORT } from './product';
 

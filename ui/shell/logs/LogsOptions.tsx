@@ -1,7 +1,7 @@
 import { Download, Terminal, Trash2 } from 'lucide-react';
 import type { LogEntry, LogFilters } from '../../shared/logger';
-import type { Setter } from '../routes';
-import { SMALL_CAPS_HEADING } from '../ToolSidebar';
+import type { Setter } from '../../shared/workspaceInputs';
+import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
 import { exportLogs } from './exportLogs';
 
 export interface LogsOptionsProps {

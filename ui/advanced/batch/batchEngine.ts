@@ -1,0 +1,107 @@
+// The batch tool's settings, its output names and the one piece of PDF work
+// that is its own: the batch watermark, drawn the same way on every file. The
+// other actions call the encryption, compression and page-image engines.
+import { degrees, PDFDocument, StandardFonts } from 'pdf-lib';
+import type { CompressionPreset } from '../compress/compressPdf';
+import type { EncryptPdfOptions } from '../../security/encrypt';
+import { isPngPath, type WatermarkImage } from '../../security/watermark/watermarkEngine';
+import { hexColor } from '../../shared/colors';
+import { suggestName } from '../../shared/names';
+
+export type BatchAction = 'Watermark' | 'Encrypt' | 'Compress' | 'Render';
+
+/** The detail of `start-batch`: every key is always present, whatever the action. */
+export interface BatchConfig {
+  action: BatchAction;
+  watermarkType: 'Text' | 'Image';
+  watermarkText: string;
+  /** "#rrggbb". */
+  watermarkColor: string;
+  /** A PNG or JPEG file, or empty. */
+  watermarkImagePath: string;
+  encryptPassword: string;
+  encryptOwnerPassword: string;
+  compressQuality: 'High' | 'Medium' | string;
+  renderDpi: 72 | 300;
+}
+
+declare module '../../shared/events' {
+  interface BusEvents {
+    'start-batch': BatchConfig;
+    'batch-progress': { processing: boolean };
+  }
+}
+
+export const initialBatchConfig = (): BatchConfig => ({
+  action: 'Watermark',
+  watermarkType: 'Text',
+  watermarkText: 'CONFIDENTIAL',
+  watermarkColor: '#000000',
+  watermarkImagePath: '',
+  encryptPassword: '',
+  encryptOwnerPassword: '',
+  compressQuality: 'Medium',
+  renderDpi: 300,
+});
+
+export const BATCH_PDF_SUFFIXES: Record<Exclude<BatchAction, 'Render'>, string> = {
+  Watermark: '_watermarked.pdf',
+  Encrypt: '_encrypted.pdf',
+  Compress: '_compressed.pdf',
+};
+
+/** Report.PDF gives Report_encrypted.pdf for "Encrypt". */
+export const batchOutputName = (name: string, action: Exclude<BatchAction, 'Render'>) => suggestName(name, BATCH_PDF_SUFFIXES[action]);
+
+/** Report.PDF page 2 gives Report_page2.png. */
+export const batchPageName = (name: string, page: number) => suggestName(name, `_page${page}.png`);
+
+/** Outputs go to the folder text, "/" and the name, as the folder was picked. */
+export const batchOutputPath = (folder: string, name: string) => `${folder}/${name}`;
+
+/**
+ * The engine preset behind the panel's quality: "High" ("Light Compression")
+ * only re-saves the structure, anything else is the engine's balanced preset.
+ */
+export const compressPresetFor = (quality: string): CompressionPreset => (quality === 'High' ? 'lossless' : 'balanced');
+
+/** The encryption engine's options: AES-256, and the owner password only when one was given. */
+export function batchEncryptOptions(config: BatchConfig): EncryptPdfOptions {
+  return config.encryptOwnerPassword === ''
+    ? { algorithm: 'AES-256' }
+    : { algorithm: 'AES-256', ownerPassword: config.encryptOwnerPassword };
+}
+
+const TEXT_SIZE = 40;
+const OPACITY = 0.3;
+const IMAGE_SCALE = 0.5;
+const TURN = degrees(45);
+
+/**
+ * The source with the batch watermark on every page: the text from a quarter
+ * of the width at mid-height, or the picture at half its pixel size around the
+ * centre, both turned 45 degrees anticlockwise about their start. An image
+ * watermark without a picture re-saves the file unstamped. A picture that
+ * cannot be embedded rejects, so that file fails instead of passing unstamped.
+ */
+export async function stampBatchWatermark(source: Uint8Array, config: BatchConfig, image: WatermarkImage | null): Promise<Uint8Array> {
+  const doc = await PDFDocument.load(source);
+  if (config.watermarkType === 'Text') {
+    const font = await doc.embedFont(StandardFonts.HelveticaBold);
+    const color = hexColor(config.watermarkColor);
+    for (const page of doc.getPages()) {
+      const { width, height } = page.getSize();
+      page.drawText(config.watermarkText, { x: width / 4, y: height / 2, size: TEXT_SIZE, font, color, opacity: OPACITY, rotate: TURN });
+    }
+  } else if (image) {
+    const picture = isPngPath(image.path) ? await doc.embedPng(image.bytes) : await doc.embedJpg(image.bytes);
+    const box = { width: picture.width * IMAGE_SCALE, height: picture.height * IMAGE_SCALE };
+    for (const page of doc.getPages()) {
+      const { width, height } = page.getSize();
+      const x = width / 2 - box.width / 2;
+      const y = height / 2 - box.height / 2;
+      page.drawImage(picture, { x, y, ...box, opacity: OPACITY, rotate: TURN });
+    }
+  }
+  return doc.save();
+}

@@ -1,0 +1,55 @@
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { DocumentRecord } from '../../platform/host';
+import { describeImage } from '../../testing/imageCheck';
+import { runBatch } from './batchTool';
+import { config, makeSources, outputs, recordingSteps, scratch, threeFileRun } from '../../testing/batchTestSupport';
+
+let files: DocumentRecord[];
+beforeAll(async () => ({ files } = await makeSources({ text: false })));
+
+describe('"Render"', () => {
+  it('writes one PNG per page of each sound file at 72 DPI and logs each outcome', async () => {
+    const out = scratch();
+    const { steps, seen, done } = recordingSteps(out);
+    await runBatch(files, config({ action: 'Render', renderDpi: 72 }), steps);
+    expect(outputs(out)).toEqual(['Report_page1.png', 'Report_page2.png', 'notes_page1.png']);
+    expect(done).toEqual([0, 1, 2]);
+    expect(seen).toEqual(threeFileRun('Render'));
+    expect(describeImage(join(out, 'Report_page1.png'))).toMatchObject({ format: 'PNG', width: 595, height: 842, colour: '255,255,255,255' });
+    expect(describeImage(join(out, 'Report_page1.png'), [40, 800]).colour).toBe('0,0,255,255');
+    expect(describeImage(join(out, 'Report_page2.png'))).toMatchObject({ width: 300, height: 200 });
+  });
+
+  it('renders an A4 page at 300 DPI as 2479 x 3508 pixels, one message per page', async () => {
+    const out = scratch();
+    const messages: string[] = [];
+    const { steps } = recordingSteps(out, { setMessage: (text) => void messages.push(text) });
+    await runBatch([files[0]], config({ action: 'Render', renderDpi: 300 }), steps);
+    expect(describeImage(join(out, 'Report_page1.png'))).toMatchObject({ width: 2479, height: 3508 });
+    expect(messages).toEqual(['Processing Report.PDF...', 'Rendering Report.PDF (Page 1/2)...', 'Rendering Report.PDF (Page 2/2)...', '']);
+  });
+
+  it('keeps the pages written before a write fails, and goes on with the next file', async () => {
+    const out = scratch();
+    let writes = 0;
+    const { steps, seen } = recordingSteps(out, {
+      write: async (path, bytes) => {
+        if (++writes === 2) throw 'Permission denied';
+        writeFileSync(path, bytes);
+      },
+    });
+    await runBatch([files[0], files[2]], config({ action: 'Render', renderDpi: 72 }), steps);
+    expect(outputs(out)).toEqual(['Report_page1.png', 'notes_page1.png']);
+    expect(seen).toContain('error Batch process failed for Report.PDF: Permission denied');
+  });
+
+  it('leaves out a page that gets no drawing surface, without failing the file', async () => {
+    const out = scratch();
+    const { steps, seen } = recordingSteps(out);
+    await runBatch([files[2]], config({ action: 'Render' }), { ...steps, surfaces: { ...steps.surfaces, create: () => null } });
+    expect(outputs(out)).toEqual([]);
+    expect(seen).toContain('info Batch Render successful for notes');
+  });
+});

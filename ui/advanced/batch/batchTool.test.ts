@@ -1,0 +1,99 @@
+import { execFileSync, spawnSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { DocumentRecord } from '../../platform/host';
+import { encryptPdf } from '../../security/encrypt';
+import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
+import { COMPLETED_MESSAGE, FOLDER_DIALOG_TITLE, NO_FILES_MESSAGE, runBatch } from './batchTool';
+import { A4, config, makePdf, makeSources, outputs, record, recordingSteps, scratch, threeFileRun, writeTemp } from '../../testing/batchTestSupport';
+
+let sources: string;
+let files: DocumentRecord[];
+beforeAll(async () => ({ sources, files } = await makeSources()));
+
+describe('a run over three files, one of them damaged', () => {
+  it.each([
+    ['Watermark', {}, ['Report_watermarked.pdf', 'notes_watermarked.pdf']],
+    ['Encrypt', { encryptPassword: 'user', encryptOwnerPassword: 'owner' }, ['Report_encrypted.pdf', 'notes_encrypted.pdf']],
+    ['Compress', { compressQuality: 'Medium' }, ['Report_compressed.pdf', 'notes_compressed.pdf']],
+    ['Compress', { compressQuality: 'High' }, ['Report_compressed.pdf', 'notes_compressed.pdf']],
+  ] as const)('%s %j writes the outputs of the two sound files and logs each outcome', async (action, changes, written) => {
+    const out = scratch();
+    const { steps, seen, done } = recordingSteps(out);
+    await runBatch(files, config({ action, ...changes }), steps);
+    expect(outputs(out)).toEqual([...written].sort());
+    expect(done).toEqual([0, 1, 2]);
+    expect(seen).toEqual(threeFileRun(action));
+    for (const name of written) {
+      const path = join(out, name);
+      if (action !== 'Encrypt') {
+        qpdfCheck(path);
+        continue;
+      }
+      execFileSync('qpdf', ['--check', '--password=user', path]);
+      expect(execFileSync('pdfinfo', ['-upw', 'user', path], { encoding: 'utf8' })).toMatch(/^Encrypted:\s+yes \(.*algorithm:AES-256/m);
+      expect(spawnSync('pdfinfo', [path]).status).not.toBe(0);
+      expect(spawnSync('pdfinfo', ['-opw', 'owner', path]).status).toBe(0);
+    }
+    if (action === 'Watermark')
+      expect(execFileSync('mutool', ['trace', join(out, written[1])], { encoding: 'utf8' })).toMatch(/font="Helvetica-Bold"[^]*unicode="C"/);
+    if (action === 'Compress') expect(pdfInfo(join(out, written[0])).Pages).toBe('2');
+  });
+});
+
+describe('per-file failures', () => {
+  it('fails an already encrypted file for "Encrypt" and goes on', async () => {
+    const locked = writeTemp(sources, 'locked.pdf', await encryptPdf(await makePdf([A4]), 'pw'));
+    const out = scratch();
+    const { steps, seen } = recordingSteps(out);
+    await runBatch([record(locked), files[2]], config({ action: 'Encrypt' }), steps);
+    expect(seen.filter((line) => /^(info|error)/.test(line))).toEqual([
+      expect.stringMatching(/^error Batch process failed for locked\.pdf: This PDF is already password-protected/),
+      'info Batch Encrypt successful for notes',
+    ]);
+    expect(outputs(out)).toEqual(['notes_encrypted.pdf']);
+  });
+
+  it('with empty passwords writes encrypted files that open without one', async () => {
+    const out = scratch();
+    await runBatch([files[2]], config({ action: 'Encrypt' }), recordingSteps(out).steps);
+    const path = join(out, 'notes_encrypted.pdf');
+    qpdfCheck(path);
+    expect(pdfInfo(path).Encrypted).toMatch(/^yes/);
+    expect(pageTexts(path)).toEqual(['Plain notes']);
+  });
+
+  it.each([
+    ['a picture that cannot be read', 'missing.png', /ENOENT/],
+    ['a picture that is not one', 'bad.png', /PNG/],
+  ])('fails the file of an image watermark with %s', async (_, picture, message) => {
+    writeFileSync(join(sources, 'bad.png'), 'no picture here');
+    const out = scratch();
+    const { steps, seen } = recordingSteps(out);
+    await runBatch([files[0]], config({ watermarkType: 'Image', watermarkImagePath: join(sources, picture) }), steps);
+    expect(seen.find((line) => line.startsWith('error'))).toMatch(message);
+    expect(outputs(out)).toEqual([]);
+  });
+});
+
+describe('runs that do not get going', () => {
+  it('asks for files first when the list is empty, and shows nothing else', async () => {
+    const { steps, seen } = recordingSteps('/out');
+    await runBatch([], config({}), steps);
+    expect(seen).toEqual([`alert ${NO_FILES_MESSAGE}`]);
+  });
+
+  it.each([null, ''])('ends at once, idle and completed, when the folder dialog answers %j', async (answer) => {
+    const { steps, seen, done } = recordingSteps(answer);
+    await runBatch(files, config({}), steps);
+    expect(seen).toEqual([`ask ${FOLDER_DIALOG_TITLE}`, 'processing false', 'current -1', `alert ${COMPLETED_MESSAGE}`]);
+    expect(done).toEqual([]);
+  });
+
+  it('ends the same way when the folder dialog fails', async () => {
+    const { steps, seen } = recordingSteps(null, { askFolder: async () => Promise.reject('dialog failed') });
+    await runBatch(files, config({}), steps);
+    expect(seen).toEqual(['processing false', 'current -1', `alert ${COMPLETED_MESSAGE}`]);
+  });
+});

@@ -1,0 +1,117 @@
+// One batch run, apart from its screens: the output folder, then every listed
+// file in turn through the chosen action. Host calls and the view's state come
+// in as `BatchRunSteps`, so the run is testable in Node with the real engines.
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+import type { DocumentRecord } from '../../platform/host';
+import { encryptPdf } from '../../security/encrypt';
+import { failureText } from '../../shared/errors';
+import { renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
+import { compressPdf, type CompressionEnvironment } from '../compress/compressPdf';
+import {
+  batchEncryptOptions,
+  batchOutputName,
+  batchOutputPath,
+  batchPageName,
+  compressPresetFor,
+  stampBatchWatermark,
+  type BatchConfig,
+} from './batchEngine';
+
+export const NO_FILES_MESSAGE = 'Please add at least one PDF file.';
+export const FOLDER_DIALOG_TITLE = 'Select Output Folder';
+export const COMPLETED_MESSAGE = 'Batch process completed!';
+
+export interface BatchRunSteps<C = unknown> {
+  askFolder(title: string): Promise<unknown>;
+  read(path: string): Promise<Uint8Array>;
+  write(path: string, bytes: Uint8Array): Promise<void>;
+  openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy>;
+  surfaces: DrawingSurfaces<C>;
+  /** The compression engine's own environment when left out. */
+  compressEnvironment?: CompressionEnvironment;
+  alert(message: string): void;
+  info(message: string): void;
+  error(message: string): void;
+  /** The view's running flag and the panel's `batch-progress`. */
+  setProcessing(processing: boolean): void;
+  setCurrent(index: number): void;
+  setMessage(text: string): void;
+  setDone(count: number): void;
+}
+
+async function renderPages<C>(record: DocumentRecord, bytes: Uint8Array, config: BatchConfig, folder: string, steps: BatchRunSteps<C>) {
+  const doc = await steps.openPdf(bytes);
+  try {
+    const count = doc.numPages;
+    for (let page = 1; page <= count; page++) {
+      steps.setMessage(`Rendering ${record.name} (Page ${page}/${count})...`);
+      const image = await renderPageImage(doc, page, { scale: config.renderDpi / 72, type: 'image/png' }, steps.surfaces);
+      // No drawing surface or an empty encoding: the page is left out, the file goes on.
+      if (!image || image.bytes.byteLength === 0) continue;
+      await steps.write(batchOutputPath(folder, batchPageName(record.name, page)), image.bytes);
+    }
+  } finally {
+    await doc.loadingTask.destroy();
+  }
+}
+
+async function carryOut<C>(record: DocumentRecord, bytes: Uint8Array, config: BatchConfig, folder: string, steps: BatchRunSteps<C>) {
+  const writeAs = (action: 'Watermark' | 'Encrypt' | 'Compress', output: Uint8Array) =>
+    steps.write(batchOutputPath(folder, batchOutputName(record.name, action)), output);
+  switch (config.action) {
+    case 'Watermark': {
+      const path = config.watermarkImagePath;
+      const image = config.watermarkType === 'Image' && path ? { path, bytes: await steps.read(path) } : null;
+      return writeAs('Watermark', await stampBatchWatermark(bytes, config, image));
+    }
+    case 'Encrypt':
+      return writeAs('Encrypt', await encryptPdf(bytes, config.encryptPassword, batchEncryptOptions(config)));
+    case 'Compress': {
+      const result = await compressPdf(bytes, { preset: compressPresetFor(config.compressQuality) }, steps.compressEnvironment);
+      return writeAs('Compress', result.pdf);
+    }
+    case 'Render':
+      return renderPages(record, bytes, config, folder, steps);
+    default:
+      throw new Error(`Unknown batch action: ${String(config.action)}`);
+  }
+}
+
+/**
+ * Works through `files` one after another; a file that fails is logged and the
+ * run goes on. Every run that gets past the empty-list check ends the same way,
+ * cancelled, failed or done: idle again and "Batch process completed!".
+ */
+export async function runBatch<C>(files: DocumentRecord[], config: BatchConfig, steps: BatchRunSteps<C>): Promise<void> {
+  if (files.length === 0) {
+    steps.alert(NO_FILES_MESSAGE);
+    return;
+  }
+  try {
+    const folder = await steps.askFolder(FOLDER_DIALOG_TITLE);
+    if (typeof folder !== 'string' || folder === '') return;
+    steps.setProcessing(true);
+    steps.setDone(0);
+    let done = 0;
+    for (const [index, record] of files.entries()) {
+      steps.setCurrent(index);
+      steps.setMessage(`Processing ${record.name}...`);
+      try {
+        const bytes = await steps.read(record.full_path);
+        await carryOut(record, bytes, config, folder, steps);
+        steps.setDone(++done);
+        steps.info(`Batch ${config.action} successful for ${record.name}`);
+      } catch (error) {
+        console.error(`Failed to process ${record.name}:`, error);
+        steps.error(`Batch process failed for ${record.name}: ${failureText(error)}`);
+      }
+    }
+  } catch (error) {
+    console.error('Batch error:', error);
+  } finally {
+    steps.setProcessing(false);
+    steps.setCurrent(-1);
+    steps.setMessage('');
+    steps.alert(COMPLETED_MESSAGE);
+  }
+}

@@ -1,0 +1,196 @@
+// The OCR tool's work, apart from its screens: the settings and run state, the
+// shown percentage, the save dialog's options, and one run from the source to
+// the written file. The host, the page renderer and the recognition library
+// come in as `OcrRunSteps` and `OcrSource`, so the run is testable in Node.
+import { PDFDocument } from 'pdf-lib';
+import type { DocumentRecord, PickerOptions } from '../../platform/host';
+import type { AppNotification } from '../../shared/events';
+import { suggestName } from '../../shared/names';
+import { drawTextLayer, type OcrWord, type PixelSize } from './textLayer';
+
+export type { OcrWord } from './textLayer';
+
+export type OcrOutputFormat = 'pdf' | 'text';
+
+export interface OcrConfig {
+  language: string;
+  outputFormat: OcrOutputFormat;
+}
+
+export type OcrProgressStatus = 'idle' | 'processing' | 'done' | 'error';
+
+export interface OcrProgress {
+  status: OcrProgressStatus;
+}
+
+declare module '../../shared/events' {
+  interface BusEvents {
+    'start-ocr-pdf': OcrConfig;
+    'ocr-progress': OcrProgress;
+  }
+}
+
+export const initialOcrConfig = (): OcrConfig => ({ language: 'eng', outputFormat: 'pdf' });
+
+export type OcrRunStatus = 'idle' | 'initializing' | 'processing' | 'done' | 'error';
+
+export interface OcrRunState {
+  status: OcrRunStatus;
+  message: string;
+  /** Recognition progress of the current page, 0 to 1. */
+  progress: number;
+  /** 1-based; 0 before the first page. */
+  currentPage: number;
+  totalPages: number;
+}
+
+export const IDLE_RUN: OcrRunState = { status: 'idle', message: '', progress: 0, currentPage: 0, totalPages: 0 };
+
+export const INITIALIZING_MESSAGE = 'Initializing Tesseract Engine...';
+export const SAVING_MESSAGE = 'Saving file...';
+export const DONE_MESSAGE = 'OCR completed successfully!';
+export const FALLBACK_ERROR = 'An error occurred during OCR';
+export const SUCCESS_NOTICE = 'OCR completed and saved!';
+export const FAILURE_NOTICE = 'OCR process failed.';
+export const RECOGNIZING_STATUS = 'recognizing text';
+const PRODUCER = 'Brannock';
+
+/** How far the whole run is, 0 to 100: finished pages plus the share of the current one. */
+export function overallPercent({ currentPage, totalPages, progress }: OcrRunState): number {
+  if (totalPages === 0) return 0;
+  return ((Math.max(currentPage, 1) - 1) / totalPages) * 100 + (progress * 100) / totalPages;
+}
+
+/** The percentage as shown: a whole number, halves upwards. */
+export const shownPercent = (state: OcrRunState) => Math.round(overallPercent(state));
+
+/** The bar never looks empty while a run goes. */
+export const barPercent = (state: OcrRunState) => Math.max(5, overallPercent(state));
+
+const OUTPUT_KINDS = {
+  pdf: { title: 'Save OCR PDF', extension: 'pdf', filter: 'PDF Document' },
+  text: { title: 'Save OCR Text', extension: 'txt', filter: 'Text File' },
+} as const;
+
+export function saveDialogOptions(name: string, format: OcrOutputFormat): PickerOptions {
+  const kind = OUTPUT_KINDS[format];
+  return {
+    title: kind.title,
+    defaultPath: suggestName(name, `_ocr.${kind.extension}`),
+    filters: [{ name: kind.filter, extensions: [kind.extension] }],
+  };
+}
+
+/** One page's part of the text file. */
+export const pageTextBlock = (pageNumber: number, text: string) => `--- Page ${pageNumber} ---\n\n${text}\n\n`;
+
+export interface PageRecognition {
+  text: string;
+  words: OcrWord[];
+}
+
+/** One record of the recognition library's logger. */
+export interface RecognizerLog {
+  status: string;
+  progress: number;
+}
+
+export interface Recognizer {
+  recognize(image: unknown): Promise<PageRecognition>;
+  terminate(): Promise<void>;
+}
+
+export interface RenderedPage {
+  /** What the recognizer reads (a canvas in the page). */
+  image: unknown;
+  /** The scale-2 viewport the picture was drawn at. */
+  viewport: PixelSize;
+}
+
+/** The opened document: its page count and its pages drawn at scale 2. */
+export interface OcrSource {
+  numPages: number;
+  renderPage(pageNumber: number): Promise<RenderedPage>;
+}
+
+export interface OcrRunSteps {
+  read(doc: DocumentRecord): Promise<Uint8Array>;
+  askPath(options: PickerOptions): Promise<string | null>;
+  write(path: string, bytes: Uint8Array): Promise<void>;
+  createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer>;
+  setRunState(change: Partial<OcrRunState>): void;
+  sendProgress(status: OcrProgressStatus): void;
+  notify(type: AppNotification['type'], message: string): void;
+}
+
+/** Host errors and the recognition library's arrive as plain text, the others as Error objects. */
+export function errorMessage(error: unknown): string {
+  if (typeof error === 'string' && error !== '') return error;
+  const message = (error as { message?: unknown } | null)?.message;
+  return typeof message === 'string' && message !== '' ? message : FALLBACK_ERROR;
+}
+
+/** The words of a recognised page, in the library's order (blocks, paragraphs, lines). */
+export function wordsOf(page: {
+  blocks?: Array<{ paragraphs: Array<{ lines: Array<{ words: OcrWord[] }> }> }> | null;
+}): OcrWord[] {
+  return (page.blocks ?? []).flatMap((block) =>
+    block.paragraphs.flatMap((paragraph) =>
+      paragraph.lines.flatMap((line) => line.words.map(({ text, bbox: { x0, y0, x1, y1 } }) => ({ text, bbox: { x0, y0, x1, y1 } }))),
+    ),
+  );
+}
+
+async function loadForTextLayer(bytes: Uint8Array): Promise<PDFDocument> {
+  const pdf = await PDFDocument.load(bytes);
+  pdf.setCreator(PRODUCER);
+  pdf.setProducer(PRODUCER);
+  return pdf;
+}
+
+/** Ends a run in the error state, with the failure's own text. */
+export function failRun(error: unknown, totalPages: number, steps: Pick<OcrRunSteps, 'setRunState' | 'sendProgress' | 'notify'>): void {
+  console.error('OCR Error:', error);
+  steps.setRunState({ status: 'error', message: errorMessage(error), progress: 0, currentPage: 0, totalPages });
+  steps.sendProgress('error');
+  steps.notify('error', FAILURE_NOTICE);
+}
+
+/** One run over every page of `source`; the outcome goes out through `steps`. */
+export async function runOcr(doc: DocumentRecord, source: OcrSource, config: OcrConfig, steps: OcrRunSteps): Promise<void> {
+  const totalPages = source.numPages;
+  let recognizer: Recognizer | null = null;
+  try {
+    const target = config.outputFormat === 'pdf' ? await loadForTextLayer(await steps.read(doc)) : null;
+    const path = await steps.askPath(saveDialogOptions(doc.name, config.outputFormat));
+    if (path == null) {
+      steps.sendProgress('idle');
+      return;
+    }
+    steps.setRunState({ status: 'initializing', message: INITIALIZING_MESSAGE, progress: 0, currentPage: 0, totalPages });
+    steps.sendProgress('processing');
+    recognizer = await steps.createRecognizer(config.language, ({ status, progress }) =>
+      steps.setRunState(status === RECOGNIZING_STATUS ? { progress } : { message: status }),
+    );
+
+    let text = '';
+    for (let pageNumber = 1; pageNumber <= totalPages; pageNumber++) {
+      steps.setRunState({ status: 'processing', message: `Processing page ${pageNumber}...`, currentPage: pageNumber, progress: 0 });
+      const { image, viewport } = await source.renderPage(pageNumber);
+      const page = await recognizer.recognize(image);
+      if (target) drawTextLayer(target.getPage(pageNumber - 1), page.words, viewport);
+      else text += pageTextBlock(pageNumber, page.text);
+    }
+
+    steps.setRunState({ status: 'processing', message: SAVING_MESSAGE, progress: 1 });
+    await steps.write(path, target ? await target.save() : new TextEncoder().encode(text));
+    steps.setRunState({ status: 'done', message: DONE_MESSAGE, progress: 1, currentPage: totalPages, totalPages });
+    steps.sendProgress('done');
+    steps.notify('success', SUCCESS_NOTICE);
+  } catch (error) {
+    failRun(error, totalPages, steps);
+  } finally {
+    // A worker left running would hold its core and language data for the life of the page.
+    await recognizer?.terminate().catch((error) => console.error('Failed to end the OCR worker:', error));
+  }
+}

@@ -1,0 +1,130 @@
+// The Encrypt tool's work, apart from its screens: the settings record, the
+// protection check, and one run from the save dialog to the written file.
+// Host calls come in as `EncryptRunSteps`, so the run is testable in Node.
+import { PDFDocument } from 'pdf-lib';
+import type { DocumentRecord } from '../../platform/host';
+import type { AppNotification } from '../../shared/events';
+import { suggestName } from '../../shared/names';
+import { encryptPdf } from './encryptPdf';
+import type { EncryptPdfOptions } from './types';
+import { failureText } from '../../shared/errors';
+import { oneAtATime } from '../../shared/runs';
+
+export interface EncryptPermissions {
+  allowPrinting: boolean;
+  allowModifying: boolean;
+  allowCopying: boolean;
+  allowAnnotating: boolean;
+}
+
+export interface EncryptConfig {
+  userPassword: string;
+  ownerPassword: string;
+  permissions: EncryptPermissions;
+}
+
+declare module '../../shared/events' {
+  interface BusEvents {
+    'start-encrypt-pdf': EncryptConfig;
+  }
+}
+
+export const initialEncryptConfig = (): EncryptConfig => ({
+  userPassword: '',
+  ownerPassword: '',
+  permissions: { allowPrinting: true, allowModifying: true, allowCopying: true, allowAnnotating: true },
+});
+
+export const SAVE_TITLE = 'Save Encrypted PDF';
+export const OUTPUT_SUFFIX = '_secured.pdf';
+export const NO_PASSWORD_MESSAGE = 'Please set at least one password (Open or Permissions).';
+export const SUCCESS_MESSAGE = 'Document encrypted successfully!';
+export const FAILURE_MESSAGE = 'Failed to encrypt document.';
+const PRODUCER = 'Brannock';
+
+/** Restricting without a permissions password leaves the restriction easy to lift. */
+export const recommendsOwnerPassword = ({ ownerPassword, permissions }: EncryptConfig) =>
+  ownerPassword === '' && Object.values(permissions).some((allowed) => !allowed);
+
+/**
+ * What the engine is asked for: AES-256 and the four flags; the other four
+ * permissions stay granted. An empty permissions password is left out, so
+ * the engine takes the open password for it.
+ */
+export function engineOptions({ ownerPassword, permissions }: EncryptConfig): EncryptPdfOptions {
+  return {
+    ...(ownerPassword !== '' && { ownerPassword }),
+    allowPrinting: permissions.allowPrinting,
+    allowModifying: permissions.allowModifying,
+    allowCopying: permissions.allowCopying,
+    allowAnnotating: permissions.allowAnnotating,
+    algorithm: 'AES-256',
+  };
+}
+
+
+/**
+ * Whether the writing library refuses these bytes as encrypted: true when it
+ * does, false when they load, undefined when they fail for another reason
+ * (the caller then keeps what it knew).
+ */
+export async function isProtected(bytes: Uint8Array): Promise<boolean | undefined> {
+  try {
+    await PDFDocument.load(bytes);
+    return false;
+  } catch (error) {
+    return failureText(error).toLowerCase().includes('encrypted') ? true : undefined;
+  }
+}
+
+/** The document re-saved once with our credit, then encrypted as the settings say. */
+export async function securedCopy(source: Uint8Array, config: EncryptConfig): Promise<Uint8Array> {
+  const doc = await PDFDocument.load(source);
+  doc.setCreator(PRODUCER);
+  doc.setProducer(PRODUCER);
+  const resaved = await doc.save();
+  return encryptPdf(resaved, config.userPassword ?? '', engineOptions(config));
+}
+
+export interface EncryptRunSteps {
+  alert(message: string): void;
+  askPath(suggestedName: string): Promise<string | null>;
+  read(doc: DocumentRecord): Promise<Uint8Array>;
+  write(path: string, bytes: Uint8Array): Promise<void>;
+  notify(type: AppNotification['type'], message: string): void;
+  setBusy(busy: boolean): void;
+}
+
+/** One run for `doc` with the settings `config`; every outcome is reported through `steps`. */
+export async function runEncrypt(doc: DocumentRecord | null, config: EncryptConfig, steps: EncryptRunSteps): Promise<void> {
+  if (!doc) return;
+  if (config.userPassword === '' && config.ownerPassword === '') {
+    steps.alert(NO_PASSWORD_MESSAGE);
+    return;
+  }
+  steps.setBusy(true);
+  try {
+    const path = await steps.askPath(suggestName(doc.name, OUTPUT_SUFFIX));
+    if (path == null) return;
+    const secured = await securedCopy(await steps.read(doc), config);
+    await steps.write(path, secured);
+    steps.notify('success', SUCCESS_MESSAGE);
+  } catch (error) {
+    // The engine's own message goes to the console only; the user gets the short notice.
+    console.error('Encryption failed:', error);
+    steps.notify('error', FAILURE_MESSAGE);
+  } finally {
+    steps.setBusy(false);
+  }
+}
+
+/**
+ * Runs one encryption at a time: a request that arrives while a run is under
+ * way is refused (returns false), so two runs never write at once.
+ */
+export function oneRunAtATime(steps: EncryptRunSteps) {
+  return oneAtATime(
+    (doc: DocumentRecord | null, config: EncryptConfig) => runEncrypt(doc, config, steps),
+    () => console.warn('An encryption is already running; the new request was refused.'),
+  );
+}

@@ -1,0 +1,134 @@
+import { PDFDocument } from 'pdf-lib';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { hexColor } from '../../shared/colors';
+import { initialWatermarkConfig, stampOrigin, watermarkPdf, type WatermarkConfig } from './watermarkEngine';
+import { A4, LETTER, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, trace, writeTemp } from '../../testing/watermarkTestSupport';
+
+const config = (changes: Partial<WatermarkConfig> = {}): WatermarkConfig => ({ ...initialWatermarkConfig(), ...changes });
+
+// Helvetica at 50: "CONFIDENTIAL" is 366.7 wide, ascender 718 less descender -207 gives 46.25.
+const TEXT_W = 366.7;
+const TEXT_H = 46.25;
+
+describe('placement', () => {
+  it.each([
+    [0, 50, 792 - 50 - 100],
+    [1, 612 / 2 - 100, 792 - 50 - 100],
+    [2, 612 - 200 - 50, 792 - 50 - 100],
+    [3, 50, 792 / 2 - 50],
+    [4, 612 / 2 - 100, 792 / 2 - 50],
+    [5, 612 - 200 - 50, 792 / 2 - 50],
+    [6, 50, 50],
+    [7, 612 / 2 - 100, 50],
+    [8, 612 - 200 - 50, 50],
+  ])('position %i puts a 200 by 100 box at (%d, %d) on a letter page', (position, x, y) => {
+    expect(stampOrigin(position, { width: 612, height: 792 }, { width: 200, height: 100 })).toEqual({ x, y });
+  });
+
+  it.each([
+    ['#ef4444', [0xef, 0x44, 0x44]],
+    ['EF4444', [0xef, 0x44, 0x44]],
+    ['#00ff7F', [0, 255, 127]],
+    ['#fff', [0, 0, 0]],
+    ['red', [0, 0, 0]],
+    ['#12345g', [0, 0, 0]],
+  ])('colour %s is %j', (text, [r, g, b]) => {
+    expect(hexColor(text)).toMatchObject({ red: r / 255, green: g / 255, blue: b / 255 });
+  });
+});
+
+describe('watermarkPdf, judged by mupdf, poppler and qpdf', () => {
+  let source: Uint8Array;
+  beforeAll(async () => {
+    source = await makePdf([A4, LETTER, [300, 200]]);
+  });
+
+  it('draws the initial setting on every page, placed by each page\'s own size, turned about its start', async () => {
+    const path = writeTemp(await watermarkPdf(source, config(), null));
+    qpdfCheck(path);
+    const stamps = trace(path).texts.filter((span) => span.text === 'CONFIDENTIAL');
+    expect(stamps.map((s) => s.page)).toEqual([1, 2, 3]);
+    [A4, LETTER, [300, 200]].forEach(([width, height], i) => {
+      const stamp = stamps[i];
+      expect(stamp.font).toBe('Helvetica');
+      expect(stamp.x).toBeCloseTo(width / 2 - TEXT_W / 2, 2);
+      expect(stamp.y).toBeCloseTo(height / 2 - TEXT_H / 2, 2);
+      // -45 (counter-clockwise as seen): the text rises to the upper right.
+      const r = 50 * Math.SQRT1_2;
+      stamp.trm.forEach((value, k) => expect(value).toBeCloseTo([r, r, -r, r][k], 3));
+      expect(stamp.alpha).toBeCloseTo(0.4, 3);
+      stamp.color.forEach((value, k) => expect(value).toBeCloseTo([0xef / 255, 0x44 / 255, 0x44 / 255][k], 3));
+    });
+    expect(pageText(path, 2)).toContain('Body text 2');
+    expect(pdfInfo(path)).toMatchObject({ Creator: 'Brannock', Producer: 'Brannock', Pages: '3' });
+  });
+
+  it.each([
+    ['TimesRoman', 'Times-Roman', 0, [50, 0, 0, 50]],
+    ['Courier', 'Courier', 180, [-50, 0, 0, -50]],
+    ['Anything', 'Helvetica', 90, [0, -50, 50, 0]],
+  ])('font %s draws in %s; a rotation of %i gives the matrix %j', async (font, drawn, rotation, trm) => {
+    const path = writeTemp(await watermarkPdf(source, config({ font, rotation, text: 'Draft' }), null));
+    const [stamp] = trace(path).texts.filter((span) => span.text === 'Draft');
+    expect(stamp.font).toBe(drawn);
+    stamp.trm.forEach((value, k) => expect(value).toBeCloseTo(trm[k], 3));
+  });
+
+  it.each([
+    [0, 50, A4[1] - 50],
+    [8, A4[0] - 50, 50],
+  ])('at position %i with no turn the text box keeps 50 points from the nearest edges', async (position, edgeX, edgeY) => {
+    const path = writeTemp(await watermarkPdf(await makePdf([A4]), config({ position, rotation: 0 }), null));
+    const [stamp] = trace(path).texts.filter((span) => span.text === 'CONFIDENTIAL');
+    if (position === 0) {
+      expect(stamp.x).toBeCloseTo(edgeX, 2);
+      expect(stamp.y + TEXT_H).toBeCloseTo(edgeY, 2);
+    } else {
+      expect(stamp.x + TEXT_W).toBeCloseTo(edgeX, 1);
+      expect(stamp.y).toBeCloseTo(edgeY, 2);
+    }
+  });
+
+  it.each(['png', 'jpeg'] as const)('stamps a 200 by 100 %s at scale 1.5 as 300 by 150 points, centred', async (format) => {
+    const image = { path: `/pictures/logo.${format === 'png' ? 'PNG' : 'jpg'}`, bytes: await makeImage(200, 100, format) };
+    const out = await watermarkPdf(await makePdf([LETTER, A4]), config({ type: 'image', imageScale: 1.5, rotation: 0, opacity: 50 }), image);
+    const path = writeTemp(out);
+    qpdfCheck(path);
+    const { images, texts } = trace(path);
+    expect(texts.some((span) => span.text === 'CONFIDENTIAL')).toBe(false);
+    expect(images).toHaveLength(2);
+    // mupdf gives the image's top-left corner in top-down page space.
+    const [letter, a4] = images;
+    [300, 0, 0, 150, 156, 792 - 321 - 150].forEach((value, k) => expect(letter.transform[k]).toBeCloseTo(value, 2));
+    expect(a4.transform[4]).toBeCloseTo(A4[0] / 2 - 150, 2);
+    expect(letter.alpha).toBeCloseTo(0.5, 3);
+  });
+
+  it('goes on without a stamp when the image cannot be embedded, and with the image type and none chosen', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const broken = await watermarkPdf(source, config({ type: 'image' }), { path: '/x.png', bytes: new Uint8Array([1, 2, 3]) });
+    expect(error.mock.calls[0][0]).toBe('Failed to load image:');
+    const none = await watermarkPdf(source, config({ type: 'image' }), null);
+    for (const bytes of [broken, none]) {
+      const path = writeTemp(bytes);
+      expect(trace(path).images).toHaveLength(0);
+      expect(pdfInfo(path).Producer).toBe('Brannock');
+    }
+    error.mockRestore();
+  });
+
+  it.each([
+    ['a text the standard fonts cannot encode', () => source, config({ text: 'Ελληνικά' })],
+    ['a damaged source', () => new TextEncoder().encode('%PDF-1.7 not really'), config()],
+  ])('rejects %s', async (_, bytes, settings) => {
+    await expect(watermarkPdf(bytes(), settings, null)).rejects.toThrow();
+  });
+
+  it('keeps a creation date the source had', async () => {
+    const doc = await PDFDocument.create();
+    doc.addPage();
+    doc.setCreationDate(new Date('2020-01-02T03:04:05Z'));
+    const path = writeTemp(await watermarkPdf(await doc.save(), config(), null));
+    expect(pdfInfo(path).CreationDate).toMatch(/^2020-01-02T03:04:05/);
+  });
+});

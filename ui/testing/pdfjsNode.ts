@@ -1,0 +1,39 @@
+// For tests in Node: PDF.js's legacy build and drawing surfaces from
+// @napi-rs/canvas (the canvas PDF.js itself uses in Node).
+import { createCanvas, type Canvas } from '@napi-rs/canvas';
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+import type { DrawingSurfaces } from '../shared/pageImage';
+
+type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');
+let loaded: Promise<PdfJs> | null = null;
+
+export function loadPdfjs(): Promise<PdfJs> {
+  // PDF.js 6 expects Promise.withResolvers, which Node 20 lacks.
+  const promise = Promise as unknown as { withResolvers?: () => unknown };
+  promise.withResolvers ??= function withResolvers() {
+    let resolve!: (value: unknown) => void;
+    let reject!: (reason: unknown) => void;
+    const created = new Promise((yes, no) => {
+      resolve = yes;
+      reject = no;
+    });
+    return { promise: created, resolve, reject };
+  };
+  loaded ??= import('pdfjs-dist/legacy/build/pdf.mjs');
+  return loaded;
+}
+
+/** Opens bytes as the interface does (with a copy), quietly. */
+export async function openInNode(bytes: Uint8Array): Promise<PDFDocumentProxy> {
+  const pdfjs = await loadPdfjs();
+  return (await pdfjs.getDocument({ data: bytes.slice(), verbosity: 0 }).promise) as unknown as PDFDocumentProxy;
+}
+
+export const nodeSurfaces: DrawingSurfaces<Canvas> = {
+  create(width, height) {
+    const canvas = createCanvas(width, height);
+    return { canvas, context: canvas.getContext('2d') as unknown as CanvasRenderingContext2D };
+  },
+  encode: async (canvas, type, quality) =>
+    new Uint8Array(type === 'image/jpeg' ? await canvas.encode('jpeg', Math.round(quality * 100)) : await canvas.encode('png')),
+};
