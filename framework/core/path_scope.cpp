@@ -11,18 +11,6 @@ namespace {
 using Segment = PathScope::Segment;
 using Pattern = PathScope::Pattern;
 
-std::vector<std::string_view> split_components(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('/', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 const std::string* folder_of(std::string_view variable, const ScopeFolders& f) {
   static constexpr std::pair<std::string_view, std::string ScopeFolders::*> table[] = {
       {"$APPCONFIG", &ScopeFolders::app_config},
@@ -54,7 +42,7 @@ std::optional<Pattern> compile(std::string_view text, const ScopeFolders& folder
     for (auto& c : *components) pattern.push_back({Segment::Kind::Literal, std::move(c)});
     text.remove_prefix(end);
   }
-  for (auto part : split_components(text)) {
+  for (auto part : split_path_components(text)) {
     if (part == "**")
       pattern.push_back({Segment::Kind::AnyComponents, {}});
     else if (part.find('*') != std::string_view::npos)
@@ -109,11 +97,23 @@ bool any_matches(const std::vector<Pattern>& patterns, const std::vector<std::st
 
 }  // namespace
 
+std::vector<std::string_view> split_path_components(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
 std::optional<std::vector<std::string>> normalized_path_components(std::string_view path) {
   if (path.empty() || path.front() != '/') return std::nullopt;
   if (path.find('\0') != std::string_view::npos) return std::nullopt;
   std::vector<std::string> components;
-  for (auto part : split_components(path)) {
+  for (auto part : split_path_components(path)) {
     if (part == ".") continue;
     if (part == "..") return std::nullopt;
     components.emplace_back(part);

@@ -23,6 +23,9 @@ struct ScopeFolders {
   std::string download;        // $DOWNLOAD
 };
 
+// The non-empty texts between the "/" of a path.
+std::vector<std::string_view> split_path_components(std::string_view text);
+
 // The components of an absolute path with "." and empty components dropped.
 // None for a relative path, a path with a ".." component or a NUL byte:
 // such a path could name a place other than its text suggests, so the scope

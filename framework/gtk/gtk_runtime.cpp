@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "framework/gtk/gtk_dialogs.hpp"
 #include "framework/gtk/gtk_main_thread.hpp"
 #include "framework/services/path_service.hpp"
+#include "framework/services/save_file.hpp"
 #include "framework/services/scripted_dialogs.hpp"
 #include "framework/services/window_service.hpp"
 
@@ -23,6 +25,7 @@ namespace fw::gtk {
 namespace {
 
 const std::string kOrigin = std::string(kScheme) + "://" + kHost;
+constexpr std::chrono::seconds kSaveWaitAtEnd{30};
 
 struct NativeWindow {
   std::string label;
@@ -394,6 +397,9 @@ Status run(AppBuilder& builder, const AppContext& context, RunOptions options) {
   Runtime::current_ = &runtime;
   auto status = runtime.run();
   Runtime::current_ = nullptr;
+  // The windows are gone; saves still being written finish (or are undone)
+  // before the process ends.
+  finish_saves(kSaveWaitAtEnd);
   return status;
 }
 

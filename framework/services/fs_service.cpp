@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <thread>
 
 #include "framework/core/asset_protocol.hpp"
 #include "framework/services/args.hpp"
+#include "framework/services/save_file.hpp"
 
 namespace fw {
 namespace {
@@ -76,7 +76,7 @@ void write_file(Invoke& call, ServiceEnv& env) {
   const std::string path = decode_uri_path(header->second);
   if (!in_scope(call, env, path)) return;
   std::thread([path, body = std::move(call.body), responder = call.responder] {
-    auto written = write_file_atomically(path, body);
+    auto written = save_file(path, body);
     if (written) {
       responder.respond(Answer::json("null"));
     } else {
@@ -134,47 +134,6 @@ void make_folder(Invoke& call, ServiceEnv& env) {
 }
 
 }  // namespace
-
-Status write_file_atomically(const std::string& path, const Bytes& bytes) {
-  // Writing through a link replaces the file it names, not the link.
-  std::error_code ec;
-  std::filesystem::path target = std::filesystem::canonical(path, ec);
-  if (ec) target = path;
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::random_device random;
-  const std::string temp =
-      (folder / ("." + target.filename().string() + ".korvel-" + std::to_string(random()) + ".tmp"))
-          .string();
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return Error{system_error("failed to write file", path)};
-  // Keep the mode of a file we replace.
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string message = system_error("failed to write file", path);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return Error{message};
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string message = system_error("failed to write file", path);
-    ::unlink(temp.c_str());
-    return Error{message};
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    std::string message = system_error("failed to write file", path);
-    ::unlink(temp.c_str());
-    return Error{message};
-  }
-  return ok_status();
-}
 
 void FsService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {
   if (command == "read_file") return read_file(call, env);

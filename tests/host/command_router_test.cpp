@@ -5,7 +5,6 @@
 
 #include "config/app_context.hpp"
 #include "framework/core/command_router.hpp"
-#include "framework/services/fs_service.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/window_service.hpp"
 
@@ -121,28 +120,6 @@ TEST_F(Router, PathServiceResolvesTheUsersFolders) {
   EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 6}, {"path", "Exported_PDFs"}}),
             "\"/home/u/Dokumente/Exported_PDFs\"");
   EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 99}}).rfind("ERR unknown path", 0), 0u);
-}
-
-TEST(AtomicWrite, ReplacesWholeFilesAndLeavesNoTemporaryBehind) {
-  const auto folder = std::filesystem::temp_directory_path() / ("korvel-write-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const auto target = folder / "doc.pdf";
-  std::ofstream(target) << "old contents, longer than the new";
-  ASSERT_TRUE(fw::write_file_atomically(target.string(), fw::Bytes{'n', 'e', 'w'}));
-  std::ifstream in(target);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, "new");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
-
-  // A folder that does not exist: an error, and nothing written anywhere.
-  auto failed = fw::write_file_atomically((folder / "missing" / "x.pdf").string(), fw::Bytes{'x'});
-  EXPECT_FALSE(failed);
-  EXPECT_NE(failed.error().find("failed to write file"), std::string::npos);
-  // The target is a folder: the rename fails and the temporary file is removed.
-  std::filesystem::create_directory(folder / "sub");
-  EXPECT_FALSE(fw::write_file_atomically((folder / "sub").string(), fw::Bytes{'x'}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

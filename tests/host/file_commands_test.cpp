@@ -19,6 +19,8 @@
 #include "src/document_record.hpp"
 #include "src/file_commands.hpp"
 #include "src/pdf_folder_walk.hpp"
+#include "tests/host/temp_tree.hpp"
+#include "tests/host/unprivileged.hpp"
 
 namespace korvel {
 namespace {
@@ -26,38 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempTree {
- public:
-  TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "korvel-host-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::all, ignored);
-    for (auto& e : fs::recursive_directory_iterator(root_, ignored))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-
-  std::string file(const std::string& relative, const std::string& bytes = {}) const {
-    std::string p = path(relative);
-    fs::create_directories(fs::path(p).parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  std::string folder(const std::string& relative) const {
-    std::string p = path(relative);
-    fs::create_directories(p);
-    return p;
-  }
-
- private:
-  std::string root_;
-};
+using host_test::TempTree;
 
 // Bytes of the given size, all "x", with the marker written at offset.
 std::string bytes_with_marker(std::size_t size, std::optional<std::size_t> offset,
@@ -319,26 +290,8 @@ TEST(WalkTreeTest, PreOrderWithEachFolderFollowedByItsOwnEntries) {
 // Runs the scan in a child without root's powers, so that a folder without
 // access really cannot be read; answers the JSON text.
 std::string scan_as_nobody(const std::string& folder) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    std::string text = document_records_json(scan_folder_for_pdfs(folder));
-    ssize_t ignored = ::write(fds[1], text.data(), text.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return text;
+  return host_test::run_unprivileged(
+      [&] { return document_records_json(scan_folder_for_pdfs(folder)); });
 }
 
 TEST(ScanFolderTest, FolderWithoutAccessIsSkipped) {

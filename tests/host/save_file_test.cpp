@@ -1,0 +1,336 @@
+// Saving whole files: every case keeps the user's file whole and leaves no
+// temporary file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "framework/core/resolve_links.hpp"
+#include "framework/services/save_file.hpp"
+#include "tests/host/temp_tree.hpp"
+#include "tests/host/unprivileged.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host_test::TempTree;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+fw::Bytes bytes_of(const std::string& text) { return fw::Bytes(text.begin(), text.end()); }
+
+ino_t inode_of(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Names under root that look like our temporary files.
+std::vector<std::string> temporaries_under(const std::string& root) {
+  std::vector<std::string> found;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.path().filename().string().find("korvel-") != std::string::npos) found.push_back(e.path());
+  return found;
+}
+
+bool is_root() { return ::geteuid() == 0; }
+
+struct SaveCase {
+  const char* name;
+  // Makes the files; answers the path to save to.
+  std::function<std::string(const TempTree&)> setup;
+  bool unprivileged;  // the save runs without root's powers
+  bool saved;         // else refused, the old bytes kept
+  // Checked after the save, with the inode the target had before.
+  std::function<void(const TempTree&, ino_t)> check;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveFileTest : public testing::TestWithParam<SaveCase> {};
+
+const std::string kOld = "the old bytes of the user's file, longer than the new";
+const std::string kNew = "%PDF-1.7 new";
+
+TEST_P(SaveFileTest, KeepsTheFileWholeAndLeavesNoTemporary) {
+  const auto& c = GetParam();
+  TempTree tree;
+  // The child runs as nobody: the tree must be open to them.
+  if (c.unprivileged) fs::permissions(tree.root(), fs::perms::all);
+  const std::string path = c.setup(tree);
+  const ino_t before = inode_of(path);
+  std::string outcome;
+  if (c.unprivileged) {
+    outcome = host_test::run_unprivileged([&] {
+      auto saved = fw::save_file(path, bytes_of(kNew));
+      return saved ? std::string("saved") : saved.error();
+    });
+  } else {
+    auto saved = fw::save_file(path, bytes_of(kNew));
+    outcome = saved ? "saved" : saved.error();
+  }
+  if (c.saved) {
+    EXPECT_EQ(outcome, "saved");
+    EXPECT_EQ(read_text(path), kNew);
+  } else {
+    EXPECT_EQ(outcome.rfind("failed to write file " + path + ": ", 0), 0u) << outcome;
+    EXPECT_EQ(read_text(path), kOld);
+  }
+  EXPECT_EQ(temporaries_under(tree.root()), std::vector<std::string>{});
+  if (c.check) c.check(tree, before);
+}
+
+// A file made by the tests that the unprivileged child owns.
+std::string owned_file(const TempTree& tree, const std::string& relative, fs::perms mode) {
+  std::string path = tree.file(relative, kOld);
+  if (::chown(path.c_str(), host_test::unprivileged_uid(), host_test::unprivileged_gid()) != 0)
+    ADD_FAILURE() << "chown " << path;
+  fs::permissions(path, mode);
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFileTest,
+    testing::Values(
+        SaveCase{"PlainFileIsReplacedKeepingItsMode",
+                 [](const TempTree& t) {
+                   auto p = t.file("doc.pdf", kOld);
+                   fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read);
+                   return p;
+                 },
+                 false, true,
+                 [](const TempTree& t, ino_t) {
+                   EXPECT_EQ(fs::status(t.path("doc.pdf")).permissions(),
+                             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+                 }},
+        SaveCase{"NewFileIsCreated", [](const TempTree& t) { return t.path("new.pdf"); }, false, true,
+                 nullptr},
+        SaveCase{"NameOf250Bytes",
+                 [](const TempTree& t) { return t.file(std::string(246, 'n') + ".pdf", kOld); }, false,
+                 true, nullptr},
+        SaveCase{"NameOf78CjkCharacters",
+                 [](const TempTree& t) {
+                   std::string name;
+                   for (int i = 0; i < 78; ++i) name += "\xE6\x96\x87";  // U+6587
+                   return t.file(name + ".pdf", kOld);
+                 },
+                 false, true, nullptr},
+        SaveCase{"HardLinksKeepSharingTheNewBytes",
+                 [](const TempTree& t) {
+                   auto p = t.file("a.pdf", kOld);
+                   fs::create_hard_link(p, t.path("b.pdf"));
+                   return p;
+                 },
+                 false, true,
+                 [](const TempTree& t, ino_t before) {
+                   EXPECT_EQ(read_text(t.path("b.pdf")), kNew);
+                   EXPECT_EQ(inode_of(t.path("a.pdf")), before);
+                 }},
+        SaveCase{"LinkStaysALinkAndItsFileIsReplaced",
+                 [](const TempTree& t) {
+                   t.file("real.pdf", kOld);
+                   fs::create_symlink("real.pdf", t.path("link.pdf"));
+                   return t.path("link.pdf");
+                 },
+                 false, true,
+                 [](const TempTree& t, ino_t) {
+                   EXPECT_TRUE(fs::is_symlink(t.path("link.pdf")));
+                   EXPECT_EQ(read_text(t.path("real.pdf")), kNew);
+                 }},
+        SaveCase{"ReadOnlyFileIsRefusedAsAPlainWriteIs",
+                 [](const TempTree& t) {
+                   return owned_file(t, "ro.pdf", fs::perms::owner_read | fs::perms::group_read |
+                                                      fs::perms::others_read);
+                 },
+                 true, false, nullptr},
+        SaveCase{"WritableFileInAFolderTheUserCannotWriteIsWrittenInPlace",
+                 [](const TempTree& t) {
+                   t.folder("shut");
+                   auto p = owned_file(t, "shut/doc.pdf", fs::perms::owner_read | fs::perms::owner_write);
+                   fs::permissions(t.path("shut"), fs::perms::owner_read | fs::perms::owner_exec |
+                                                       fs::perms::group_read | fs::perms::group_exec |
+                                                       fs::perms::others_read | fs::perms::others_exec);
+                   return p;
+                 },
+                 true, true,
+                 [](const TempTree& t, ino_t before) { EXPECT_EQ(inode_of(t.path("shut/doc.pdf")), before); }}));
+
+TEST(SaveFileTest, DanglingLinkGetsItsTargetCreatedAndMissingFoldersAreNotMade) {
+  TempTree tree;
+  fs::create_symlink("made/by-save.pdf", tree.path("link.pdf"));
+  tree.folder("made");
+  ASSERT_TRUE(fw::save_file(tree.path("link.pdf"), bytes_of(kNew)));
+  EXPECT_TRUE(fs::is_symlink(tree.path("link.pdf")));
+  EXPECT_EQ(read_text(tree.path("made/by-save.pdf")), kNew);
+  // A missing folder is not made: the save fails and nothing appears.
+  auto missing = fw::save_file(tree.path("nowhere/x.pdf"), bytes_of(kNew));
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos);
+  EXPECT_FALSE(fs::exists(tree.path("nowhere")));
+  // A folder is not a file to save over.
+  auto folder = fw::save_file(tree.folder("sub"), bytes_of(kNew));
+  ASSERT_FALSE(folder);
+  EXPECT_NE(folder.error().find("Is a directory"), std::string::npos);
+  EXPECT_EQ(temporaries_under(tree.root()), std::vector<std::string>{});
+}
+
+TEST(SaveFileTest, OwnerOfAnotherUsersFileIsKept) {
+  if (!is_root()) GTEST_SKIP() << "needs a file of another user, which only root can make";
+  TempTree tree;
+  fs::permissions(tree.root(), fs::perms::all);
+  // Root saves nobody's file: the replacement stays nobody's.
+  std::string path = tree.file("theirs.pdf", kOld);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(fw::save_file(path, bytes_of(kNew)));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  // Nobody saves root's file that anyone may write: the owner cannot be
+  // given away, so the file is written in place and stays root's.
+  std::string shared = tree.file("shared.pdf", kOld);
+  fs::permissions(shared, fs::perms::all);
+  ino_t before = inode_of(shared);
+  EXPECT_EQ(host_test::run_unprivileged([&] {
+              auto saved = fw::save_file(shared, bytes_of(kNew));
+              return saved ? std::string("saved") : saved.error();
+            }),
+            "saved");
+  EXPECT_EQ(read_text(shared), kNew);
+  EXPECT_EQ(inode_of(shared), before);
+  ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(temporaries_under(tree.root()), std::vector<std::string>{});
+}
+
+TEST(SaveFileTest, ExtendedAttributesAreKept) {
+  TempTree tree;
+  std::string path = tree.file("tagged.pdf", kOld);
+  const std::string value = "kept";
+  if (::setxattr(path.c_str(), "user.korvel", value.data(), value.size(), 0) != 0)
+    GTEST_SKIP() << "this file system takes no user attributes";
+  ASSERT_TRUE(fw::save_file(path, bytes_of(kNew)));
+  char got[16] = {};
+  ssize_t n = ::getxattr(path.c_str(), "user.korvel", got, sizeof got);
+  ASSERT_EQ(n, static_cast<ssize_t>(value.size()));
+  EXPECT_EQ(std::string(got, static_cast<size_t>(n)), value);
+  EXPECT_EQ(read_text(path), kNew);
+}
+
+TEST(SaveFileTest, SavesFromAnOpenFile) {
+  TempTree tree;
+  std::string source = tree.file("source.bin", kNew);
+  int fd = ::open(source.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(fw::save_file_from_fd(tree.path("copy.pdf"), fd));
+  ::close(fd);
+  EXPECT_EQ(read_text(tree.path("copy.pdf")), kNew);
+}
+
+// The program's end during a large save: the file holds either its old or
+// its whole new content, no temporary file stays, and later saves are
+// refused. Runs in a child: the end is for the whole process.
+struct EndCase {
+  const char* name;
+  int wait_ms;
+  bool must_finish;  // the wait is long enough for the save to end
+};
+
+class SaveAtTheEndTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(SaveAtTheEndTest, LeavesOldOrWholeNewContent) {
+  const auto& c = GetParam();
+  TempTree tree;
+  const std::string path = tree.file("big.pdf", kOld);
+  const fw::Bytes big(64u << 20, 'b');
+  EXPECT_EXIT(
+      {
+        std::thread writer([&] { (void)fw::save_file(path, big); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        fw::finish_saves(std::chrono::milliseconds(c.wait_ms));
+        auto late = fw::save_file(tree.path("late.pdf"), bytes_of(kNew));
+        bool refused = !late && late.error().find("the program is closing") != std::string::npos;
+        writer.join();
+        auto size = fs::file_size(path);
+        bool whole = (size == kOld.size() && !c.must_finish) || size == big.size();
+        bool clean = temporaries_under(tree.root()).empty() && !fs::exists(tree.path("late.pdf"));
+        std::fprintf(stderr, "refused=%d whole=%d clean=%d size=%zu\n", refused, whole, clean,
+                     static_cast<size_t>(size));
+        std::_Exit(refused && whole && clean ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SaveAtTheEndTest,
+                         testing::Values(EndCase{"NoWait", 0, false}, EndCase{"LongWait", 60000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- following links ----
+
+struct LinkCase {
+  const char* name;
+  std::function<void(const TempTree&)> setup;
+  const char* path;      // under the tree
+  const char* resolved;  // under the tree; null: none
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+class ResolveLinksTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(ResolveLinksTest, FollowsLinksAsTheKernelWould) {
+  const auto& c = GetParam();
+  TempTree tree;
+  // The tree's own folder may sit behind a link (a /tmp that is one).
+  const std::string root = *fw::resolve_links(tree.root());
+  c.setup(tree);
+  auto got = fw::resolve_links(tree.root() + "/" + c.path);
+  if (!c.resolved) {
+    EXPECT_FALSE(got.has_value());
+    return;
+  }
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, root + "/" + c.resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolveLinksTest,
+    testing::Values(
+        LinkCase{"PlainFile", [](const TempTree& t) { t.file("a/b.pdf"); }, "a/b.pdf", "a/b.pdf"},
+        LinkCase{"MissingTailKeptAsWritten", [](const TempTree&) {}, "x/./y.pdf", "x/y.pdf"},
+        LinkCase{"FolderLinkWithDotDot",
+                 [](const TempTree& t) {
+                   t.folder("deep/inner");
+                   fs::create_symlink("deep/inner", t.path("in"));
+                   fs::create_symlink("../other", t.path("deep/inner/up"));
+                 },
+                 "in/up/f.pdf", "deep/other/f.pdf"},
+        LinkCase{"DanglingFinalLink",
+                 [](const TempTree& t) { fs::create_symlink("gone.pdf", t.path("l.pdf")); }, "l.pdf",
+                 "gone.pdf"},
+        LinkCase{"AbsoluteLink",
+                 [](const TempTree& t) {
+                   t.folder("target");
+                   fs::create_symlink(t.path("target"), t.path("abs"));
+                 },
+                 "abs/f.pdf", "target/f.pdf"},
+        LinkCase{"LoopHasNone",
+                 [](const TempTree& t) {
+                   fs::create_symlink("b", t.path("a"));
+                   fs::create_symlink("a", t.path("b"));
+                 },
+                 "a/f.pdf", nullptr},
+        LinkCase{"DotDotInTheTextHasNone", [](const TempTree&) {}, "x/../y.pdf", nullptr}));
+
+}  // namespace
