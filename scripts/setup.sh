@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   nodejs npm
   xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver
-  qpdf poppler-utils mupdf-tools libxml2-utils librsvg2-bin
+  qpdf poppler-utils mupdf-tools libxml2-utils librsvg2-bin ghostscript
 )
 missing=()
 for p in "${packages[@]}"; do

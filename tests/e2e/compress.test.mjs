@@ -3,7 +3,7 @@
 // dialog leaves nothing behind, and an empty source ends in the error state.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument } from 'pdf-lib';
@@ -126,6 +126,8 @@ describe('Compress tool', () => {
 
     const view = await textOf('[data-testid=compress-card]');
     assert.match(view, /^Compression Complete!Your file has been optimized successfully\.Original Size[\d.]+ MB-\d+\.\d%New Size[\d.]+ KBCompress Another Document$/);
+    // The sizes shown are the written file's.
+    assert.equal(view.match(/New Size([\d.]+ KB)/)[1], `${(after / 1024).toFixed(1)} KB`);
     assert.match(await textOf('[data-testid=compress-view]'), /^Compress PDFReduce the file size of your PDF document without uploading to any server\./);
     assert.deepEqual(await buttonState(), ['Compress PDF', false]);
     await clickText('Compress Another Document', 'button');
@@ -169,13 +171,16 @@ describe('Compress tool', () => {
     app.setDialogs({ pick: [[second]] });
     await app.click(await startButton());
     await app.waitFor(`return window.__notices.length > 0;`, { timeout: 60000 });
-    assert.deepEqual(await notices(), ['success PDF Compressed successfully!']);
+    // Forty pictures of its pages outweigh the one picture all forty pages share: the copy keeps the source.
+    const kept = 'success Nothing to gain: this preset cannot make the file smaller, so the copy keeps the original bytes.';
+    assert.deepEqual(await notices(), [kept]);
     assert.equal(existsSync(first), true);
     execFileSync('qpdf', ['--check', first]);
     // The first run's end belongs to a panel that is gone: the second run still holds the button.
     if (!existsSync(second)) assert.deepEqual(await buttonState(), ['Compressing...', true]);
     await app.waitFor(`return document.querySelector('[data-testid=compress-card]').dataset.status === 'done';`, { timeout: 60000 });
-    assert.deepEqual(await notices(), ['success PDF Compressed successfully!']);
+    assert.deepEqual(await notices(), [kept]);
+    assert.deepEqual(readFileSync(second), readFileSync(files.long));
     assert.match(execFileSync('pdfinfo', [second], { encoding: 'utf8' }), /^Pages:\s+40$/m);
     assert.deepEqual(await buttonState(), ['Compress PDF', false]);
   });

@@ -4,3 +4,39 @@
 /** The failure's own text: its message, or the host's text itself. */
 export const failureText = (error: unknown) =>
   typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+
+/** Raised by a tool that will not rewrite a file it cannot decrypt. */
+export class PasswordProtectedError extends Error {
+  override name = 'PasswordProtectedError';
+  constructor() {
+    super('the document is password-protected');
+  }
+}
+
+/** Raised where a file loads but has no page tree a tool could work on. */
+export class DamagedFileError extends Error {
+  override name = 'DamagedFileError';
+  constructor() {
+    super('the file is damaged or is not a PDF');
+  }
+}
+
+const isPasswordFailure = (error: unknown) =>
+  error instanceof PasswordProtectedError ||
+  (error instanceof Error && (error.name === 'PasswordException' || error.name === 'EncryptedPDFError')) ||
+  // pdf-lib's refusal to load an encrypted file without ignoring its encryption
+  /^Input document to `PDFDocument.load` is encrypted/.test(failureText(error));
+
+// The writing and rendering libraries' words for a file they cannot parse.
+const DAMAGED = /Failed to parse PDF document|No PDF header found|Invalid PDF structure|Invalid root reference|Expected instance of PDF|Unexpected end of data/i;
+
+/**
+ * A failure in words a user understands: a password-protected or damaged file
+ * says so, a host failure keeps the host's own text, anything else its message.
+ */
+export function describeFailure(error: unknown): string {
+  if (isPasswordFailure(error)) return 'the document is password-protected';
+  const text = failureText(error);
+  if (DAMAGED.test(text) || (error instanceof Error && ['InvalidPDFException', 'DamagedFileError'].includes(error.name))) return 'the file is damaged or is not a PDF';
+  return text || 'unknown error';
+}

@@ -15,12 +15,36 @@ import {
   type PDFPage,
 } from 'pdf-lib';
 import type { CompressionEnvironment, DrawingSurface, RendererModule } from '../advanced/compress/compressPdf';
+import type { ImageSource } from '../advanced/compress/imageRecompression';
 
 // The canvas package PDF.js 4.10 itself resolves: its Path2D must match the canvas's.
 const requireFromRenderer = createRequire(createRequire(import.meta.url).resolve('pdfjs-dist-v4/package.json'));
+interface NodeContext {
+  drawImage(image: unknown, x: number, y: number, width: number, height: number): void;
+  createImageData(width: number, height: number): { data: Uint8ClampedArray };
+  putImageData(data: unknown, x: number, y: number): void;
+}
 const canvasPackage = requireFromRenderer('@napi-rs/canvas') as {
   createCanvas(width: number, height: number): DrawingSurface & { encode(format: 'jpeg', quality: number): Promise<Buffer> };
+  loadImage(bytes: Uint8Array): Promise<unknown>;
 };
+
+/** The image drawn at the given size and encoded as JPEG, as the program's canvases do. */
+async function recodeImage(source: ImageSource, width: number, height: number, quality: number): Promise<Uint8Array> {
+  let image: unknown;
+  if ('jpeg' in source) image = await canvasPackage.loadImage(source.jpeg);
+  else {
+    const full = canvasPackage.createCanvas(source.width, source.height);
+    const context = full.getContext('2d', { alpha: true, willReadFrequently: false }) as unknown as NodeContext;
+    const data = context.createImageData(source.width, source.height);
+    data.data.set(source.rgba);
+    context.putImageData(data, 0, 0);
+    image = full;
+  }
+  const target = canvasPackage.createCanvas(width, height);
+  (target.getContext('2d', { alpha: false, willReadFrequently: false }) as unknown as NodeContext).drawImage(image, 0, 0, width, height);
+  return new Uint8Array(await target.encode('jpeg', Math.round(quality * 100)));
+}
 
 export type NodeSurface = ReturnType<typeof canvasPackage.createCanvas>;
 
@@ -41,6 +65,7 @@ export function nodeEnvironment(overrides: Partial<CompressionEnvironment> = {})
     },
     encodeJpeg: async (surface, quality) => new Uint8Array(await (surface as NodeSurface).encode('jpeg', Math.round(quality * 100))),
     pause: async (ms) => void pauses.push(ms),
+    recodeImage,
     ...overrides,
   };
   return { env, pauses, surfaces };
@@ -75,6 +100,13 @@ export async function makePdf(
     if (picture) drawRawPicture(doc, page);
     page.drawText(text, { x: 10, y: 10, size: 10, font });
   }
+  return doc.save();
+}
+
+/** Pages like a scan's: a large picture each and no text at all. */
+export async function scanPdf(sizes: Array<[number, number]>): Promise<Uint8Array> {
+  const doc = await PDFDocument.create();
+  for (const size of sizes) drawRawPicture(doc, doc.addPage(size));
   return doc.save();
 }
 

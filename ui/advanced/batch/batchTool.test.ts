@@ -55,6 +55,21 @@ describe('per-file failures', () => {
     expect(outputs(out)).toEqual(['notes_encrypted.pdf']);
   });
 
+  it.each(['High', 'Medium'])('refuses an encrypted file for "Compress" %s, saying why, and writes nothing for it', async (compressQuality) => {
+    // Without object streams: the case that once came back re-packed, still encrypted and unreadable.
+    const plain = writeTemp(sources, 'plain.pdf', await makePdf([A4]));
+    const locked = join(sources, 'locked-compress.pdf');
+    execFileSync('qpdf', ['--object-streams=disable', '--encrypt', 'user', 'owner', '256', '--', plain, locked]);
+    const out = scratch();
+    const { steps, seen } = recordingSteps(out);
+    await runBatch([record(locked), files[2]], config({ action: 'Compress', compressQuality }), steps);
+    expect(seen.filter((line) => /^(info|error)/.test(line))).toEqual([
+      'error Batch process failed for locked-compress.pdf: Failed to compress PDF: the document is password-protected',
+      'info Batch Compress successful for notes',
+    ]);
+    expect(outputs(out)).toEqual(['notes_compressed.pdf']);
+  });
+
   it('with empty passwords writes encrypted files that open without one', async () => {
     const out = scratch();
     await runBatch([files[2]], config({ action: 'Encrypt' }), recordingSteps(out).steps);

@@ -4,7 +4,7 @@
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DocumentRecord } from '../../platform/host';
 import { encryptPdf } from '../../security/encrypt';
-import { failureText } from '../../shared/errors';
+import { describeFailure } from '../../shared/errors';
 import { renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
 import { compressPdf, type CompressionEnvironment } from '../compress/compressPdf';
 import {
@@ -103,7 +103,7 @@ export async function runBatch<C>(files: DocumentRecord[], config: BatchConfig, 
         steps.info(`Batch ${config.action} successful for ${record.name}`);
       } catch (error) {
         console.error(`Failed to process ${record.name}:`, error);
-        steps.error(`Batch process failed for ${record.name}: ${failureText(error)}`);
+        steps.error(`Batch process failed for ${record.name}: ${describeFailure(error)}`);
       }
     }
   } catch (error) {

@@ -12,6 +12,7 @@ import {
   estimateText,
   formatFileSize,
   IDLE_RUN,
+  NOTHING_GAINED_TEXT,
   runCompress,
   SAVE_TITLE,
   savedBadge,
@@ -56,7 +57,7 @@ function DoneCard({ stats, onAgain }: { stats: RunStats; onAgain: () => void }) 
     <>
       <CircleCheck size={64} strokeWidth={1.5} className="mb-4 text-green-600" />
       <h3 className="text-xl font-semibold text-slate-800">Compression Complete!</h3>
-      <p className="mt-2 text-sm text-slate-500">Your file has been optimized successfully.</p>
+      <p className="mt-2 text-sm text-slate-500">{stats.saved > 0 ? 'Your file has been optimized successfully.' : NOTHING_GAINED_TEXT}</p>
       <div data-testid="compress-sizes" className="mt-8 flex items-center gap-8">
         <div>
           <p className={LABEL}>Original Size</p>

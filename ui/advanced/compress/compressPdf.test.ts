@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { degrees, PDFDocument, rgb } from 'pdf-lib';
+import { degrees, PDFDocument, PDFName, PDFString, rgb } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { pageGeometry, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import {
@@ -11,7 +11,7 @@ import {
   type CompressionProgress,
   type CompressionResult,
 } from './compressPdf';
-import { drawRawPicture, makePdf, nodeEnvironment, scratch, tinyPdf, writeTemp } from '../../testing/compressTestSupport';
+import { drawRawPicture, makePdf, nodeEnvironment, scanPdf, scratch, tinyPdf, writeTemp } from '../../testing/compressTestSupport';
 
 const MIB = 1048576;
 let folder: string;
@@ -102,32 +102,38 @@ describe('refused input', () => {
     expect(onProgress).not.toHaveBeenCalled();
   });
 
+  // An encrypted file without object streams once came back re-packed, still
+  // encrypted and unreadable; it must be refused whatever the preset.
+  const encrypted = async () => {
+    const plain = written('plain.pdf', await makePdf([[200, 200]], { picture: true }));
+    const locked = `${folder}/locked.pdf`;
+    execFileSync('qpdf', ['--object-streams=disable', '--encrypt', 'user', 'owner', '256', '--', plain, locked]);
+    return execFileSync('cat', [locked]);
+  };
+  const ownerOnly = async () => {
+    const plain = written('plain-owner.pdf', await makePdf([[200, 200]]));
+    const locked = `${folder}/owner-only.pdf`;
+    execFileSync('qpdf', ['--encrypt', '', 'owner', '256', '--', plain, locked]);
+    return execFileSync('cat', [locked]);
+  };
   it.each([
-    ['a file that is no PDF', 'lossless', async () => new TextEncoder().encode('hello, not a PDF'), /^PDF compression failed: Failed to parse PDF/],
-    [
-      'a file that needs a password',
-      'balanced',
-      async () => {
-        const plain = written('plain.pdf', await makePdf([[200, 200]]));
-        const locked = `${folder}/locked.pdf`;
-        execFileSync('qpdf', ['--object-streams=disable', '--encrypt', 'user', 'owner', '256', '--', plain, locked]);
-        return execFileSync('cat', [locked]);
-      },
-      /^PDF compression failed: .*password/i,
-    ],
-  ])('wraps the failure on %s with %s', async (_, preset, make, underlying) => {
+    ['a file that is no PDF', 'lossless', async () => new TextEncoder().encode('hello, not a PDF'), 'the file is damaged or is not a PDF', /^PDF compression failed: Failed to parse PDF/],
+    ['a file that needs a password', 'lossless', encrypted, 'the document is password-protected', /password-protected/],
+    ['a file that needs a password', 'balanced', encrypted, 'the document is password-protected', /password-protected/],
+    ['a file with only an owner password', 'max', ownerOnly, 'the document is password-protected', /password-protected/],
+  ])('wraps the failure on %s with %s, saying why', async (_, preset, make, reason, underlying) => {
     const source = new Uint8Array(await make());
     const before = source.slice();
     const error = await compressPdf(source, { preset }, nodeEnvironment().env).catch((e) => e);
     expect(error).toBeInstanceOf(CompressionError);
-    expect(error).toMatchObject({ message: 'Failed to compress PDF', attemptedPreset: preset, originalSize: source.byteLength, phase: 'compressing' });
+    expect(error).toMatchObject({ message: `Failed to compress PDF: ${reason}`, attemptedPreset: preset, originalSize: source.byteLength, phase: 'compressing' });
     expect(error.underlyingError.message).toMatch(underlying);
     expect(source).toEqual(before);
   });
 
   it('needs a drawing surface for the picture presets', async () => {
     const { env } = nodeEnvironment({ makeSurface: () => { throw new Error('Image compression requires a browser environment'); } });
-    const error = await compressPdf(await makePdf([[200, 200]]), {}, env).catch((e) => e);
+    const error = await compressPdf(await scanPdf([[200, 200]]), {}, env).catch((e) => e);
     expect(error.underlyingError.message).toBe('PDF compression failed: Image compression requires a browser environment');
   });
 
@@ -136,7 +142,7 @@ describe('refused input', () => {
     const make = env.makeSurface;
     let made = 0;
     env.makeSurface = (w, h) => (++made === 2 ? { width: w, height: h, getContext: () => null } : make(w, h));
-    const error = await compressPdf(await makePdf([[200, 200], [200, 200], [200, 200]]), { preset: 'max' }, env).catch((e) => e);
+    const error = await compressPdf(await scanPdf([[200, 200], [200, 200], [200, 200]]), { preset: 'max' }, env).catch((e) => e);
     expect(error.underlyingError.message).toBe('PDF compression failed: Failed to get canvas context');
   });
 });
@@ -162,23 +168,19 @@ describe('lossless', () => {
     expect(seen.at(-1)!.message).toBe('Lossless compression complete');
   });
 
-  it('returns a larger file when the re-save grows, with a negative saving', async () => {
+  it('keeps the source bytes when the re-save would be larger: a compressed file never grows', async () => {
     const source = tinyPdf();
     const { result, seen } = await compress(source.buffer as ArrayBuffer, 'lossless');
-    expect(result.stats.compressedSize).toBeGreaterThan(source.byteLength);
-    expect(result.stats.bytesSaved).toBeLessThan(0);
-    expect(result.stats.percentageSaved).toBeLessThan(0);
-    expect(result.stats.ratio).toBeGreaterThan(1);
+    expect(seen[3].message).toMatch(/^Lossless optimization: -\d+\.\d% reduction$/);
+    expect(result.pdf).toEqual(source);
+    expect(result.stats).toMatchObject({ compressedSize: source.byteLength, bytesSaved: 0, percentageSaved: 0, ratio: 1 });
     expectConsistentStats(result, source.byteLength);
-    expect(seen[3].message).toBe(`Lossless optimization: ${((1 - result.pdf.byteLength / source.byteLength) * 100).toFixed(1)}% reduction`);
-    // The writing library's credit goes into the information entries.
-    expect(pdfInfo(written('grown.pdf', result.pdf)).Producer).toMatch(/pdf-lib/);
   });
 });
 
 describe('picture presets', () => {
-  it('draws each page of a large file as one JPEG, gives three-page progress in order and pauses after each page', async () => {
-    const source = await makePdf([[200, 300], [200, 300], [300, 200]], { picture: true, text: 'Gone after drawing' });
+  it('draws each page without text as one JPEG, gives three-page progress in order and pauses after each page', async () => {
+    const source = await scanPdf([[200, 300], [200, 300], [300, 200]]);
     const { env, pauses, surfaces } = nodeEnvironment();
     const { result, seen } = await compress(source, undefined, env);
     expect(result.stats.presetUsed).toBe('balanced');
@@ -248,6 +250,43 @@ describe('picture presets', () => {
     expect(isRed(at(column, Math.floor((height * 3) / 4)))).toBe(false);
   });
 
+  it('keeps the text, links and vectors of a page with text and redraws its picture as a smaller JPEG, drawing no page', async () => {
+    const doc = await PDFDocument.load(await makePdf([[300, 400], [300, 400]], { picture: true, text: 'Kept after compression' }));
+    const link = doc.context.register(
+      doc.context.obj({ Type: 'Annot', Subtype: 'Link', Rect: [10, 10, 100, 30], Border: [0, 0, 0], A: { S: 'URI', URI: PDFString.of('https://example.org/') } }),
+    );
+    doc.getPage(0).node.set(PDFName.of('Annots'), doc.context.obj([link]));
+    const source = await doc.save();
+    const { env, surfaces } = nodeEnvironment();
+    const loadRenderer = vi.fn(env.loadRenderer);
+    env.loadRenderer = loadRenderer;
+    const { result } = await compress(source, 'balanced', env);
+    expect(surfaces).toEqual([]);
+    expect(loadRenderer).not.toHaveBeenCalled();
+    expect(result.stats.compressedSize).toBeLessThan(source.byteLength / 4);
+    const path = written('text-kept.pdf', result.pdf);
+    qpdfCheck(path);
+    expect(pageTexts(path)).toEqual(['Kept after compression', 'Kept after compression']);
+    expect(execFileSync('pdfinfo', ['-url', path], { encoding: 'utf8' })).toMatch(/https:\/\/example\.org\//);
+    const images = execFileSync('pdfimages', ['-list', path], { encoding: 'utf8' }).split('\n').slice(2).filter(Boolean);
+    expect(images.map((line) => line.trim().split(/\s+/).slice(3, 6))).toEqual([
+      ['600', '600', 'rgb'],
+      ['600', '600', 'rgb'],
+    ]);
+    expect(images.every((line) => / jpeg /.test(line))).toBe(true);
+  });
+
+  it.each(['balanced', 'max'])('decides from the content alone that a text manual without pictures has nothing to redraw (%s)', async (preset) => {
+    const source = await makePdf(Array.from({ length: 12 }, () => [612, 792] as [number, number]), { text: 'Manual text' });
+    const { env, surfaces } = nodeEnvironment();
+    const loadRenderer = vi.fn(env.loadRenderer);
+    env.loadRenderer = loadRenderer;
+    const { result } = await compress(source, preset, env);
+    expect([surfaces, loadRenderer.mock.calls.length]).toEqual([[], 0]);
+    expect(result.stats.compressedSize).toBeLessThanOrEqual(source.byteLength);
+    expect(pageTexts(written(`manual-${preset}.pdf`, result.pdf))).toEqual(Array(12).fill('Manual text'));
+  });
+
   it('opens only with the local worker; a worker that cannot start fails the call', async () => {
     const { env } = nodeEnvironment();
     const locations: string[] = [];
@@ -260,7 +299,7 @@ describe('picture presets', () => {
         return { promise: Promise.reject(new Error('Setting up fake worker failed: "no worker".')) };
       },
     });
-    await expect(compress(await makePdf([[100, 100]], { picture: true }), 'max', env)).rejects.toThrow();
+    await expect(compress(await scanPdf([[100, 100]]), 'max', env)).rejects.toThrow();
     expect(locations).toEqual(['/pdf.js/pdf.worker.min.mjs']);
   });
 

@@ -1,10 +1,16 @@
 // The compression engine: a whole PDF in, a smaller one out, in memory.
 // "lossless" re-saves the document's objects into object streams; "balanced"
-// and "max" draw every page as one JPEG with PDF.js 4.10 and keep whichever of
-// picture document, re-save and source is smallest. No React, no host calls:
-// the drawing surface and the renderer come from a `CompressionEnvironment`,
-// so the same steps run in Node under test.
-import { PDFDocument } from 'pdf-lib';
+// and "max" also redraw the pictures of pages that show text as smaller JPEGs
+// (text, links and vectors stay) and draw each page without text as one JPEG
+// with PDF.js 4.10, then keep whichever of that, the re-save and the source is
+// smallest. The result is never larger than the source. No React, no host
+// calls: the drawing surface and the renderer come from a
+// `CompressionEnvironment`, so the same steps run in Node under test.
+import { PDFDocument, PDFName, PDFNumber, type PDFPage } from 'pdf-lib';
+import { DamagedFileError, describeFailure, PasswordProtectedError } from '../../shared/errors';
+import { dropUnreachable } from '../../shared/unreachableObjects';
+import { imagesDrawnBy, recodableImages, recompressImages, type ImageRecoder } from './imageRecompression';
+import { pageShowsText } from './pageContent';
 
 export type CompressionPreset = 'lossless' | 'balanced' | 'max';
 export const COMPRESSION_PRESETS: readonly CompressionPreset[] = ['lossless', 'balanced', 'max'];
@@ -91,7 +97,7 @@ export interface DrawingSurface {
   getContext(kind: '2d', settings: { alpha: boolean; willReadFrequently: boolean }): DrawingContext | null;
 }
 
-export interface CompressionEnvironment {
+export interface CompressionEnvironment extends ImageRecoder {
   loadRenderer(): Promise<RendererModule>;
   makeSurface(width: number, height: number): DrawingSurface;
   encodeJpeg(surface: DrawingSurface, quality: number): Promise<Uint8Array>;
@@ -177,19 +183,41 @@ async function openWithRenderer(renderer: RendererModule, bytes: Uint8Array) {
   return await renderer.getDocument({ data: bytes.slice() }).promise;
 }
 
+/** Puts the picture in the page's place: the page keeps its object (links to it stay valid), nothing else. */
+async function turnIntoPicture(doc: PDFDocument, page: PDFPage, jpeg: Uint8Array, width: number, height: number) {
+  const picture = await doc.embedJpg(jpeg);
+  await picture.embed();
+  const { context } = doc;
+  const { node } = page;
+  for (const key of [...node.keys()]) if (!PICTURE_PAGE_KEYS.has(key.asString())) node.delete(key);
+  node.set(PDFName.of('MediaBox'), context.obj([0, 0, width, height]));
+  node.set(PDFName.of('Rotate'), PDFNumber.of(0));
+  node.set(PDFName.of('Resources'), context.obj({ XObject: { Picture: picture.ref } }));
+  const content = `q ${width} 0 0 ${height} 0 0 cm /Picture Do Q`;
+  node.set(PDFName.of('Contents'), context.register(context.flateStream(content)));
+}
+
+// What a page turned into a picture keeps of its own dictionary.
+const PICTURE_PAGE_KEYS = new Set(['/Type', '/Parent']);
+
+/** Draws the given pages (0-based) with the renderer and puts each picture in its page's place. */
 async function drawPages(
   env: CompressionEnvironment,
   source: Uint8Array,
-  pageCount: number,
+  doc: PDFDocument,
+  pagesToDraw: number[],
   settings: PictureSettings,
   progress: (value: number, message: string) => void,
-): Promise<Uint8Array> {
-  const output = await PDFDocument.create();
+  [from, to]: [number, number],
+): Promise<void> {
   const renderer = await env.loadRenderer();
   const rendered = await openWithRenderer(renderer, source);
+  const pageCount = doc.getPageCount();
+  const pages = doc.getPages();
   try {
-    for (let p = 1; p <= pageCount; p++) {
-      progress(Math.round(45 + (p / pageCount) * 45), `Compressing page ${p}/${pageCount}...`);
+    for (const [done, index] of pagesToDraw.entries()) {
+      const p = index + 1;
+      progress(Math.round(from + ((done + 1) / pagesToDraw.length) * (to - from)), `Compressing page ${p}/${pageCount}...`);
       const page = await rendered.getPage(p);
       const { width, height } = page.getViewport({ scale: 1 });
       const { scale, pixelWidth, pixelHeight } = pagePixelSize(width, height, settings.resolution, settings.longestSide);
@@ -198,8 +226,9 @@ async function drawPages(
       if (!context) throw new Error('Failed to get canvas context');
       try {
         await page.render({ canvasContext: context, viewport: page.getViewport({ scale }) }).promise;
-        const picture = await output.embedJpg(await env.encodeJpeg(surface, settings.quality));
-        output.addPage([width, height]).drawImage(picture, { x: 0, y: 0, width, height });
+        const jpeg = await env.encodeJpeg(surface, settings.quality);
+        if (jpeg.byteLength === 0) throw new Error(`page ${p} could not be encoded as a picture`);
+        await turnIntoPicture(doc, pages[index], jpeg, width, height);
       } finally {
         // Hand the pixel memory back before the next page.
         surface.width = 0;
@@ -212,8 +241,12 @@ async function drawPages(
   } finally {
     await rendered.destroy();
   }
-  progress(90, 'Finalizing compression...');
-  return output.save({ useObjectStreams: true, addDefaultPage: false });
+}
+
+/** The longest pixel side an image needs at the preset's resolution on the document's largest page. */
+function neededImageSide(doc: PDFDocument, settings: PictureSettings): number {
+  const largest = Math.max(1, ...doc.getPages().map((page) => Math.max(page.getWidth(), page.getHeight())));
+  return Math.min(settings.longestSide, Math.ceil((largest * settings.resolution) / 72));
 }
 
 export async function compressWithPreset(
@@ -230,17 +263,27 @@ export async function compressWithPreset(
 
   progress(0, 'Loading PDF...');
   const loaded = await PDFDocument.load(source, { ignoreEncryption: true, throwOnInvalidObject: false });
-  const pageCount = loaded.getPageCount();
+  // Without its password nothing of an encrypted file can be rewritten soundly.
+  if (loaded.isEncrypted) throw new PasswordProtectedError();
+  // pdf-lib loads a file without a page tree; such a file has nothing to compress.
+  try {
+    loaded.getPageCount();
+  } catch {
+    throw new DamagedFileError();
+  }
 
   progress(20, 'Optimizing PDF structure...');
   const resaved = await loaded.save({ useObjectStreams: true, addDefaultPage: false });
   const resavedReduction = reduction(resaved.byteLength, size);
   progress(40, `Lossless optimization: ${resavedReduction}% reduction`);
+  // A "compressed" file is never larger than its source: then the source's own bytes are the result.
+  const smallerOf = (candidate: Uint8Array) => (candidate.byteLength < size ? candidate : source.slice());
 
   if (preset === 'lossless') {
     console.log(`[Compressor] Lossless preset - returning early with ${resavedReduction}% reduction`);
     progress(100, 'Lossless compression complete');
-    return { pdf: resaved, stats: statsFor(size, resaved.byteLength, preset, startedAt) };
+    const chosen = smallerOf(resaved);
+    return { pdf: chosen, stats: statsFor(size, chosen.byteLength, preset, startedAt) };
   }
 
   console.log(
@@ -252,13 +295,34 @@ export async function compressWithPreset(
     `[Compressor] Image compression settings: DPI=${settings.resolution}, quality=${settings.quality}, preset quality=${presetQuality(preset)}`,
   );
 
-  const pictures = await drawPages(env, source, pageCount, settings, progress);
+  // Pages that show text stay real pages (text, links, vectors kept) and only their
+  // pictures are redrawn smaller; pages without any text become one picture each.
+  const pages = loaded.getPages();
+  const pagesToDraw = pages.flatMap((page, index) => (pageShowsText(page) ? [] : [index]));
+  const keptPages = pages.filter((_, index) => !pagesToDraw.includes(index));
+  const hasImages = recodableImages(loaded.context, imagesDrawnBy(loaded.context, keptPages)).length > 0;
+  if (pagesToDraw.length === 0 && !hasImages) {
+    console.log('[Compressor] Every page keeps its text and holds no picture to redraw: nothing more to gain');
+    progress(100, 'Compression complete');
+    const chosen = smallerOf(resaved);
+    return { pdf: chosen, stats: statsFor(size, chosen.byteLength, preset, startedAt) };
+  }
+  // Page drawing and picture redrawing share the progress from 45 to 90.
+  const split = pagesToDraw.length === 0 ? 45 : hasImages ? 70 : 90;
+  if (pagesToDraw.length > 0) await drawPages(env, source, loaded, pagesToDraw, settings, progress, [45, split]);
+  dropUnreachable(loaded.context);
+  await recompressImages(loaded.context, imagesDrawnBy(loaded.context, keptPages), env, {
+    longestSide: neededImageSide(loaded, settings),
+    quality: settings.quality,
+    onImage: (done, total) => progress(Math.round(split + (done / total) * (90 - split)), `Compressing image ${done}/${total}...`),
+  });
+  progress(90, 'Finalizing compression...');
+  const pictures = await loaded.save({ useObjectStreams: true, addDefaultPage: false });
   progress(95, `Image compression: ${reduction(pictures.byteLength, size)}% reduction`);
 
   let chosen: Uint8Array;
   if (pictures.byteLength < resaved.byteLength && pictures.byteLength < size) chosen = pictures;
-  else if (resaved.byteLength < size) chosen = resaved;
-  else chosen = source.slice();
+  else chosen = smallerOf(resaved);
   progress(100, 'Compression complete');
   return { pdf: chosen, stats: statsFor(size, chosen.byteLength, preset, startedAt) };
 }
@@ -284,7 +348,7 @@ export async function compressPdf(
   try {
     return await compressWithPreset(bytes, { preset: preset as CompressionPreset, onProgress: options.onProgress }, env);
   } catch (error) {
-    throw new CompressionError('Failed to compress PDF', {
+    throw new CompressionError(`Failed to compress PDF: ${describeFailure(error)}`, {
       attemptedPreset: preset,
       originalSize: bytes.byteLength,
       phase: 'compressing',
@@ -312,4 +376,23 @@ export const browserEnvironment: CompressionEnvironment = {
       ),
     ),
   pause: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+  async recodeImage(source, width, height, quality) {
+    const bitmap = await createImageBitmap(
+      'jpeg' in source
+        ? new Blob([source.jpeg as Uint8Array<ArrayBuffer>], { type: 'image/jpeg' })
+        : new ImageData(source.rgba as Uint8ClampedArray<ArrayBuffer>, source.width, source.height),
+    );
+    try {
+      const surface = browserEnvironment.makeSurface(width, height);
+      const context = surface.getContext('2d', { alpha: false, willReadFrequently: false }) as unknown as CanvasRenderingContext2D | null;
+      if (!context) throw new Error('Failed to get canvas context');
+      context.drawImage(bitmap, 0, 0, width, height);
+      const jpeg = await browserEnvironment.encodeJpeg(surface, quality);
+      surface.width = 0;
+      surface.height = 0;
+      return jpeg;
+    } finally {
+      bitmap.close();
+    }
+  },
 };

@@ -9,13 +9,14 @@ import {
   FAILURE_MESSAGE,
   formatFileSize,
   IDLE_RUN,
+  NOTHING_GAINED_TEXT,
   runCompress,
   savedBadge,
   SUCCESS_MESSAGE,
   type CompressRunSteps,
   type RunState,
 } from './compressTool';
-import { makePdf, nodeEnvironment, scratch, writeTemp } from '../../testing/compressTestSupport';
+import { makePdf, nodeEnvironment, scratch, tinyPdf, writeTemp } from '../../testing/compressTestSupport';
 
 const record = (name: string, size = '2.0 MB'): DocumentRecord => ({
   name,
@@ -97,7 +98,7 @@ describe('a run', () => {
     expect(seen[1]).toBe(`ask ${suggested}`);
   });
 
-  it('compresses, re-saves with the library defaults and writes; progress never under 10 while the engine reports', async () => {
+  it('compresses and writes the engine bytes, whose size is shown; progress never under 10 while the engine reports', async () => {
     const { steps, runs, seen, written, last } = fakeSteps();
     await runCompress(record('Report.pdf'), 'balanced', steps);
     expect(seen).toEqual([
@@ -115,6 +116,7 @@ describe('a run', () => {
     ]);
     const engine = runs.slice(2, -2);
     expect(engine.map((r) => r.progress)).toEqual([10, 10, 20, 40, 45, 68, 90, 90, 95, 100]);
+    expect(engine[6].message).toBe('Compressing image 2/2...');
     expect(engine[0].message).toBe('Initializing compression...');
     expect(runs.at(-2)).toEqual({ status: 'processing', message: 'Saving file...', progress: 95 });
     const done = last();
@@ -123,9 +125,18 @@ describe('a run', () => {
     expect(done.stats!.compressed).toBeLessThan(source.byteLength);
     expect(done.stats!.saved).toBeCloseTo((1 - done.stats!.compressed / source.byteLength) * 100, 10);
 
+    expect(written[0].bytes.byteLength).toBe(done.stats!.compressed);
     const out = await PDFDocument.load(written[0].bytes);
     expect(out.getPageCount()).toBe(2);
-    expect(out.getProducer()).toMatch(/pdf-lib/);
+  });
+
+  it('writes the source bytes and says so when nothing can be gained', async () => {
+    const tiny = tinyPdf();
+    const { steps, seen, written, last } = fakeSteps({ read: async () => tiny });
+    await runCompress(record('tiny.pdf'), 'lossless', steps);
+    expect(written[0].bytes).toEqual(tiny);
+    expect(last().stats).toEqual({ original: tiny.byteLength, compressed: tiny.byteLength, saved: 0 });
+    expect(seen.at(-1)).toBe(`success ${NOTHING_GAINED_TEXT}`);
   });
 
   it('goes back to idle when the dialog is cancelled, reading and writing nothing', async () => {
@@ -143,9 +154,9 @@ describe('a run', () => {
 
   it.each([
     ['an empty source', { read: async () => new Uint8Array(0) }, 'Empty PDF buffer'],
-    ['a source the engine cannot parse', { read: async () => new TextEncoder().encode('not a pdf') }, 'Failed to compress PDF'],
-    ['a host read failure (bare text)', { read: () => Promise.reject('No such file or directory (os error 2)') }, 'Compression failed'],
-    ['a host write failure (bare text)', { write: () => Promise.reject('Permission denied (os error 13)') }, 'Compression failed'],
+    ['a source the engine cannot parse', { read: async () => new TextEncoder().encode('not a pdf') }, 'Failed to compress PDF: the file is damaged or is not a PDF'],
+    ['a host read failure (bare text)', { read: () => Promise.reject('No such file or directory (os error 2)') }, 'No such file or directory (os error 2)'],
+    ['a host write failure (bare text)', { write: () => Promise.reject('Permission denied (os error 13)') }, 'Permission denied (os error 13)'],
   ])('ends in the error state on %s', async (_, overrides, message) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const { steps, seen, written, last } = fakeSteps(overrides as Partial<CompressRunSteps>);
@@ -156,7 +167,7 @@ describe('a run', () => {
     expect(console.error).toHaveBeenCalledWith('Compress Error:', expect.anything());
   });
 
-  it('fails when the result will not load: a lossless run of an encrypted source stays encrypted', async () => {
+  it('refuses an encrypted source, saying it is password-protected, and writes nothing', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const folder = scratch();
     const plain = writeTemp(folder, 'plain.pdf', source);
@@ -164,7 +175,7 @@ describe('a run', () => {
     const locked = new Uint8Array(readFileSync(`${folder}/locked.pdf`));
     const { steps, written, last } = fakeSteps({ read: async () => locked });
     await runCompress(record('locked.pdf'), 'lossless', steps);
-    expect(last()).toMatchObject({ status: 'error', message: expect.stringMatching(/encrypted/) });
+    expect(last()).toMatchObject({ status: 'error', message: 'Failed to compress PDF: the document is password-protected' });
     expect(written).toEqual([]);
   });
 });

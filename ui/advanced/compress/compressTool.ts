@@ -1,8 +1,8 @@
 // The Compress tool's work, apart from its screens: the settings record, the
 // size texts, the estimate, and one run from the save dialog to the written
 // file. Host calls come in as `CompressRunSteps`, so the run is testable in Node.
-import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord } from '../../platform/host';
+import { failureText } from '../../shared/errors';
 import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
 import type { CompressionPreset, CompressionResult, CompressPdfOptions } from './compressPdf';
@@ -44,6 +44,8 @@ export const SAVE_TITLE = 'Save Compressed PDF';
 export const OUTPUT_SUFFIX = '_compressed.pdf';
 export const SUCCESS_MESSAGE = 'PDF Compressed successfully!';
 export const FAILURE_MESSAGE = 'PDF Compression failed.';
+/** Said instead of a saving when the engine could not make the file smaller. */
+export const NOTHING_GAINED_TEXT = 'Nothing to gain: this preset cannot make the file smaller, so the copy keeps the original bytes.';
 
 /** Middle of each preset's expected saving, in percent. */
 export const ESTIMATED_SAVING: Record<CompressPreset, number> = { lossless: 10, balanced: 50, max: 75 };
@@ -90,14 +92,8 @@ export interface CompressRunSteps {
   notify(type: AppNotification['type'], message: string): void;
 }
 
-/** The run's failure text: an error's own message; host failures arrive as bare text and carry none. */
-const runFailureText = (error: unknown) =>
-  error instanceof Error && error.message ? error.message : 'Compression failed';
-
-/** The engine's result as the writing library loads and saves it with its defaults. */
-export async function resaved(pdf: Uint8Array): Promise<Uint8Array> {
-  return (await PDFDocument.load(pdf)).save();
-}
+/** The run's failure text: an error's own message, or the host's own text for a host failure. */
+const runFailureText = (error: unknown) => failureText(error) || 'Compression failed';
 
 /** One run for `doc` with `preset`; every outcome is reported through `steps`. */
 export async function runCompress(doc: DocumentRecord | null, preset: string | undefined, steps: CompressRunSteps): Promise<void> {
@@ -121,15 +117,17 @@ export async function runCompress(doc: DocumentRecord | null, preset: string | u
         set({ status: 'processing', message: message || 'Processing...', progress: Math.max(10, progress) }),
     });
     steps.setRun((run) => ({ ...run, message: 'Saving file...', progress: 95 }));
-    await steps.write(path, await resaved(result.pdf));
+    // The engine's bytes are written as they are, so the sizes shown are the written file's.
+    await steps.write(path, result.pdf);
+    const { originalSize, compressedSize, percentageSaved } = result.stats;
     set({
       status: 'done',
       message: 'Compression successful!',
       progress: 100,
-      stats: { original: result.stats.originalSize, compressed: result.stats.compressedSize, saved: result.stats.percentageSaved },
+      stats: { original: originalSize, compressed: compressedSize, saved: percentageSaved },
     });
     steps.sendStatus('done');
-    steps.notify('success', SUCCESS_MESSAGE);
+    steps.notify('success', compressedSize < originalSize ? SUCCESS_MESSAGE : NOTHING_GAINED_TEXT);
   } catch (error) {
     console.error('Compress Error:', error);
     set({ status: 'error', message: runFailureText(error), progress: 0 });

@@ -147,11 +147,11 @@ describe('an export run', () => {
     const locked = record(lockedPath, 'locked.pdf');
     expect(await runExport(locked, settings('PDF', out), diskSteps().steps)).toMatchObject({ kind: 'success' });
     execFileSync('qpdf', ['--check', '--password=user', join(out, 'locked_exported.pdf')]);
-    expect(await runExport(locked, settings('PNG', out), diskSteps().steps)).toEqual({ kind: 'error', message: 'Export failed: No password given' });
+    expect(await runExport(locked, settings('PNG', out), diskSteps().steps)).toEqual({ kind: 'error', message: 'Export failed: the document is password-protected' });
     expect(readdirSync(out)).toEqual(['locked_exported.pdf']);
   });
 
-  it('reports a host failure, which carries no message, as an unknown error; earlier pages stay', async () => {
+  it('reports a host failure in the host\'s own words; earlier pages stay', async () => {
     const out = mkdtempSync(join(tmpdir(), 'export-fail-'));
     let writes = 0;
     const { steps } = diskSteps({
@@ -160,9 +160,9 @@ describe('an export run', () => {
         writeFileSync(path, bytes);
       },
     });
-    expect(await runExport(record(plainPath), settings('PNG', out), steps)).toEqual({ kind: 'error', message: 'Export failed: Unknown error' });
+    expect(await runExport(record(plainPath), settings('PNG', out), steps)).toEqual({ kind: 'error', message: 'Export failed: failed to write file: No space left on device' });
     expect(readdirSync(out)).toEqual(['Report_page_1.png']);
     const unreadable = await runExport(record(join(folder, 'missing.pdf')), settings('PDF', out), diskSteps({ read: () => Promise.reject('No such file') }).steps);
-    expect(unreadable).toEqual({ kind: 'error', message: 'Export failed: Unknown error' });
+    expect(unreadable).toEqual({ kind: 'error', message: 'Export failed: No such file' });
   });
 });

@@ -3,6 +3,7 @@
 // so the run is testable in Node.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
+import { describeFailure } from '../../shared/errors';
 import { isPdfPath, joinFolder, parentFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
 import { renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
@@ -130,8 +131,6 @@ async function exportImages<C>(doc: DocumentRecord, bytes: Uint8Array, settings:
   }
 }
 
-/** The message of a failure; host failures arrive as bare texts and carry none. */
-const failureMessage = (error: unknown) => (error instanceof Error && error.message ? error.message : 'Unknown error');
 
 /**
  * One export of `doc` with the settings of the moment it started. Reports
@@ -154,6 +153,6 @@ export async function runExport<C>(
     return { kind: 'success', message };
   } catch (error) {
     console.error('Export failed:', error);
-    return { kind: 'error', message: `Export failed: ${failureMessage(error)}` };
+    return { kind: 'error', message: `Export failed: ${describeFailure(error)}` };
   }
 }

@@ -11,16 +11,15 @@ import {
   PDFDocument,
   PDFName,
   PDFRef,
-  PDFStream,
   popGraphicsState,
   pushGraphicsState,
   StandardFonts,
   type PDFContext,
-  type PDFObject,
   type PDFPage,
 } from 'pdf-lib';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import { hexColor } from '../../shared/colors';
+import { dropUnreachable } from '../../shared/unreachableObjects';
 import type { DrawingSurfaces } from '../../shared/pageImage';
 
 export interface RedactConfig {
@@ -185,23 +184,6 @@ function replaceByPicture(doc: PDFDocument, page: PDFPage, picture: PDFRef, plac
     popGraphicsState(),
   ]);
   node.set(PDFName.of('Contents'), context.register(content));
-}
-
-/** Drops every object the trailer no longer reaches, so what left the pages leaves the file. */
-function dropUnreachable(context: PDFContext) {
-  const reached = new Set<PDFRef>();
-  const pending: Array<PDFObject | undefined> = [context.trailerInfo.Root, context.trailerInfo.Info, context.trailerInfo.Encrypt];
-  while (pending.length > 0) {
-    const item = pending.pop();
-    if (item instanceof PDFRef) {
-      if (reached.has(item)) continue;
-      reached.add(item);
-      pending.push(context.lookup(item));
-    } else if (item instanceof PDFDict) pending.push(...item.values());
-    else if (item instanceof PDFArray) pending.push(...item.asArray());
-    else if (item instanceof PDFStream) pending.push(item.dict);
-  }
-  for (const [ref] of context.enumerateIndirectObjects()) if (!reached.has(ref)) context.delete(ref);
 }
 
 /**
