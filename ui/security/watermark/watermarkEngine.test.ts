@@ -1,8 +1,8 @@
-import { PDFDocument } from 'pdf-lib';
+import { degrees, PDFDocument } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { hexColor } from '../../shared/colors';
 import { initialWatermarkConfig, stampOrigin, watermarkPdf, type WatermarkConfig } from './watermarkEngine';
-import { A4, LETTER, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, trace, writeTemp } from '../../testing/watermarkTestSupport';
+import { A4, LETTER, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, renderGrey, trace, writeTemp } from '../../testing/watermarkTestSupport';
 
 const config = (changes: Partial<WatermarkConfig> = {}): WatermarkConfig => ({ ...initialWatermarkConfig(), ...changes });
 
@@ -132,3 +132,78 @@ describe('watermarkPdf, judged by mupdf, poppler and qpdf', () => {
     expect(pdfInfo(path).CreationDate).toMatch(/^2020-01-02T03:04:05/);
   });
 });
+
+/** Blank pages, each turned and cropped as given. */
+async function shapedPages(setups: Array<{ size: [number, number]; rotate?: number; crop?: [number, number, number, number] }>) {
+  const doc = await PDFDocument.create();
+  for (const { size, rotate, crop } of setups) {
+    const page = doc.addPage(size);
+    if (rotate) page.setRotation(degrees(rotate));
+    if (crop) page.setCropBox(...crop);
+  }
+  return doc.save();
+}
+
+/** The box of the dark pixels poppler draws for page 1 as shown, in points from its top left. */
+function inkBox(path: string) {
+  const shown = renderGrey(path);
+  let [left, top, right, bottom] = [Infinity, Infinity, -Infinity, -Infinity];
+  for (let y = 0; y < shown.height; y++) {
+    for (let x = 0; x < shown.width; x++) {
+      if (shown.at(x, y) >= 128) continue;
+      [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x + 1), Math.max(bottom, y + 1)];
+    }
+  }
+  return { left, top, right, bottom, pageWidth: shown.width, pageHeight: shown.height };
+}
+
+describe('placement on the page as it is shown, judged by poppler drawing it', () => {
+  // Helvetica capitals stand 35.9 points above the baseline (poppler's drawn capitals a few points less when turned); "C" starts about 2 points in.
+  const CAPS = 35.9;
+  it.each([
+    ['an upright page', { size: A4 }],
+    ['a page turned 90', { size: A4, rotate: 90 }],
+    ['a page turned 180', { size: LETTER, rotate: 180 }],
+    ['a page turned 270', { size: LETTER, rotate: 270 }],
+    ['a cropped page', { size: LETTER, crop: [80, 120, 460, 500] as [number, number, number, number] }],
+    ['a cropped page turned 90', { size: A4, rotate: 90, crop: [40, 60, 500, 700] as [number, number, number, number] }],
+  ])('on %s the stamp sits in the named corner or the middle, level', async (_, setup) => {
+    const source = await shapedPages([setup]);
+    const stamp = async (position: number) =>
+      inkBox(writeTemp(await watermarkPdf(source, config({ position, rotation: 0, color: '#000000', opacity: 100 }), null)));
+
+    const topLeft = await stamp(0);
+    expect(topLeft.left).toBeGreaterThanOrEqual(50);
+    expect(topLeft.left).toBeLessThanOrEqual(54);
+    // The box's top 50 points down, so the baseline (the capitals' foot) lies at 50 + its height.
+    expect(topLeft.bottom).toBeCloseTo(50 + TEXT_H, -0.5);
+    // Level text: wide, and about as tall as its capitals.
+    expect(topLeft.right - topLeft.left).toBeGreaterThan(TEXT_W - 10);
+    expect(topLeft.bottom - topLeft.top).toBeGreaterThan(CAPS - 6);
+    expect(topLeft.bottom - topLeft.top).toBeLessThan(CAPS + 3);
+
+    const bottomRight = await stamp(8);
+    expect(bottomRight.right).toBeLessThanOrEqual(bottomRight.pageWidth - 50 + 1);
+    expect(bottomRight.right).toBeGreaterThanOrEqual(bottomRight.pageWidth - 55);
+    expect(bottomRight.bottom).toBeCloseTo(bottomRight.pageHeight - 50, -0.5);
+
+    const middle = await stamp(4);
+    expect((middle.left + middle.right) / 2).toBeCloseTo(middle.pageWidth / 2, -0.5);
+    expect(middle.bottom).toBeCloseTo(middle.pageHeight / 2 + TEXT_H / 2, -0.5);
+  });
+
+  it('turns the stamp as seen on a turned page: -45 rises to the upper right', async () => {
+    const path = writeTemp(await watermarkPdf(await shapedPages([{ size: A4, rotate: 90 }]), config({ color: '#000000', opacity: 100 }), null));
+    const ink = inkBox(path);
+    const shown = renderGrey(path);
+    // The ink runs from the lower left of its box to the upper right: dark near those corners, not the others.
+    const dark = (x: number, y: number) => {
+      for (let dy = -6; dy <= 6; dy++) for (let dx = -6; dx <= 6; dx++) if (shown.at(x + dx, y + dy) < 128) return true;
+      return false;
+    };
+    const inset = 12;
+    expect([dark(ink.left + inset, ink.bottom - inset), dark(ink.right - inset, ink.top + inset)]).toEqual([true, true]);
+    expect([dark(ink.left + inset, ink.top + inset), dark(ink.right - inset, ink.bottom - inset)]).toEqual([false, false]);
+  });
+});
+

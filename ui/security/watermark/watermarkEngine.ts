@@ -1,6 +1,7 @@
 // Stamping a text or an image onto every page, and where the stamp goes.
 import { degrees, PDFDocument, StandardFonts, type PDFImage } from 'pdf-lib';
 import { hexColor } from '../../shared/colors';
+import { shownPage } from '../../shared/shownPage';
 
 export type WatermarkFont = 'Helvetica' | 'TimesRoman' | 'Courier';
 
@@ -44,7 +45,7 @@ export const gridCell = (position: number) => ({ column: position % 3, row: Math
 const TEXT_SIZE = 50;
 const MARGIN = 50;
 
-/** Lower-left corner of a w by h stamp on a W by H page. */
+/** Lower-left corner of a w by h stamp on a W by H page, as the page is shown. */
 export function stampOrigin(position: number, page: { width: number; height: number }, box: { width: number; height: number }) {
   const { column, row } = gridCell(position);
   const x = column === 0 ? MARGIN : column === 1 ? page.width / 2 - box.width / 2 : page.width - box.width - MARGIN;
@@ -72,7 +73,6 @@ export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, 
   const font = await doc.embedFont(FONTS[config.font] ?? StandardFonts.Helvetica);
   const color = hexColor(config.color);
   const opacity = config.opacity / 100;
-  const rotate = degrees(-config.rotation);
 
   let embedded: PDFImage | null = null;
   if (config.type === 'image' && image) {
@@ -84,15 +84,19 @@ export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, 
   }
 
   for (const page of doc.getPages()) {
-    const { width, height } = page.getMediaBox();
+    // Placed on the page as it is shown (crop box, turn), upright there.
+    const shown = shownPage(page);
+    const rotate = degrees(shown.turn - config.rotation);
     if (config.type === 'image') {
       if (!embedded) continue;
       const box = embedded.scale(config.imageScale);
-      const { x, y } = stampOrigin(config.position, { width, height }, box);
+      const at = stampOrigin(config.position, shown, box);
+      const { x, y } = shown.toPage(at.x, at.y);
       page.drawImage(embedded, { x, y, width: box.width, height: box.height, opacity, rotate });
     } else {
       const box = { width: font.widthOfTextAtSize(config.text, TEXT_SIZE), height: font.heightAtSize(TEXT_SIZE) };
-      const { x, y } = stampOrigin(config.position, { width, height }, box);
+      const at = stampOrigin(config.position, shown, box);
+      const { x, y } = shown.toPage(at.x, at.y);
       page.drawText(config.text, { x, y, size: TEXT_SIZE, font, color, opacity, rotate });
     }
   }
