@@ -1,4 +1,4 @@
-import { FileText } from 'lucide-react';
+import { FileText, Lock } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
@@ -9,8 +9,10 @@ import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import {
   emptyFields,
+  isEncryptedFailure,
   loadForMetadata,
   NO_FILE_INFORMATION,
+  PASSWORD_NOTICE,
   readFields,
   readFileInformation,
   type FileInformation,
@@ -39,11 +41,13 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
   const [loaded, setLoaded] = useState<MetadataFields>(emptyFields);
   const [info, setInfo] = useState<FileInformation>(NO_FILE_INFORMATION);
   const [busy, setBusy] = useState(false);
+  const [locked, setLocked] = useState(false);
 
   useGuardedEffect(
     (isCurrent) => {
       if (!activeDoc) return;
       setBusy(true);
+      setLocked(false);
       (async () => {
         try {
           const bytes = await readDocument(activeDoc);
@@ -56,7 +60,10 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
           // A bad date fails here, after the texts were taken.
           setInfo(readFileInformation(doc, bytes.length));
         } catch (error) {
-          if (isCurrent()) console.error('Failed to load metadata:', error);
+          if (!isCurrent()) return;
+          console.error('Failed to load metadata:', error);
+          // An empty form says nothing by itself: say why.
+          setLocked(isEncryptedFailure(error));
         } finally {
           if (isCurrent()) setBusy(false);
         }
@@ -84,6 +91,12 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
       <div className="mx-auto flex min-h-0 w-full max-w-3xl flex-1 flex-col px-8 py-8">
         <h2 className="text-2xl font-bold text-slate-800">Document Metadata</h2>
         <p className="mt-1 text-sm text-slate-500">View and edit standard PDF properties.</p>
+        {locked && (
+          <p data-testid="metadata-locked" role="status" className="mt-4 flex items-center gap-2 rounded border border-amber-300 bg-amber-50 px-3 py-2 text-[13px] text-amber-900">
+            <Lock size={15} />
+            {PASSWORD_NOTICE}
+          </p>
+        )}
         <div className="mt-6 min-h-0 flex-1 overflow-y-auto rounded-lg border border-[#e4e4e7] bg-white p-6">
           <h3 className="flex items-center gap-2 text-base font-semibold text-slate-800">
             <FileText size={18} className="text-[#b12a27]" />

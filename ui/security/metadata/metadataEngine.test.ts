@@ -1,9 +1,11 @@
 import { readFileSync } from 'node:fs';
 import { PDFDocument, PDFName, PDFString } from 'pdf-lib';
+import { deflateSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
-import { run, writeTemp } from '../../testing/watermarkTestSupport';
+import { qpdfCheck, run, writeTemp } from '../../testing/watermarkTestSupport';
 import {
   emptyFields,
+  isEncryptedFailure,
   keywordList,
   loadForMetadata,
   readFields,
@@ -14,17 +16,80 @@ import {
 } from './metadataEngine';
 
 const CREDIT = 'pdf-lib (https://github.com/Hopding/pdf-lib)';
-const XMP = '<?xpacket begin=""?><x:xmpmeta xmlns:x="adobe:ns:meta/"><dc:title>Old XMP title</dc:title></x:xmpmeta><?xpacket end="w"?>';
+const NS = {
+  dc: 'http://purl.org/dc/elements/1.1/',
+  pdf: 'http://ns.adobe.com/pdf/1.3/',
+  xmp: 'http://ns.adobe.com/xap/1.0/',
+  xmpMM: 'http://ns.adobe.com/xap/1.0/mm/',
+};
+/**
+ * A packet as producers write them: values in element and attribute form, over
+ * two descriptions, Dublin Core under a prefix of its own, and a property the
+ * tool does not edit.
+ */
+const XMP = `<?xpacket begin="\u{feff}" id="W5M0MpCehiHzreSzNTczkc9d"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+ <rdf:Description rdf:about="" xmlns:pdf="${NS.pdf}" xmlns:xmp="${NS.xmp}" xmlns:xmpMM="${NS.xmpMM}"
+   pdf:Producer="Old producer" xmp:CreatorTool='Old tool' xmpMM:DocumentID="uuid:kept-7">
+  <pdf:Keywords>old words</pdf:Keywords>
+  <xmp:ModifyDate>2001-01-01T00:00:00Z</xmp:ModifyDate>
+ </rdf:Description>
+ <rdf:Description rdf:about="" xmlns:d="${NS.dc}">
+  <d:title><rdf:Alt><rdf:li xml:lang="x-default">Old XMP title</rdf:li></rdf:Alt></d:title>
+  <d:creator><rdf:Seq><rdf:li>Old author</rdf:li></rdf:Seq></d:creator>
+  <d:subject><rdf:Bag><rdf:li>old</rdf:li><rdf:li>words</rdf:li></rdf:Bag></d:subject>
+  <d:description/>
+ </rdf:Description>
+</rdf:RDF></x:xmpmeta>
+<?xpacket end="w"?>`;
 
-/** A one-page document with the given information entries (raw strings, so dates may be bad) and an XML metadata stream. */
-async function makeSource(info: Record<string, string> = {}): Promise<Uint8Array> {
+/**
+ * A one-page document with the given information entries (raw strings, so dates
+ * may be bad) and an XML metadata stream (the given one, compressed when asked).
+ */
+async function makeSource(info: Record<string, string> = {}, { xmp = XMP as string | null, compressed = false } = {}): Promise<Uint8Array> {
   const doc = await PDFDocument.create({ updateMetadata: false });
   doc.addPage([200, 200]);
   const dict = doc.context.obj({});
   for (const [key, value] of Object.entries(info)) dict.set(PDFName.of(key), PDFString.of(value));
   doc.context.trailerInfo.Info = doc.context.register(dict);
-  doc.catalog.set(PDFName.of('Metadata'), doc.context.register(doc.context.stream(XMP, { Type: 'Metadata', Subtype: 'XML' })));
+  if (xmp !== null) {
+    const bytes = new TextEncoder().encode(xmp);
+    const stream = compressed
+      ? doc.context.stream(deflateSync(bytes), { Type: 'Metadata', Subtype: 'XML', Filter: 'FlateDecode' })
+      : doc.context.stream(bytes, { Type: 'Metadata', Subtype: 'XML' });
+    doc.catalog.set(PDFName.of('Metadata'), doc.context.register(stream));
+  }
   return doc.save();
+}
+
+/** The whole file with every stream unpacked by qpdf, unused objects kept, as text to search. */
+function unpackedText(path: string): string {
+  const unpacked = `${path}.qdf.pdf`;
+  run('qpdf', ['--qdf', '--preserve-unreferenced', '--object-streams=disable', '--decode-level=all', path, unpacked]);
+  return readFileSync(unpacked, 'utf8');
+}
+
+/**
+ * Every value xmllint finds for one property of the file's packet (as pdfinfo
+ * reads it), in element or attribute form; list values joined by "|".
+ */
+function xmpValues(path: string, ns: string, name: string): string[] {
+  const packet = writeTemp(new TextEncoder().encode(run('pdfinfo', ['-meta', path])), 'packet.xml');
+  run('xmllint', ['--noout', packet]);
+  const match = `[namespace-uri()='${ns}' and local-name()='${name}']`;
+  const count = Number(run('xmllint', ['--xpath', `count(//*${match} | //@*${match})`, packet]));
+  const values: string[] = [];
+  for (let i = 1; i <= count; i++) {
+    const node = `(//*${match} | //@*${match})[${i}]`;
+    const items = Number(run('xmllint', ['--xpath', `count(${node}//*[local-name()='li'])`, packet]));
+    if (items === 0) values.push(run('xmllint', ['--xpath', `string(${node})`, packet]).trim());
+    else {
+      const list = Array.from({ length: items }, (_, k) => run('xmllint', ['--xpath', `string((${node}//*[local-name()='li'])[${k + 1}])`, packet]).trim());
+      values.push(list.join('|'));
+    }
+  }
+  return values;
 }
 
 /** The information dictionary as mupdf shows it, entry by entry (undefined when missing). */
@@ -113,7 +178,8 @@ describe('writing, judged by pdfinfo, mupdf and qpdf', () => {
     });
     expect(infoEntries(path).ModDate).toBe('(D:20260203040506Z)');
     expect(infoEntries(path).Trapped).toBe('(x)');
-    expect(run('pdfinfo', ['-meta', path])).toContain('Old XMP title');
+    // Viewers that prefer the XML metadata see the same title.
+    expect(xmpValues(path, NS.dc, 'title')).toEqual(['Ünïcode title']);
   });
 
   it('after clearing, writes all six entries present and empty', async () => {
@@ -131,18 +197,65 @@ describe('writing, judged by pdfinfo, mupdf and qpdf', () => {
     expect(infoEntries(path).ModDate).toBe(kept);
   });
 
-  it('strips the XML metadata when asked', async () => {
-    const path = writeTemp(await writeMetadata(await makeSource(), fields({ title: 'New' }), { updateModificationDate: true, removeXmpData: true }, NOW));
-    run('qpdf', ['--check', path]);
+  it.each([
+    ['a plain packet', false],
+    ['a compressed packet', true],
+  ])('writes the new values into %s, replacing the old ones and keeping the rest', async (_, compressed) => {
+    const source = await makeSource({ Title: 'Old' }, { compressed });
+    const typed = fields({ title: 'Fish & <Chips> "2"', author: 'Grace', keywords: 'alpha, beta', creator: 'Korvel', producer: 'Brannock press' });
+    const path = writeTemp(await writeMetadata(source, typed, { updateModificationDate: true, removeXmpData: false }, NOW));
+    qpdfCheck(path);
+    expect(xmpValues(path, NS.dc, 'title')).toEqual(['Fish & <Chips> "2"']);
+    expect(xmpValues(path, NS.dc, 'creator')).toEqual(['Grace']);
+    expect(xmpValues(path, NS.dc, 'subject')).toEqual(['alpha|beta']);
+    // An empty subject leaves no description, so readers fall back to the empty entry.
+    expect(xmpValues(path, NS.dc, 'description')).toEqual([]);
+    expect(xmpValues(path, NS.pdf, 'Keywords')).toEqual(['alpha beta']);
+    expect(xmpValues(path, NS.pdf, 'Producer')).toEqual(['Brannock press']);
+    expect(xmpValues(path, NS.xmp, 'CreatorTool')).toEqual(['Korvel']);
+    expect(xmpValues(path, NS.xmp, 'ModifyDate')).toEqual(['2026-02-03T04:05:06Z']);
+    expect(xmpValues(path, NS.xmpMM, 'DocumentID')).toEqual(['uuid:kept-7']);
+    const file = unpackedText(path);
+    for (const old of ['Old XMP title', 'Old author', 'Old producer', 'Old tool', 'old words', '2001-01-01']) expect(file, old).not.toContain(old);
+  });
+
+  it('keeps the packet\'s modification date when the date is not updated', async () => {
+    const path = writeTemp(await writeMetadata(await makeSource(), fields({ title: 'T' }), { updateModificationDate: false, removeXmpData: false }, NOW));
+    expect(xmpValues(path, NS.xmp, 'ModifyDate')).toEqual(['2001-01-01T00:00:00Z']);
+  });
+
+  it.each([
+    ['a packet without an RDF body', '<?xpacket begin=""?><x:xmpmeta xmlns:x="adobe:ns:meta/"><dc:title>Old XMP title</dc:title></x:xmpmeta><?xpacket end="w"?>'],
+  ])('replaces %s by a sound one with the new values', async (_, xmp) => {
+    const path = writeTemp(await writeMetadata(await makeSource({}, { xmp }), fields({ title: 'New' }), { updateModificationDate: false, removeXmpData: false }, NOW));
+    expect(xmpValues(path, NS.dc, 'title')).toEqual(['New']);
+    expect(unpackedText(path)).not.toContain('Old XMP title');
+  });
+
+  it('adds no packet to a document that had none', async () => {
+    const path = writeTemp(await writeMetadata(await makeSource({}, { xmp: null }), fields({ title: 'New' }), { updateModificationDate: true, removeXmpData: false }, NOW));
+    expect(run('pdfinfo', ['-meta', path]).trim()).toBe('');
+    expect(pdfinfo(path).Title).toBe('New');
+  });
+
+  it.each([false, true])('when asked, takes the XML metadata out of the file, object and all (compressed: %s)', async (compressed) => {
+    const path = writeTemp(await writeMetadata(await makeSource({}, { compressed }), fields({ title: 'New' }), { updateModificationDate: true, removeXmpData: true }, NOW));
+    qpdfCheck(path);
     expect(run('pdfinfo', ['-meta', path])).not.toContain('xmpmeta');
+    const file = unpackedText(path);
+    for (const gone of ['xmpmeta', 'Old XMP title', 'uuid:kept-7', '/Metadata']) expect(file, gone).not.toContain(gone);
     expect(pdfinfo(path).Title).toBe('New');
   });
 
   it.each([
-    ['an encrypted source', () => writeEncrypted()],
-    ['a damaged source', async () => new TextEncoder().encode('%PDF-1.4 broken')],
-  ])('refuses %s', async (_, make) => {
-    await expect(writeMetadata(await make(), emptyFields(), { updateModificationDate: true, removeXmpData: false })).rejects.toThrow();
+    ['an encrypted source', () => writeEncrypted(), true],
+    ['a damaged source', async () => new TextEncoder().encode('%PDF-1.4 broken'), false],
+  ])('refuses %s, saying whether it is password-protected', async (_, make, encrypted) => {
+    const bytes = await make();
+    const failure = await writeMetadata(bytes, emptyFields(), { updateModificationDate: true, removeXmpData: false }).then(() => null, (error: unknown) => error);
+    expect(failure).not.toBeNull();
+    expect(isEncryptedFailure(failure)).toBe(encrypted);
+    if (encrypted) await expect(loadForMetadata(bytes).catch(isEncryptedFailure)).resolves.toBe(true);
   });
 });
 

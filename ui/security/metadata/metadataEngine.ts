@@ -1,6 +1,8 @@
 // Reading and writing the document information entries.
-import { PDFDocument, PDFName } from 'pdf-lib';
+import { decodePDFRawStream, PDFDocument, PDFName, PDFRawStream, PDFRef } from 'pdf-lib';
+import { failureText } from '../../shared/errors';
 import { megabytesText } from '../../shared/fileRecords';
+import { packetText, updatedXmp } from './xmpPacket';
 
 export interface MetadataFields {
   title: string;
@@ -37,6 +39,11 @@ export const NO_FILE_INFORMATION: FileInformation = { creationDate: '-', modific
 /** Loading and saving leave every information entry as it is. */
 export const loadForMetadata = (bytes: Uint8Array) => PDFDocument.load(bytes, { updateMetadata: false });
 
+/** The writing library refuses encrypted documents with this failure (known by its text, which survives a worker). */
+export const isEncryptedFailure = (error: unknown) => /\bis encrypted\b/.test(failureText(error));
+
+export const PASSWORD_NOTICE = 'This document is password-protected: its properties cannot be read or saved here.';
+
 /**
  * Takes out the writing library's own credit: its name (in any case) and a
  * parenthesised text right after it or after white space, up to the first ")".
@@ -72,10 +79,37 @@ export const keywordList = (keywords: string) =>
     .filter((word) => word !== '');
 
 /**
+ * The document's XML metadata: taken out of the file when asked, object and
+ * all; otherwise given the values just written to the information entries, so
+ * viewers that prefer it cannot show the old ones.
+ */
+function settleXmp(doc: PDFDocument, fields: MetadataFields, config: MetadataConfig, modified: Date | undefined) {
+  const ref = doc.catalog.get(PDFName.of('Metadata'));
+  if (config.removeXmpData) {
+    doc.catalog.delete(PDFName.of('Metadata'));
+    if (ref instanceof PDFRef) doc.context.delete(ref);
+    return;
+  }
+  if (!(ref instanceof PDFRef)) return;
+  const stream = doc.context.lookup(ref);
+  if (!(stream instanceof PDFRawStream)) return;
+  const text = updatedXmp(packetText(decodePDFRawStream(stream).decode()), {
+    title: fields.title,
+    author: fields.author,
+    subject: fields.subject,
+    keywords: keywordList(fields.keywords),
+    creator: fields.creator,
+    producer: fields.producer,
+    modified,
+  });
+  // Left uncompressed, as packets are, so tools that scan for them find the new one.
+  doc.context.assign(ref, doc.context.stream(new TextEncoder().encode(text), { Type: 'Metadata', Subtype: 'XML' }));
+}
+
+/**
  * A copy of the source with the six entries set to the form's texts (empty ones
  * written empty) and everything else kept. The modification date becomes `now`
- * when asked; the XML metadata stream goes when asked, so viewers that prefer
- * it cannot show the old values.
+ * when asked; the XML metadata follows the entries, or goes when asked.
  */
 export async function writeMetadata(source: Uint8Array, fields: MetadataFields, config: MetadataConfig, now = new Date()): Promise<Uint8Array> {
   const doc = await loadForMetadata(source);
@@ -86,6 +120,6 @@ export async function writeMetadata(source: Uint8Array, fields: MetadataFields, 
   doc.setCreator(fields.creator);
   doc.setProducer(fields.producer);
   if (config.updateModificationDate) doc.setModificationDate(now);
-  if (config.removeXmpData) doc.catalog.delete(PDFName.of('Metadata'));
+  settleXmp(doc, fields, config, config.updateModificationDate ? now : undefined);
   return doc.save();
 }
