@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { PDFDocument, PDFString, StandardFonts } from 'pdf-lib';
 import { launchApp, scratchFolder } from './harness.mjs';
 
 const SHOTS = process.env.KORVEL_SHOTS; // a folder for screenshots, when looking at the screens
@@ -14,7 +14,10 @@ const SHOTS = process.env.KORVEL_SHOTS; // a folder for screenshots, when lookin
 async function makeFixtures(folder) {
   const doc = await PDFDocument.create({ updateMetadata: false });
   const font = await doc.embedFont(StandardFonts.Helvetica);
-  doc.addPage([595.28, 841.89]).drawText('Secret account 4411', { x: 100, y: 700, size: 14, font });
+  const first = doc.addPage([595.28, 841.89]);
+  first.drawText('Secret account 4411', { x: 100, y: 700, size: 14, font });
+  // A link far from any box the tests draw.
+  first.node.addAnnot(doc.context.register(doc.context.obj({ Type: 'Annot', Subtype: 'Link', Rect: [400, 80, 500, 100], A: { S: 'URI', URI: PDFString.of('https://kept.example/') } })));
   doc.addPage([612, 792]).drawText('Second page text', { x: 60, y: 400, size: 14, font });
   doc.setTitle('Quarterly Report');
   doc.setAuthor('Ada Lovelace');
@@ -24,12 +27,14 @@ async function makeFixtures(folder) {
   writeFileSync(report, await doc.save());
   const broken = join(folder, 'broken.pdf');
   writeFileSync(broken, '%PDF-1.7\nthis file was cut short');
+  const locked = join(folder, 'locked.pdf');
+  execFileSync('qpdf', ['--encrypt', 'user', 'owner', '256', '--', report, locked]);
   // A 120 by 60 picture, drawn by poppler from a page of that size.
   const picture = await PDFDocument.create();
   picture.addPage([120, 60]).drawRectangle({ x: 0, y: 0, width: 60, height: 60 });
   writeFileSync(join(folder, 'picture.pdf'), await picture.save());
   execFileSync('pdftoppm', ['-r', '72', '-png', '-singlefile', join(folder, 'picture.pdf'), join(folder, 'logo')]);
-  return { report, broken, logo: join(folder, 'logo.png') };
+  return { report, broken, locked, logo: join(folder, 'logo.png') };
 }
 
 const pdfinfo = (file) =>
@@ -127,7 +132,7 @@ describe('Security tools', () => {
       await app.clear(field);
       await app.type(field, 'Draft copy');
       await app.click(await app.find('button[aria-label="Position 8"]'));
-      assert.equal(await textOf('[data-testid=watermark-layer]'), 'Draft copy');
+      await app.waitFor(`return document.querySelector('[data-testid=watermark-layer]')?.textContent === 'Draft copy';`);
       const out = join(folder, 'stamped.pdf');
       const { dialog, notices } = await runTool('Apply Watermark', '[data-testid=watermark-busy]', [out]);
       assert.deepEqual(notices, ['success Watermark applied successfully!']);
@@ -231,6 +236,26 @@ describe('Security tools', () => {
       for (const key of ['Title', 'Author', 'Subject', 'Keywords', 'Creator', 'Producer']) assert.match(shown, new RegExp(`/${key}\\s*<(FEFF)?>`, 'i'), key);
     });
 
+    it('says a password-protected document is why the form is empty', async () => {
+      await clickText('Import', 'header button');
+      app.setDialogs({ pick: [[files.locked]] });
+      await clickText('Import File');
+      const unlock = '[role=dialog][aria-label="Password Required"]';
+      await app.waitFor(`return document.querySelector(arguments[0]) !== null;`, { args: [unlock] });
+      await app.type(await app.find(`${unlock} input[type=password]`), 'user');
+      await clickText('Unlock', `${unlock} button`);
+      await app.waitFor(`return document.querySelector(arguments[0]) === null;`, { args: [unlock] });
+      await clickText('Done');
+      await app.pickDocument('locked.pdf');
+      await openTool('Metadata', METADATA);
+      await app.waitFor(`return document.querySelector('[data-testid=metadata-locked]') !== null && !document.querySelector('[data-testid=metadata-busy]');`);
+      assert.equal(await textOf('[data-testid=metadata-locked]'), 'This document is password-protected: its properties cannot be read or saved here.');
+      assert.deepEqual(Object.values(await formValues()), ['', '', '', '', '', '']);
+      await app.pickDocument('Report.PDF');
+      await app.waitFor(`return document.querySelector(arguments[0])?.value === 'Quarterly Report';`, { args: [field('title')] });
+      assert.equal(await textOf('[data-testid=metadata-locked]'), null);
+    });
+
     it('fails on a damaged source and writes nothing', async () => {
       await openTool('Metadata', METADATA);
       await app.pickDocument('broken.pdf');
@@ -330,6 +355,12 @@ describe('Security tools', () => {
       const [first, second] = pdftotext(out).split('\f');
       assert.doesNotMatch(first, /Secret|4411|REDACTED/);
       assert.match(second, /Second page text/);
+      // The picture is drawn at print resolution; the link outside the boxes is still there (mutool counts from 1).
+      const [picture] = execFileSync('pdfimages', ['-f', '1', '-l', '1', '-list', out], { encoding: 'utf8' }).trim().split('\n').slice(2);
+      const columns = picture.trim().split(/\s+/);
+      const [pixelsWide, ppi] = [columns[3], columns[12]];
+      assert.ok(Number(ppi) >= 299 && Number(pixelsWide) >= 2480, `page 1's picture is ${pixelsWide} pixels wide at ${ppi} ppi`);
+      assert.match(execFileSync('mutool', ['show', out, 'trailer/Root/Pages/Kids/1/Annots/1/A/URI'], { encoding: 'utf8' }), /kept\.example/);
       assert.equal(await boxCount(), 2, 'the boxes stay after a run');
     });
 

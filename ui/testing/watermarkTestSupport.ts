@@ -74,9 +74,9 @@ export function wordBoxes(path: string): WordBox[] {
 export const pageText = (path: string, page = 1) => run('pdftotext', ['-f', String(page), '-l', String(page), path, '-']);
 
 /** A page as viewers show it (crop box, turn), rendered by poppler at 72 dpi, as grey levels (0 black, 255 white), one per point. */
-export function renderGrey(path: string, page = 1) {
+export function renderGrey(path: string, page = 1, options: string[] = []) {
   const base = join(scratch(), 'page');
-  run('pdftoppm', ['-f', String(page), '-l', String(page), '-r', '72', '-gray', '-cropbox', '-singlefile', path, base]);
+  run('pdftoppm', ['-f', String(page), '-l', String(page), '-r', '72', '-gray', '-cropbox', ...options, '-singlefile', path, base]);
   const pgm = readFileSync(`${base}.pgm`);
   // P5 header: magic, width, height, maximum, each followed by one white-space byte.
   const header = /^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(pgm.subarray(0, 64).toString('latin1'))!;

@@ -1,10 +1,13 @@
-import { PDFDocument, PDFName, PDFString, degrees, StandardFonts } from 'pdf-lib';
-import { readFileSync } from 'node:fs';
+import { concatTransformationMatrix, degrees, drawObject, PDFDict, PDFDocument, PDFName, PDFString, popGraphicsState, pushGraphicsState, StandardFonts } from 'pdf-lib';
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { nodeSurfaces, openInNode } from '../../testing/pdfjsNode';
 import { pageGeometry, pageTexts } from '../../testing/testReaders';
-import { boxOnShownPage, FRAME_HEIGHT, overlayPlacement, pictureFit, redactPdf, type RedactBox, type RedactEnvironment } from './redactEngine';
-import { A4, LETTER, makeImage, pdfInfo, qpdfCheck, renderGrey, run, trace, writeTemp } from '../../testing/watermarkTestSupport';
+import { boxOnShownPage, FRAME_HEIGHT, overlayPlacement, pictureDpi, pictureFit, redactPdf, type RedactBox, type RedactEnvironment } from './redactEngine';
+import { imageResolution } from './pageResources';
+import { A4, LETTER, makeImage, pdfInfo, qpdfCheck, renderGrey, run, scratch, trace, writeTemp } from '../../testing/watermarkTestSupport';
 
 const pictures: RedactEnvironment = { open: openInNode, surfaces: nodeSurfaces };
 const box = (changes: Partial<RedactBox> = {}): RedactBox => ({
@@ -16,6 +19,36 @@ const box = (changes: Partial<RedactBox> = {}): RedactBox => ({
   height: 50,
   config: { fillColor: '#000000', overlayText: '' },
   ...changes,
+});
+
+describe('the picture\'s resolution', () => {
+  it.each([
+    ['A4 without pictures', A4, 0, 300],
+    ['A4 with a 450 dpi scan', A4, 449.2, 450],
+    ['A4 with a 1200 dpi scan', A4, 1200, 600],
+    ['A0 with a 300 dpi scan', [2384, 3370], 300, 72 * Math.sqrt(40e6 / (2384 * 3370))],
+  ] as Array<[string, number[], number, number]>)('%s is drawn at the print resolution or its own, within the size limit', (_, [w, h], imageDpi, dpi) => {
+    expect(pictureDpi(w, h, imageDpi)).toBeCloseTo(dpi, 6);
+  });
+
+  it('is the highest at which the page draws a picture, inside forms and inline too', async () => {
+    const doc = await PDFDocument.create();
+    const page = doc.addPage(A4);
+    const image = await doc.embedPng(await makeImage(600, 300, 'png'));
+    await image.embed();
+    page.drawImage(image, { x: 10, y: 10, width: 200, height: 100 }); // 216 dpi
+    expect(imageResolution(doc.context, page.node)).toBeCloseTo(216, 6);
+    // A form scaling by a half draws the same picture 100 by 50: 432 dpi.
+    const form = doc.context.register(
+      doc.context.stream('q 200 0 0 100 0 0 cm /I Do Q', { Type: 'XObject', Subtype: 'Form', BBox: [0, 0, 200, 100], Matrix: [0.5, 0, 0, 0.5, 0, 0], Resources: { XObject: { I: image.ref } } }),
+    );
+    page.node.Resources()!.lookup(PDFName.of('XObject'), PDFDict).set(PDFName.of('Fm'), form);
+    page.pushOperators(pushGraphicsState(), concatTransformationMatrix(1, 0, 0, 1, 300, 300), drawObject('Fm'), popGraphicsState());
+    expect(imageResolution(doc.context, page.node)).toBeCloseTo(432, 6);
+    // An inline picture of 10 by 10 samples over 1 point: 720 dpi.
+    page.node.set(PDFName.of('Contents'), doc.context.register(doc.context.stream('q 1 0 0 1 5 5 cm BI /W 10 /H 10 /CS /G /BPC 8 ID \nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nEI Q')));
+    expect(imageResolution(doc.context, page.node)).toBeCloseTo(720, 6);
+  });
 });
 
 describe('where a box lands on the shown page', () => {
@@ -82,7 +115,16 @@ function secretsInFile(path: string, secrets: string[]): string[] {
   return secrets.filter((secret) => [secret.toLowerCase(), hex(secret, 2), hex(secret, 4)].some((form) => file.includes(form)));
 }
 
-/** Page 1 (A4) holds text, a picture, a filled-in field and a note the structure tree points at; page 2 (letter) text and a field. */
+/** A link annotation to `uri` over the rectangle. */
+const link = (doc: PDFDocument, rect: number[], uri: string) =>
+  doc.context.register(doc.context.obj({ Type: 'Annot', Subtype: 'Link', Rect: rect, Border: [0, 0, 0], A: { S: 'URI', URI: PDFString.of(uri) } }));
+
+/**
+ * Page 1 (A4) holds text, a picture, a filled-in field and a link under the
+ * boxes the main test draws, and a note, a link and a grey square outside them;
+ * the structure tree points at the link under a box. Page 2 (letter) holds text
+ * and a field.
+ */
 async function makeLoadedPages() {
   const doc = await PDFDocument.create();
   const font = await doc.embedFont(StandardFonts.Helvetica);
@@ -97,12 +139,66 @@ async function makeLoadedPages() {
     doc.context.obj({ Type: 'Annot', Subtype: 'Text', Rect: [400, 700, 420, 720], Contents: PDFString.of('Note 7788') }),
   );
   first.node.addAnnot(note);
-  const element = doc.context.obj({ Type: 'StructElem', S: 'Annot', K: doc.context.obj({ Type: 'OBJR', Obj: note }) });
+  const covered = link(doc, [120, 405, 200, 420], 'https://gone.example/');
+  first.node.addAnnot(covered);
+  first.node.addAnnot(link(doc, [450, 100, 550, 120], 'https://kept.example/'));
+  const look = doc.context.register(doc.context.stream('0.5 g 0 0 40 40 re f', { Type: 'XObject', Subtype: 'Form', BBox: [0, 0, 40, 40] }));
+  first.node.addAnnot(doc.context.register(doc.context.obj({ Type: 'Annot', Subtype: 'Square', Rect: [450, 300, 490, 340], AP: { N: look } })));
+  const element = doc.context.obj({ Type: 'StructElem', S: 'Link', K: doc.context.obj({ Type: 'OBJR', Obj: covered }) });
   doc.catalog.set(PDFName.of('StructTreeRoot'), doc.context.obj({ Type: 'StructTreeRoot', K: element }));
   second.drawText('Open text 1234', { x: 60, y: 400, size: 14, font });
   const open = form.createTextField('open');
   open.setText('Kept 9900');
   open.addToPage(second, { x: 60, y: 200, width: 200, height: 24, font });
+  return doc.save();
+}
+
+/** The md5 of every stream's data in the file, unused objects included, as qpdf decodes them. */
+function streamDigests(path: string): Set<string> {
+  const folder = scratch();
+  run('qpdf', ['--json=2', '--json-stream-data=file', `--json-stream-prefix=${join(folder, 's')}`, '--decode-level=generalized', path, join(folder, 'all.json')]);
+  return new Set(readdirSync(folder).filter((name) => name.startsWith('s-')).map((name) => md5(readFileSync(join(folder, name)))));
+}
+
+const md5 = (bytes: Uint8Array) => createHash('md5').update(bytes).digest('hex');
+
+/** Samples of a 4 by 4 RGB picture, different for each seed. */
+const samples = (seed: number) => Uint8Array.from({ length: 48 }, (_, i) => (i * (seed * 2 + 5) + seed * 31) % 256);
+
+type Layout = 'inherited' | 'listed' | 'form' | 'drawn twice';
+
+/**
+ * Two pages with a line of text and a picture each (Im1 on page 1, Im2 on
+ * page 2), their resources laid out as producers do: one dictionary both
+ * pages inherit, one of each page's own listing both pictures, page 1's
+ * picture inside a form both pages list, or page 2 drawing page 1's too.
+ */
+async function makeSharedPictures(layout: Layout) {
+  const doc = await PDFDocument.create();
+  const { context } = doc;
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  const picture = (seed: number) =>
+    context.register(context.stream(samples(seed), { Type: 'XObject', Subtype: 'Image', Width: 4, Height: 4, ColorSpace: 'DeviceRGB', BitsPerComponent: 8 }));
+  const [im1, im2] = [picture(1), picture(2)];
+  const form = context.register(
+    context.stream('q 100 0 0 100 0 0 cm /Im1 Do Q', { Type: 'XObject', Subtype: 'Form', BBox: [0, 0, 100, 100], Resources: { XObject: { Im1: im1 } } }),
+  );
+  const draws = (name: string, text: string) => `q 100 0 0 100 100 500 cm /${name} Do Q BT /F1 14 Tf 100 400 Td (${text}) Tj ET`;
+  const contents = {
+    inherited: [draws('Im1', 'Account 99887766'), draws('Im2', 'Open text 1234')],
+    listed: [draws('Im1', 'Account 99887766'), draws('Im2', 'Open text 1234')],
+    form: ['q 1 0 0 1 100 500 cm /Fx Do Q BT /F1 14 Tf 100 400 Td (Account 99887766) Tj ET', draws('Im2', 'Open text 1234')],
+    'drawn twice': [draws('Im1', 'Account 99887766'), `${draws('Im2', 'Open text 1234')} q 50 0 0 50 300 500 cm /Im1 Do Q`],
+  }[layout];
+  const all = () => context.obj({ XObject: layout === 'form' ? { Fx: form, Im2: im2 } : { Im1: im1, Im2: im2 }, Font: { F1: font.ref } });
+  const shared = context.register(all());
+  for (const content of contents) {
+    const page = doc.addPage(A4);
+    page.node.set(PDFName.of('Contents'), context.register(context.flateStream(content)));
+    if (layout === 'listed') page.node.set(PDFName.of('Resources'), all());
+    else page.node.delete(PDFName.of('Resources'));
+  }
+  if (layout !== 'listed') doc.catalog.Pages().set(PDFName.of('Resources'), shared);
   return doc.save();
 }
 
@@ -128,11 +224,11 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
     expect(shown.at(...at(140, 290))).toBeGreaterThan(250);
   });
 
-  it('turns a page with boxes into a 150 dpi picture of it, boxes in their own styles burned in; other pages stay', async () => {
+  it('turns a page with boxes into a 300 dpi picture of it, boxes in their own styles burned in; annotations outside the boxes and other pages stay', async () => {
     const boxes = [
       box({ x: 80, y: 180, width: 250, height: 60 }), // over "Account 99887766"
-      box({ id: 'c', y: 390, config: { fillColor: '#FFFFFF', overlayText: 'REDACTED' } }),
-      box({ id: 'd', y: 600, config: { fillColor: '#b12a27', overlayText: 'X' } }),
+      box({ id: 'c', y: 390, config: { fillColor: '#FFFFFF', overlayText: 'REDACTED' } }), // over the first link
+      box({ id: 'd', y: 600, config: { fillColor: '#b12a27', overlayText: 'X' } }), // over part of the field
       box({ id: 'e', pageIndex: 7 }),
     ];
     const source = await makeLoadedPages();
@@ -145,13 +241,17 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
     expect(first).toBe('');
     expect(second).toContain('Open text 1234');
     expect(trace(path).texts.filter((span) => span.page === 1)).toEqual([]);
-    // Nothing of page 1 is left anywhere in the file; page 2's text and field are, which shows the search finds them.
-    expect(secretsInFile(path, ['Account 99887766', 'Field 5544', 'Note 7788', 'Open text 1234', 'Kept 9900'])).toEqual(['Open text 1234', 'Kept 9900']);
-    const json = JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', '--json-key=acroform', path]));
+    // Nothing under a box is left anywhere in the file; what lies outside them is, which shows the search finds them.
+    const secrets = ['Account 99887766', 'Field 5544', 'gone.example', 'Note 7788', 'kept.example', 'Open text 1234', 'Kept 9900'];
+    expect(secretsInFile(path, secrets)).toEqual(['Note 7788', 'kept.example', 'Open text 1234', 'Kept 9900']);
+    const json = JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', '--json-key=acroform', '--json-key=qpdf', path]));
     const [picture] = json.pages[0].images;
     expect(json.pages[0].images).toHaveLength(1);
-    expect((picture.width / A4[0]) * 72).toBeCloseTo(150, 0);
+    expect((picture.width / A4[0]) * 72).toBeCloseTo(300, 0);
     expect(json.acroform.fields.map((field: { fullname: string }) => field.fullname)).toEqual(['open']);
+    const objects = json.qpdf[1] as Record<string, { value: Record<string, unknown> }>;
+    const annots = (objects[`obj:${json.pages[0].object}`].value['/Annots'] ?? []) as string[];
+    expect(annots.map((ref) => objects[`obj:${ref}`].value['/Subtype']).sort()).toEqual(['/Link', '/Square', '/Text']);
 
     // Poppler at 72 dpi, one pixel a point: A4 fills the frame at about 0.992 units a point.
     const shown = renderGrey(path);
@@ -169,6 +269,33 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
     expect(inBox(white, (grey) => grey < 100)).toBe(true);
     expect(shown.at(px(red.x + 3), px(red.y + 3))).toBeCloseTo(82, -1);
     expect(inBox(red, (grey) => grey > 200)).toBe(true);
+    // The grey square is drawn by its own appearance, not burned into the picture as well.
+    const square = [470, A4[1] - 320] as const;
+    expect(shown.at(...square)).toBeCloseTo(127, -1);
+    expect(renderGrey(path, 1, ['-hide-annotations']).at(...square)).toBe(255);
+  });
+
+  it.each([
+    ['inherited by both pages', 'inherited' as Layout, false],
+    ['of each page, listing both pictures', 'listed' as Layout, false],
+    ['holding a form that draws the picture', 'form' as Layout, false],
+    ['inherited, with page 2 drawing page 1\'s picture too', 'drawn twice' as Layout, true],
+  ])('with resources %s, page 1\'s picture leaves the file unless page 2 draws it', async (_, layout, stays) => {
+    const source = await makeSharedPictures(layout);
+    const before = writeTemp(source);
+    const path = writeTemp(await redactPdf(source, [box({ x: 20, y: 20, width: 15, height: 15 })], pictures));
+    qpdfCheck(path);
+    const digests = streamDigests(path);
+    // The source holds both pictures, so their absence below means something.
+    expect([md5(samples(1)), md5(samples(2))].filter((digest) => streamDigests(before).has(digest))).toHaveLength(2);
+    expect([digests.has(md5(samples(1))), digests.has(md5(samples(2)))]).toEqual([stays, true]);
+    expect(secretsInFile(path, ['Account 99887766', 'Open text 1234'])).toEqual(['Open text 1234']);
+    // Page 2 looks as it did.
+    const [old, now] = [renderGrey(before, 2), renderGrey(path, 2)];
+    const differing = [];
+    for (let y = 0; y < old.height; y += 3) for (let x = 0; x < old.width; x += 3) if (old.at(x, y) !== now.at(x, y)) differing.push([x, y]);
+    expect(differing).toEqual([]);
+    expect(pageTexts(path)[1]).toBe('Open text 1234');
   });
 
   it('leaves a document whose boxes all lie on missing pages as it was, page for page', async () => {

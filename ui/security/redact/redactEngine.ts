@@ -1,8 +1,10 @@
 // Redaction: every page that holds a box is replaced by a picture of the page
 // as it is shown, with the boxes burned in, so nothing under a box (text,
-// images, annotations, form fields) survives in the file. Boxes are drawn on
-// page frames 600 units wide and 848.4 tall, in which the page picture is
-// fitted and centred; each box is burned where it lies on the picture.
+// images, annotations, form fields) survives in the file; annotations wholly
+// outside the boxes stay live, and whatever only redacted pages drew leaves
+// resources other pages share. Boxes are drawn on page frames 600 units wide
+// and 848.4 tall, in which the page picture is fitted and centred; each box is
+// burned where it lies on the picture.
 import {
   concatTransformationMatrix,
   drawObject,
@@ -10,17 +12,21 @@ import {
   PDFDict,
   PDFDocument,
   PDFName,
+  PDFNumber,
   PDFRef,
   popGraphicsState,
   pushGraphicsState,
   StandardFonts,
   type PDFContext,
+  type PDFObject,
   type PDFPage,
 } from 'pdf-lib';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import { hexColor } from '../../shared/colors';
 import { dropUnreachable } from '../../shared/unreachableObjects';
 import type { DrawingSurfaces } from '../../shared/pageImage';
+import { shownPage } from '../../shared/shownPage';
+import { imageResolution, pruneSharedResources, reachableFrom } from './pageResources';
 
 export interface RedactConfig {
   fillColor: string;
@@ -80,8 +86,18 @@ export function overlayPlacement(fit: Fit, box: BoxArea, text: string) {
 /** White boxes get black text, the others white. */
 export const textIsBlack = (fillColor: string) => fillColor.toLowerCase() === '#ffffff';
 
-/** Page pictures are drawn at 150 dpi: readable, and a few hundred kilobytes a page. */
-export const PICTURE_DPI = 150;
+/** Page pictures are drawn at no less than print resolution, and at the page's own image resolution when that is higher. */
+export const PICTURE_DPI = 300;
+const MAX_PICTURE_DPI = 600;
+/** About 40 million pixels (A4 at 600 dpi is 35 million): beyond that the picture's resolution comes down. */
+const MAX_PICTURE_PIXELS = 40e6;
+
+/** The resolution a page's picture is drawn at, for a page of w by h points whose images reach `imageDpi`. */
+export function pictureDpi(width: number, height: number, imageDpi: number): number {
+  const wanted = Math.min(MAX_PICTURE_DPI, Math.max(PICTURE_DPI, Math.ceil(imageDpi)));
+  const fitting = 72 * Math.sqrt(MAX_PICTURE_PIXELS / (width * height));
+  return Math.min(wanted, fitting);
+}
 
 /** Where page pictures are drawn: PDF.js and canvases, the page's own or Node's in tests. */
 export interface RedactEnvironment<C = unknown> {
@@ -95,10 +111,10 @@ const cssColor = (text: string) => {
 };
 
 /** The page as the preview shows it, with its boxes and their texts burned in, as a PNG. */
-async function pagePicture<C>(page: PDFPageProxy, boxes: RedactBox[], env: RedactEnvironment<C>) {
+async function pagePicture<C>(page: PDFPageProxy, boxes: RedactBox[], dpi: number, env: RedactEnvironment<C>) {
   const shown = page.getViewport({ scale: 1 });
   const fit = pictureFit(shown.width, shown.height);
-  const scale = PICTURE_DPI / 72;
+  const scale = dpi / 72;
   const viewport = page.getViewport({ scale });
   const surface = env.surfaces.create(Math.ceil(viewport.width), Math.ceil(viewport.height));
   if (!surface) throw new Error('No drawing surface for the page picture');
@@ -125,8 +141,65 @@ async function pagePicture<C>(page: PDFPageProxy, boxes: RedactBox[], env: Redac
   return { png: await env.surfaces.encode(canvas, 'image/png', 1), placement };
 }
 
+/** A rectangle in the page's own space. */
+export interface PageRect {
+  left: number;
+  bottom: number;
+  right: number;
+  top: number;
+}
+
+/** Each box as a rectangle in the page's own space (the page shown by its crop box and turn). */
+export function boxesOnPage(page: PDFPage, boxes: BoxArea[]): PageRect[] {
+  const shown = shownPage(page);
+  const fit = pictureFit(shown.width, shown.height);
+  return boxes.map((box) => {
+    const rect = boxOnShownPage(fit, box);
+    const corners = [
+      shown.toPage(rect.x, shown.height - rect.y),
+      shown.toPage(rect.x + rect.width, shown.height - rect.y - rect.height),
+    ];
+    return {
+      left: Math.min(...corners.map((c) => c.x)),
+      right: Math.max(...corners.map((c) => c.x)),
+      bottom: Math.min(...corners.map((c) => c.y)),
+      top: Math.max(...corners.map((c) => c.y)),
+    };
+  });
+}
+
+const overlaps = (a: PageRect, b: PageRect) => a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+
+const annotRect = (annot: PDFDict): PageRect | null => {
+  const values = annot.lookupMaybe(PDFName.of('Rect'), PDFArray)?.asArray().map((item) => (item instanceof PDFNumber ? item.asNumber() : NaN));
+  if (!values || values.length !== 4 || values.some(Number.isNaN)) return null;
+  return { left: Math.min(values[0], values[2]), right: Math.max(values[0], values[2]), bottom: Math.min(values[1], values[3]), top: Math.max(values[1], values[3]) };
+};
+
+/**
+ * The page's annotations split into those wholly outside every box, which stay,
+ * and the others, which go (a popup goes with its parent; one without a usable
+ * rectangle goes).
+ */
+function splitAnnotations(doc: PDFDocument, page: PDFPage, rects: PageRect[]) {
+  const { context } = doc;
+  const refs = page.node.lookupMaybe(PDFName.of('Annots'), PDFArray)?.asArray() ?? [];
+  const outside = (ref: PDFObject): boolean => {
+    const annot = context.lookupMaybe(ref, PDFDict);
+    if (!annot) return false;
+    const parent = annot.get(PDFName.of('Parent'));
+    if (annot.get(PDFName.of('Subtype')) === PDFName.of('Popup') && parent instanceof PDFRef) return outside(parent);
+    const rect = annotRect(annot);
+    return rect !== null && !rects.some((box) => overlaps(box, rect));
+  };
+  const kept: PDFRef[] = [];
+  const gone: PDFRef[] = [];
+  for (const ref of refs) if (ref instanceof PDFRef) (outside(ref) ? kept : gone).push(ref);
+  return { kept, gone };
+}
+
 /** What a page keeps when it becomes a picture: its place in the tree and its geometry. */
-const KEPT_KEYS = new Set(['Type', 'Parent', 'MediaBox', 'CropBox', 'BleedBox', 'TrimBox', 'ArtBox', 'Rotate', 'UserUnit']);
+const KEPT_KEYS = new Set(['Type', 'Parent', 'MediaBox', 'CropBox', 'BleedBox', 'TrimBox', 'ArtBox', 'Rotate', 'UserUnit', 'Tabs', 'Trans', 'Dur']);
 const INHERITED_KEYS = ['MediaBox', 'CropBox', 'Rotate'];
 
 const removeRef = (array: PDFArray | undefined, ref: PDFRef) => {
@@ -158,16 +231,14 @@ function detachWidget(context: PDFContext, acroForm: PDFDict | undefined, widget
   }
 }
 
-/** Replaces everything the page holds by the picture; its annotations and their form fields go too. */
-function replaceByPicture(doc: PDFDocument, page: PDFPage, picture: PDFRef, placement: readonly number[]) {
+/** Replaces what the page draws by the picture; annotations under a box and their form fields go, the others stay. */
+function replaceByPicture(doc: PDFDocument, page: PDFPage, annotations: { kept: PDFRef[]; gone: PDFRef[] }, picture: PDFRef, placement: readonly number[]) {
   const { node } = page;
   const { context } = doc;
   const inherited = INHERITED_KEYS.map((key) => [key, node.getInheritableAttribute(PDFName.of(key))] as const);
-  const annots = node.lookupMaybe(PDFName.of('Annots'), PDFArray)?.asArray() ?? [];
   const acroForm = doc.catalog.lookupMaybe(PDFName.of('AcroForm'), PDFDict);
   const blanked: PDFRef[] = [];
-  for (const annot of annots) {
-    if (!(annot instanceof PDFRef)) continue;
+  for (const annot of annotations.gone) {
     if (context.lookupMaybe(annot, PDFDict)?.get(PDFName.of('Subtype')) === PDFName.of('Widget')) blanked.push(...detachWidget(context, acroForm, annot));
     blanked.push(annot);
   }
@@ -176,6 +247,7 @@ function replaceByPicture(doc: PDFDocument, page: PDFPage, picture: PDFRef, plac
 
   for (const key of node.keys()) if (!KEPT_KEYS.has(key.asString().slice(1))) node.delete(key);
   for (const [key, value] of inherited) if (value && !node.has(PDFName.of(key))) node.set(PDFName.of(key), value);
+  if (annotations.kept.length > 0) node.set(PDFName.of('Annots'), context.obj(annotations.kept));
   node.set(PDFName.of('Resources'), context.obj({ XObject: { Page: picture } }));
   const content = context.contentStream([
     pushGraphicsState(),
@@ -186,14 +258,36 @@ function replaceByPicture(doc: PDFDocument, page: PDFPage, picture: PDFRef, plac
   node.set(PDFName.of('Contents'), context.register(content));
 }
 
+const HIDDEN = 2;
+
+/** Sets or clears the hidden flag of annotations, so a page picture leaves out the ones that stay live. */
+function setHidden(context: PDFContext, refs: PDFRef[], hidden: boolean, flags = new Map<PDFRef, PDFObject | undefined>()) {
+  for (const ref of refs) {
+    const annot = context.lookupMaybe(ref, PDFDict);
+    if (!annot) continue;
+    if (hidden) {
+      const old = annot.get(PDFName.of('F'));
+      flags.set(ref, old);
+      annot.set(PDFName.of('F'), PDFNumber.of((old instanceof PDFNumber ? old.asNumber() : 0) | HIDDEN));
+    } else {
+      const old = flags.get(ref);
+      if (old) annot.set(PDFName.of('F'), old);
+      else annot.delete(PDFName.of('F'));
+    }
+  }
+  return flags;
+}
+
 /**
  * The source with every page that holds a box replaced by its picture, boxes
- * burned in; other pages stay as they are. A box on a page that does not exist
- * is skipped. An overlay text that the tool's font (Helvetica, WinAnsi) cannot
- * write is refused, as before.
+ * burned in; annotations wholly outside the boxes stay live, other pages stay
+ * as they are, and nothing only the redacted pages drew stays in the file. A
+ * box on a page that does not exist is skipped. An overlay text that the
+ * tool's font (Helvetica, WinAnsi) cannot write is refused, as before.
  */
 export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: RedactEnvironment<C>): Promise<Uint8Array> {
   const doc = await PDFDocument.load(source);
+  const { context } = doc;
   doc.setCreator('Brannock');
   doc.setProducer('Brannock');
   // A document of its own, so the check leaves no font behind in the output.
@@ -203,19 +297,34 @@ export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: 
   const pages = doc.getPages();
   const byPage = new Map<number, RedactBox[]>();
   for (const box of boxes) if (pages[box.pageIndex]) byPage.set(box.pageIndex, [...(byPage.get(box.pageIndex) ?? []), box]);
-  if (byPage.size > 0) {
-    const shown = await env.open(source);
-    try {
-      for (const [pageIndex, onPage] of byPage) {
-        const { png, placement } = await pagePicture(await shown.getPage(pageIndex + 1), onPage, env);
-        const picture = await doc.embedPng(png);
-        await picture.embed();
-        replaceByPicture(doc, pages[pageIndex], picture.ref, placement);
-      }
-    } finally {
-      await shown.loadingTask.destroy();
+  const plans = [...byPage].map(([pageIndex, onPage]) => {
+    const page = pages[pageIndex];
+    const annotations = splitAnnotations(doc, page, boxesOnPage(page, onPage));
+    const shown = shownPage(page);
+    const dpi = pictureDpi(shown.width, shown.height, imageResolution(context, page.node));
+    const drawn = [page.node.get(PDFName.of('Contents')), page.node.getInheritableAttribute(PDFName.of('Resources')), ...annotations.gone];
+    return { pageIndex, onPage, page, annotations, dpi, drawn };
+  });
+  if (plans.length === 0) return doc.save();
+
+  // What the redacted pages drew, to be taken out of resources other pages share without drawing it.
+  const doomed = reachableFrom(context, plans.flatMap((plan) => plan.drawn));
+  const kept = plans.flatMap((plan) => plan.annotations.kept);
+  const flags = setHidden(context, kept, true);
+  const shownBytes = kept.length > 0 ? await doc.save({ useObjectStreams: false }) : source;
+  setHidden(context, kept, false, flags);
+  const shown = await env.open(shownBytes);
+  try {
+    for (const { pageIndex, onPage, page, annotations, dpi } of plans) {
+      const { png, placement } = await pagePicture(await shown.getPage(pageIndex + 1), onPage, dpi, env);
+      const picture = await doc.embedPng(png);
+      await picture.embed();
+      replaceByPicture(doc, page, annotations, picture.ref, placement);
     }
+  } finally {
+    await shown.loadingTask.destroy();
   }
-  dropUnreachable(doc.context);
+  pruneSharedResources(doc, doomed);
+  dropUnreachable(context);
   return doc.save();
 }

@@ -1,0 +1,245 @@
+// What a page really draws: the resources its content names, followed into
+// forms, and the resolution of the images it draws. Used to take out of shared
+// resource dictionaries what only a redacted page drew.
+import {
+  decodePDFRawStream,
+  PDFArray,
+  PDFDict,
+  PDFFlateStream,
+  PDFName,
+  PDFNumber,
+  PDFRawStream,
+  PDFRef,
+  PDFStream,
+  type PDFContext,
+  type PDFDocument,
+  type PDFObject,
+  type PDFPageLeaf,
+} from 'pdf-lib';
+import { ContentName, namesIn, parseContent, type Operation } from './contentStream';
+
+const CATEGORIES = ['XObject', 'Font', 'ExtGState', 'Pattern', 'Shading', 'ColorSpace', 'Properties'];
+const nameText = (name: PDFName) => name.decodeText();
+
+const streamBytes = (stream: PDFObject | undefined): Uint8Array | null => {
+  // Streams this program made are held unencoded.
+  if (stream instanceof PDFFlateStream) return stream.getUnencodedContents();
+  if (!(stream instanceof PDFRawStream)) return null;
+  try {
+    return decodePDFRawStream(stream).decode();
+  } catch {
+    return null;
+  }
+};
+
+/** A page's content, its streams joined; null when a stream cannot be read. */
+export function pageContent(context: PDFContext, node: PDFDict): Uint8Array | null {
+  const contents = node.lookup(PDFName.of('Contents'));
+  const streams = contents instanceof PDFArray ? contents.asArray().map((item) => context.lookup(item)) : contents ? [contents] : [];
+  const parts: Uint8Array[] = [];
+  for (const stream of streams) {
+    const bytes = streamBytes(stream);
+    if (!bytes) return null;
+    parts.push(bytes, Uint8Array.of(10));
+  }
+  const joined = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    joined.set(part, at);
+    at += part.length;
+  }
+  return joined;
+}
+
+/** The objects a page's drawing reaches (resources, content), not its place in the tree. */
+export function reachableFrom(context: PDFContext, roots: Array<PDFObject | undefined>): Set<PDFRef> {
+  const reached = new Set<PDFRef>();
+  const pending = [...roots];
+  while (pending.length > 0) {
+    const item = pending.pop();
+    if (item instanceof PDFRef) {
+      if (reached.has(item)) continue;
+      const target = context.lookup(item);
+      const type = target instanceof PDFDict ? target.get(PDFName.of('Type')) : undefined;
+      if (type === PDFName.of('Page') || type === PDFName.of('Pages')) continue;
+      reached.add(item);
+      pending.push(target);
+    } else if (item instanceof PDFDict) {
+      for (const [key, value] of item.entries()) if (key !== PDFName.of('Parent') && key !== PDFName.of('P')) pending.push(value);
+    } else if (item instanceof PDFArray) pending.push(...item.asArray());
+    else if (item instanceof PDFStream) pending.push(item.dict);
+  }
+  return reached;
+}
+
+/** Pages stop inheriting resources: each names its own, and the tree's nodes hold none. */
+function ownResources(doc: PDFDocument) {
+  const nodes = new Set<PDFDict>();
+  for (const page of doc.getPages()) {
+    const { node } = page;
+    const inherited = node.getInheritableAttribute(PDFName.of('Resources'));
+    if (!node.has(PDFName.of('Resources'))) node.set(PDFName.of('Resources'), inherited ?? doc.context.obj({}));
+    for (let parent = node.Parent(); parent; parent = parent.Parent()) nodes.add(parent);
+  }
+  for (const node of nodes) node.delete(PDFName.of('Resources'));
+}
+
+const formOf = (context: PDFContext, value: PDFObject | undefined) => {
+  const target = value instanceof PDFRef ? context.lookup(value) : value;
+  return target instanceof PDFRawStream && target.dict.get(PDFName.of('Subtype')) === PDFName.of('Form') ? target : null;
+};
+
+/**
+ * Takes out of a holder's resources the entries its content never names whose
+ * objects only the redacted pages drew, giving the holder a copy of its own
+ * (dictionaries are shared). Forms it draws are pruned the same way.
+ */
+class Pruner {
+  private readonly seen = new Set<PDFObject>();
+  constructor(
+    private readonly context: PDFContext,
+    private readonly doomed: Set<PDFRef>,
+  ) {}
+
+  /** The names a content uses, counting those of forms that draw with their drawer's resources; null when unreadable. */
+  private used(content: Uint8Array | null, resources: PDFDict): Set<string> | null {
+    if (!content) return null;
+    const names = namesIn(parseContent(content));
+    const xobjects = resources.lookupMaybe(PDFName.of('XObject'), PDFDict);
+    for (const name of [...names]) {
+      const form = formOf(this.context, xobjects?.get(PDFName.of(name)));
+      if (!form || form.dict.has(PDFName.of('Resources')) || this.seen.has(form)) continue;
+      this.seen.add(form);
+      const inner = this.used(streamBytes(form), resources);
+      if (!inner) return null;
+      for (const innerName of inner) names.add(innerName);
+    }
+    return names;
+  }
+
+  holder(dict: PDFDict, content: Uint8Array | null) {
+    const resources = dict.lookupMaybe(PDFName.of('Resources'), PDFDict);
+    if (!resources) return;
+    const used = this.used(content, resources);
+    let copy: PDFDict | null = null;
+    for (const category of CATEGORIES) {
+      const entries = resources.lookupMaybe(PDFName.of(category), PDFDict);
+      if (!entries) continue;
+      for (const [key, value] of entries.entries()) {
+        if (used && !used.has(nameText(key))) {
+          if (!(value instanceof PDFRef) || !this.doomed.has(value)) continue;
+          copy ??= this.copyOf(resources);
+          copy.lookup(PDFName.of(category), PDFDict).delete(key);
+        } else if (category === 'XObject' || category === 'Pattern') this.stream(value);
+      }
+    }
+    if (copy) dict.set(PDFName.of('Resources'), copy);
+  }
+
+  /** A form, a tiling pattern or an appearance: a content with resources of its own. */
+  stream(value: PDFObject | undefined) {
+    const target = value instanceof PDFRef ? this.context.lookup(value) : value;
+    if (!(target instanceof PDFRawStream) || this.seen.has(target)) return;
+    this.seen.add(target);
+    this.holder(target.dict, streamBytes(target));
+  }
+
+  private copyOf(resources: PDFDict): PDFDict {
+    const copy = this.context.obj({});
+    for (const [key, value] of resources.entries()) {
+      const entries = CATEGORIES.includes(nameText(key)) ? resources.lookupMaybe(key, PDFDict) : undefined;
+      copy.set(key, entries ? entries.clone(this.context) : value);
+    }
+    return copy;
+  }
+}
+
+/** Appearance streams of an annotation: each of N, R, D, a stream or a set of states. */
+function appearances(context: PDFContext, annot: PDFDict): PDFObject[] {
+  const ap = annot.lookupMaybe(PDFName.of('AP'), PDFDict);
+  if (!ap) return [];
+  const found: PDFObject[] = [];
+  for (const kind of ['N', 'R', 'D']) {
+    const entry = ap.get(PDFName.of(kind));
+    const target = entry instanceof PDFRef ? context.lookup(entry) : entry;
+    if (target instanceof PDFDict && !(target instanceof PDFStream)) found.push(...target.values());
+    else if (entry) found.push(entry);
+  }
+  return found;
+}
+
+/**
+ * Takes out of every resource dictionary the entries whose objects are
+ * `doomed` (what redacted pages drew) and that the holder's content does not
+ * really draw. Objects left unreferenced are for the caller to drop.
+ */
+export function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>) {
+  if (doomed.size === 0) return;
+  ownResources(doc);
+  const { context } = doc;
+  const pruner = new Pruner(context, doomed);
+  for (const page of doc.getPages()) {
+    pruner.holder(page.node, pageContent(context, page.node));
+    for (const annot of page.node.lookupMaybe(PDFName.of('Annots'), PDFArray)?.asArray() ?? []) {
+      const dict = context.lookupMaybe(annot, PDFDict);
+      if (dict) for (const stream of appearances(context, dict)) pruner.stream(stream);
+    }
+  }
+}
+
+type Matrix = [number, number, number, number, number, number];
+const multiply = (m: Matrix, n: Matrix): Matrix => [
+  m[0] * n[0] + m[1] * n[2],
+  m[0] * n[1] + m[1] * n[3],
+  m[2] * n[0] + m[3] * n[2],
+  m[2] * n[1] + m[3] * n[3],
+  m[4] * n[0] + m[5] * n[2] + n[4],
+  m[4] * n[1] + m[5] * n[3] + n[5],
+];
+
+const numberOf = (value: PDFObject | undefined) => (value instanceof PDFNumber ? value.asNumber() : 0);
+
+/** Pixels per inch of an image of w by h samples drawn by `ctm` on the unit square. */
+const resolution = (w: number, h: number, ctm: Matrix) => {
+  const across = Math.hypot(ctm[0], ctm[1]) / 72;
+  const down = Math.hypot(ctm[2], ctm[3]) / 72;
+  return Math.max(across > 0 ? w / across : 0, down > 0 ? h / down : 0);
+};
+
+/** The highest resolution at which the page draws an image, in pixels per inch; 0 when it draws none. */
+export function imageResolution(context: PDFContext, node: PDFPageLeaf): number {
+  let best = 0;
+  const seen = new Set<PDFObject>();
+  const walk = (operations: Operation[], resources: PDFDict | undefined, start: Matrix) => {
+    const stack: Matrix[] = [];
+    let ctm = start;
+    for (const { operator, operands, data } of operations) {
+      if (operator === 'q') stack.push(ctm);
+      else if (operator === 'Q') ctm = stack.pop() ?? ctm;
+      else if (operator === 'cm' && operands.length === 6 && operands.every((o) => typeof o === 'number')) ctm = multiply(operands as Matrix, ctm);
+      else if (operator === 'BI' && data) {
+        const dict = operands[0] as Map<string, unknown>;
+        const w = Number(dict.get('W') ?? dict.get('Width') ?? 0);
+        const h = Number(dict.get('H') ?? dict.get('Height') ?? 0);
+        best = Math.max(best, resolution(w, h, ctm));
+      } else if (operator === 'Do' && operands[0] instanceof ContentName) {
+        const ref = resources?.lookupMaybe(PDFName.of('XObject'), PDFDict)?.get(PDFName.of(operands[0].name));
+        const target = ref instanceof PDFRef ? context.lookup(ref) : ref;
+        if (!(target instanceof PDFRawStream) || seen.has(target)) continue;
+        const subtype = target.dict.get(PDFName.of('Subtype'));
+        if (subtype === PDFName.of('Image')) {
+          best = Math.max(best, resolution(numberOf(target.dict.lookup(PDFName.of('Width'))), numberOf(target.dict.lookup(PDFName.of('Height'))), ctm));
+        } else if (subtype === PDFName.of('Form')) {
+          seen.add(target);
+          const bytes = streamBytes(target);
+          const matrix = target.dict.lookupMaybe(PDFName.of('Matrix'), PDFArray)?.asArray().map(numberOf) as Matrix | undefined;
+          const own = target.dict.lookupMaybe(PDFName.of('Resources'), PDFDict) ?? resources;
+          if (bytes) walk(parseContent(bytes), own, matrix?.length === 6 ? multiply(matrix, ctm) : ctm);
+        }
+      }
+    }
+  };
+  const content = pageContent(context, node);
+  if (content) walk(parseContent(content), node.lookupMaybe(PDFName.of('Resources'), PDFDict), [1, 0, 0, 1, 0, 0]);
+  return best;
+}
