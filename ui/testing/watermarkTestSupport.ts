@@ -55,8 +55,8 @@ export interface WordBox {
 }
 
 /** Every word poppler reads, with its box in points from the page's top left. */
-export function wordBoxes(path: string): WordBox[] {
-  const html = run('pdftotext', ['-bbox', path, '-']);
+export function wordBoxes(path: string, options: string[] = []): WordBox[] {
+  const html = run('pdftotext', ['-bbox', ...options, path, '-']);
   const words: WordBox[] = [];
   let page = 0;
   for (const line of html.split('\n')) {

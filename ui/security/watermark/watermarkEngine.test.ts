@@ -2,7 +2,7 @@ import { degrees, PDFDocument } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { hexColor } from '../../shared/colors';
 import { initialWatermarkConfig, stampOrigin, watermarkPdf, type WatermarkConfig } from './watermarkEngine';
-import { A4, LETTER, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, renderGrey, trace, writeTemp } from '../../testing/watermarkTestSupport';
+import { A4, LETTER, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, renderGrey, trace, wordBoxes, writeTemp } from '../../testing/watermarkTestSupport';
 
 const config = (changes: Partial<WatermarkConfig> = {}): WatermarkConfig => ({ ...initialWatermarkConfig(), ...changes });
 
@@ -157,9 +157,13 @@ function inkBox(path: string) {
   return { left, top, right, bottom, pageWidth: shown.width, pageHeight: shown.height };
 }
 
-describe('placement on the page as it is shown, judged by poppler drawing it', () => {
-  // Helvetica capitals stand 35.9 points above the baseline (poppler's drawn capitals a few points less when turned); "C" starts about 2 points in.
-  const CAPS = 35.9;
+describe('placement on the page as it is shown, judged by poppler', () => {
+  // A 100 by 40 picture whose left half is black: its ink shows where the stamp lies and which way it faces.
+  let picture: { path: string; bytes: Uint8Array };
+  beforeAll(async () => {
+    picture = { path: '/stamp.png', bytes: await makeImage(100, 40, 'png') };
+  });
+
   it.each([
     ['an upright page', { size: A4 }],
     ['a page turned 90', { size: A4, rotate: 90 }],
@@ -167,29 +171,29 @@ describe('placement on the page as it is shown, judged by poppler drawing it', (
     ['a page turned 270', { size: LETTER, rotate: 270 }],
     ['a cropped page', { size: LETTER, crop: [80, 120, 460, 500] as [number, number, number, number] }],
     ['a cropped page turned 90', { size: A4, rotate: 90, crop: [40, 60, 500, 700] as [number, number, number, number] }],
-  ])('on %s the stamp sits in the named corner or the middle, level', async (_, setup) => {
+  ])('on %s the stamp sits in the named corner or the middle, upright', async (_, setup) => {
     const source = await shapedPages([setup]);
     const stamp = async (position: number) =>
-      inkBox(writeTemp(await watermarkPdf(source, config({ position, rotation: 0, color: '#000000', opacity: 100 }), null)));
+      inkBox(writeTemp(await watermarkPdf(source, config({ type: 'image', position, rotation: 0, opacity: 100 }), picture)));
+    const near = (value: number, expected: number) => expect(Math.abs(value - expected), `${value} against ${expected}`).toBeLessThanOrEqual(1);
 
+    // The black half: 50 wide, 40 high, at the picture's left as seen.
     const topLeft = await stamp(0);
-    expect(topLeft.left).toBeGreaterThanOrEqual(50);
-    expect(topLeft.left).toBeLessThanOrEqual(54);
-    // The box's top 50 points down, so the baseline (the capitals' foot) lies at 50 + its height.
-    expect(topLeft.bottom).toBeCloseTo(50 + TEXT_H, -0.5);
-    // Level text: wide, and about as tall as its capitals.
-    expect(topLeft.right - topLeft.left).toBeGreaterThan(TEXT_W - 10);
-    expect(topLeft.bottom - topLeft.top).toBeGreaterThan(CAPS - 6);
-    expect(topLeft.bottom - topLeft.top).toBeLessThan(CAPS + 3);
-
+    [topLeft.left, topLeft.top, topLeft.right, topLeft.bottom].forEach((value, k) => near(value, [50, 50, 100, 90][k]));
     const bottomRight = await stamp(8);
-    expect(bottomRight.right).toBeLessThanOrEqual(bottomRight.pageWidth - 50 + 1);
-    expect(bottomRight.right).toBeGreaterThanOrEqual(bottomRight.pageWidth - 55);
-    expect(bottomRight.bottom).toBeCloseTo(bottomRight.pageHeight - 50, -0.5);
-
+    const { pageWidth: w, pageHeight: h } = bottomRight;
+    [bottomRight.left, bottomRight.bottom].forEach((value, k) => near(value, [w - 150, h - 50][k]));
     const middle = await stamp(4);
-    expect((middle.left + middle.right) / 2).toBeCloseTo(middle.pageWidth / 2, -0.5);
-    expect(middle.bottom).toBeCloseTo(middle.pageHeight / 2 + TEXT_H / 2, -0.5);
+    [middle.left, middle.top].forEach((value, k) => near(value, [w / 2 - 50, h / 2 - 20][k]));
+
+    // Text too reads level from the top left, by poppler's word box on the page as shown.
+    const text = writeTemp(await watermarkPdf(source, config({ position: 0, rotation: 0 }), null));
+    const [word] = wordBoxes(text, ['-cropbox']);
+    near(word.xMin, 50);
+    near(word.xMax - word.xMin, TEXT_W);
+    near(word.yMax - word.yMin, TEXT_H);
+    // The box's top lies 50 points down: the baseline at 50 + its height, the descender below it.
+    near(word.yMax, 50 + TEXT_H + 10.35);
   });
 
   it('turns the stamp as seen on a turned page: -45 rises to the upper right', async () => {
@@ -206,4 +210,3 @@ describe('placement on the page as it is shown, judged by poppler drawing it', (
     expect([dark(ink.left + inset, ink.top + inset), dark(ink.right - inset, ink.bottom - inset)]).toEqual([false, false]);
   });
 });
-
