@@ -103,6 +103,9 @@ void stat_path(Invoke& call, ServiceEnv& env) {
       {"birthtime", nullptr},           {"readonly", (st.st_mode & S_IWUSR) == 0},
       {"mode", st.st_mode},             {"uid", st.st_uid},
       {"gid", st.st_gid},
+      // Device and inode say whether two paths name one file, links included.
+      {"dev", static_cast<unsigned long long>(st.st_dev)},
+      {"ino", static_cast<unsigned long long>(st.st_ino)},
   };
   call.responder.json(info.dump());
 }

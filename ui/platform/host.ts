@@ -45,7 +45,14 @@ export async function writeFile(path: string, bytes: Uint8Array): Promise<void> 
   });
 }
 
-export const fileStat = (path: string) => invoke<{ size: number }>('plugin:fs|stat', { path });
+export interface FileStat {
+  size: number;
+  /** Device and inode: equal for two paths that name one file. */
+  dev: number;
+  ino: number;
+}
+
+export const fileStat = (path: string) => invoke<FileStat>('plugin:fs|stat', { path });
 
 export const pathExists = (path: string) => invoke<boolean>('plugin:fs|exists', { path });
 

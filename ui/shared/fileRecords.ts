@@ -6,12 +6,14 @@ import { fileStat, type DocumentRecord } from '../platform/host';
 export const PDF_FILTERS = [{ name: 'PDF', extensions: ['pdf'] }];
 
 /**
- * The text after the last "\" or, failing that, after the last "/"; a path with
- * neither is its own name; "Unknown" when nothing is left. A path without "\"
- * goes on to "/", so a POSIX path is named by its file name, not by itself.
+ * The file name of a path. A POSIX path (it starts with "/") is cut at its last
+ * "/" only: "\" is an ordinary character of a Linux file name. Any other path
+ * is cut after its last "\" or, failing that, its last "/"; a path with neither
+ * is its own name; "Unknown" when nothing is left.
  */
 export function fileNameOf(path: string): string {
-  for (const separator of ['\\', '/']) {
+  const separators = path.startsWith('/') ? ['/'] : ['\\', '/'];
+  for (const separator of separators) {
     const at = path.lastIndexOf(separator);
     if (at >= 0 && at < path.length - 1) return path.slice(at + 1);
   }
@@ -52,6 +54,28 @@ export function folderText(path: string): string {
 /** A byte count in mebibytes with two decimals: 4,000 bytes show 0.00 MB. */
 export const megabytesText = (bytes: number) => `${(bytes / 1048576).toFixed(2)} MB`;
 
+const UNITS: Array<[shift: number, unit: string]> = [
+  [30, 'GB'],
+  [20, 'MB'],
+  [10, 'KB'],
+];
+
+/**
+ * A byte count as the host's records show it, so every record of the list reads
+ * alike: whole bytes below 1 KiB, else one decimal of KB, MB or GB (powers of
+ * 1024), a tie going to the even digit: 1,280 bytes show 1.2 KB.
+ */
+export function sizeText(bytes: number): string {
+  const [shift, unit] = UNITS.find(([shift]) => bytes >= 2 ** shift) ?? [0, 'B'];
+  if (shift === 0) return `${bytes} B`;
+  // Tenths of the unit, rounded in whole numbers so no binary fraction is rounded twice.
+  const scale = 2 ** shift;
+  let tenths = Math.floor((bytes * 10) / scale);
+  const twiceRest = 2 * (bytes * 10 - tenths * scale);
+  if (twiceRest > scale || (twiceRest === scale && tenths % 2 === 1)) tenths++;
+  return `${Math.floor(tenths / 10)}.${tenths % 10} ${unit}`;
+}
+
 /** A record for a file the interface adds or writes; never marked locked. */
 export function makeFileRecord(
   fullPath: string,
@@ -60,7 +84,7 @@ export function makeFileRecord(
 ): DocumentRecord {
   return {
     name,
-    size: megabytesText(byteCount),
+    size: sizeText(byteCount),
     date: String(now),
     path: folderText(fullPath),
     full_path: fullPath,

@@ -1,12 +1,46 @@
 // New documents built from copied pages ("Split", "Extract Pages", "Arrange
-// Pages"): only the pages and what they refer to, nothing of the source's
-// document level, and our credit in Creator and Producer.
-import { PDFDocument } from 'pdf-lib';
+// Pages", "Merge"): only the pages and what they refer to, nothing of the
+// source's document level, and our credit in Creator and Producer.
+//
+// The library's own page copy follows every reference, so a link to another
+// page pulled that page in as a hidden copy outside the page tree, and each
+// call wrote the fonts and images again. This copier takes all pages of one
+// source in one pass, writes each shared object once, and drops whatever would
+// lead to a page that is not copied.
+import {
+  EncryptedPDFError,
+  PDFArray,
+  PDFDict,
+  PDFDocument,
+  PDFHexString,
+  PDFName,
+  PDFNull,
+  PDFPage,
+  PDFPageLeaf,
+  PDFRef,
+  PDFStream,
+  PDFString,
+  type PDFObject,
+} from 'pdf-lib';
 
 export const CREDIT = 'Brannock';
 
 /** The writing library's default load; an encrypted or damaged file is refused here. */
 export const loadSourcePdf = (bytes: Uint8Array) => PDFDocument.load(bytes);
+
+const ENCRYPTED_MESSAGE = new EncryptedPDFError().message;
+
+/**
+ * Why a source could not be read or loaded, in the user's words, to follow its
+ * name: the host's refusal is its own text; the library's errors carry hints
+ * for developers, so they are told apart by kind only.
+ */
+export function loadFailureReason(error: unknown): string {
+  if (typeof error === 'string') return `could not be read: ${error}`;
+  // The library's error classes lose their prototype when thrown: told apart by message.
+  if (error instanceof Error && error.message === ENCRYPTED_MESSAGE) return 'is password-protected (encrypted)';
+  return 'is damaged or is not a PDF file';
+}
 
 /** An empty document; the library's defaults date it now. */
 export const createPdf = () => PDFDocument.create();
@@ -17,9 +51,281 @@ export async function saveWithCredit(doc: PDFDocument): Promise<Uint8Array> {
   return doc.save();
 }
 
+const DROPPED = Symbol('dropped');
+type Copied = PDFObject | typeof DROPPED;
+
+const name = (text: string) => PDFName.of(text);
+const INHERITED = ['Resources', 'MediaBox', 'CropBox', 'Rotate'];
+
+/** The name under `key`, or undefined when there is none or it is no name (damaged files). */
+const nameIn = (dict: PDFDict, key: string) => {
+  const value = dict.lookup(name(key));
+  return value instanceof PDFName ? value : undefined;
+};
+const typeOf = (dict: PDFDict) => nameIn(dict, 'Type')?.decodeText();
+const isTextual = (value: PDFObject | undefined): value is PDFString | PDFHexString =>
+  value instanceof PDFString || value instanceof PDFHexString;
+
+/** The key and value pairs of a name tree, leaves in order. */
+export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, seen = new Set<PDFObject>()): Array<[PDFObject, PDFObject]> {
+  const dict = doc.context.lookup(node);
+  if (!(dict instanceof PDFDict) || seen.has(dict)) return [];
+  seen.add(dict);
+  const entries: Array<[PDFObject, PDFObject]> = [];
+  const names = dict.lookup(name('Names'));
+  if (names instanceof PDFArray) for (let i = 0; i + 1 < names.size(); i += 2) entries.push([names.lookup(i)!, names.get(i + 1)]);
+  const kids = dict.lookup(name('Kids'));
+  if (kids instanceof PDFArray) for (let i = 0; i < kids.size(); i++) entries.push(...nameTreeEntries(doc, kids.get(i), seen));
+  return entries;
+}
+
+/** The source's named destinations: the catalog's /Dests and the /Names tree's /Dests. */
+function namedDestinations(source: PDFDocument): Map<string, PDFObject> {
+  const found = new Map<string, PDFObject>();
+  const dests = source.catalog.lookup(name('Dests'));
+  if (dests instanceof PDFDict) for (const [key, value] of dests.entries()) found.set(`/${key.decodeText()}`, value);
+  const names = source.catalog.lookup(name('Names'));
+  if (names instanceof PDFDict) {
+    for (const [key, value] of nameTreeEntries(source, names.get(name('Dests')))) if (isTextual(key)) found.set(key.decodeText(), value);
+  }
+  return found;
+}
+
+/** The lookup key of a destination given by name: "/Name" for names, the text for strings. */
+const destinationKey = (value: PDFObject | undefined) =>
+  value instanceof PDFName ? `/${value.decodeText()}` : isTextual(value) ? value.decodeText() : null;
+
+/**
+ * Copies pages of one source into one target. Every object reached from the
+ * pages is written once however many pages share it; references to pages that
+ * are not copied are dropped, and so are links that lead to them.
+ */
+export class PageCopier {
+  private readonly refs = new Map<PDFRef, PDFRef | typeof DROPPED>();
+  private readonly direct = new Map<PDFObject, Copied>();
+  private readonly sourcePages: PDFPage[];
+  private readonly pageRefs: Set<PDFRef>;
+  /** Source page ref -> its first copy. */
+  private readonly copies = new Map<PDFRef, PDFRef>();
+  private names: Map<string, PDFObject> | null = null;
+
+  private constructor(
+    private readonly source: PDFDocument,
+    private readonly target: PDFDocument,
+    indices: readonly number[],
+  ) {
+    this.sourcePages = source.getPages();
+    this.pageRefs = new Set(this.sourcePages.map((page) => page.ref));
+    for (const index of indices) {
+      const page = this.sourcePages[index];
+      if (!page) throw new Error(`Page index ${index} is out of range (the document has ${this.sourcePages.length} pages)`);
+      if (!this.copies.has(page.ref)) this.copies.set(page.ref, target.context.nextRef());
+    }
+  }
+
+  private copyAll(indices: readonly number[]): PDFPage[] {
+    const done = new Set<PDFRef>();
+    return indices.map((index) => {
+      const page = this.sourcePages[index];
+      const again = done.has(page.ref);
+      done.add(page.ref);
+      const ref = again ? this.target.context.nextRef() : this.copies.get(page.ref)!;
+      return this.copyPage(page, ref, again);
+    });
+  }
+
+  private copyPage(page: PDFPage, ref: PDFRef, again: boolean): PDFPage {
+    const original = page.node;
+    const leaf = original.clone(this.target.context);
+    for (const key of INHERITED) {
+      const value = original.getInheritableAttribute(name(key));
+      if (!leaf.get(name(key)) && value) leaf.set(name(key), value);
+    }
+    // The page tree and article threads are the source's document level.
+    leaf.delete(name('Parent'));
+    leaf.delete(name('B'));
+    for (const [key, value] of leaf.entries()) {
+      const copied = key === name('Annots') && again ? this.copyAnnotationsAgain(value, ref) : this.copy(value);
+      if (copied === DROPPED) leaf.delete(key);
+      else leaf.set(key, copied);
+    }
+    this.target.context.assign(ref, leaf);
+    return PDFPage.of(leaf, ref, this.target);
+  }
+
+  /** A page copied a second time gets annotations of its own, each pointing back at it. */
+  private copyAnnotationsAgain(value: PDFObject, pageRef: PDFRef): Copied {
+    const annots = this.source.context.lookup(value);
+    if (!(annots instanceof PDFArray)) return this.copy(value);
+    const copied = PDFArray.withContext(this.target.context);
+    for (let i = 0; i < annots.size(); i++) {
+      const annot = annots.lookup(i);
+      if (!(annot instanceof PDFDict) || this.isDead(annot)) continue;
+      const own = annot.clone(this.target.context);
+      for (const [key, entry] of annot.entries()) {
+        const entryCopy = key === name('P') ? pageRef : this.copyEntry(annot, key, entry);
+        if (entryCopy === DROPPED) own.delete(key);
+        else own.set(key, entryCopy);
+      }
+      copied.push(this.target.context.register(own));
+    }
+    return copied;
+  }
+
+  private copy(value: PDFObject): Copied {
+    if (value instanceof PDFRef) return this.copyRef(value);
+    if (value instanceof PDFDict || value instanceof PDFArray || value instanceof PDFStream) {
+      const known = this.direct.get(value);
+      if (known) return known;
+      const copied = this.copyContainer(value);
+      this.direct.set(value, copied);
+      return copied;
+    }
+    return value.clone();
+  }
+
+  private copyRef(ref: PDFRef): Copied {
+    if (this.pageRefs.has(ref)) return this.copies.get(ref) ?? DROPPED;
+    const known = this.refs.get(ref);
+    if (known) return known;
+    const value = this.source.context.lookup(ref);
+    if (value === undefined) return PDFNull;
+    if (value instanceof PDFDict && this.isDead(value)) {
+      this.refs.set(ref, DROPPED);
+      return DROPPED;
+    }
+    const copiedRef = this.target.context.nextRef();
+    this.refs.set(ref, copiedRef);
+    const copied = this.copyContainer(value);
+    this.target.context.assign(copiedRef, copied === DROPPED ? PDFNull : copied);
+    return copiedRef;
+  }
+
+  private copyContainer(value: PDFObject): Copied {
+    if (value instanceof PDFArray) {
+      const copied = PDFArray.withContext(this.target.context);
+      for (let i = 0; i < value.size(); i++) {
+        const element = this.copy(value.get(i));
+        if (element !== DROPPED) copied.push(element);
+      }
+      return copied;
+    }
+    if (value instanceof PDFStream) {
+      const copied = value.clone(this.target.context);
+      this.copyEntries(value.dict, copied.dict);
+      return copied;
+    }
+    if (value instanceof PDFDict) {
+      if (this.isDead(value)) return DROPPED;
+      const copied = value.clone(this.target.context);
+      this.copyEntries(value, copied);
+      return copied;
+    }
+    return value.clone();
+  }
+
+  private copyEntries(from: PDFDict, into: PDFDict): void {
+    // A form field's tree reaches the widgets of other pages: the form is not copied.
+    if (nameIn(from, 'Subtype') === name('Widget')) into.delete(name('Parent'));
+    for (const [key, value] of into.entries()) {
+      const copied = this.copyEntry(from, key, value);
+      if (copied === DROPPED) into.delete(key);
+      else into.set(key, copied);
+    }
+  }
+
+  /** A destination given by name becomes the explicit one it names, so it survives without the name tree. */
+  private copyEntry(owner: PDFDict, key: PDFName, value: PDFObject): Copied {
+    const isDestination = key === name('Dest') || (key === name('D') && this.isGoTo(owner));
+    if (isDestination) {
+      const named = this.resolveNamed(this.source.context.lookup(value));
+      if (named) return this.copy(named);
+    }
+    return this.copy(value);
+  }
+
+  private isGoTo(dict: PDFDict) {
+    return nameIn(dict, 'S') === name('GoTo');
+  }
+
+  private resolveNamed(value: PDFObject | undefined): PDFObject | undefined {
+    const key = destinationKey(value);
+    if (key === null) return undefined;
+    this.names ??= namedDestinations(this.source);
+    const found = this.source.context.lookup(this.names.get(key));
+    return found instanceof PDFDict ? found.get(name('D')) : found;
+  }
+
+  /** The page a destination leads to, or undefined when it names none of this document's pages. */
+  private destinationPage(dest: PDFObject | undefined): PDFObject | undefined {
+    let value = this.source.context.lookup(dest);
+    const named = this.resolveNamed(value);
+    if (named) value = this.source.context.lookup(named);
+    if (value instanceof PDFDict) value = this.source.context.lookup(value.get(name('D')));
+    if (!(value instanceof PDFArray) || value.size() === 0) return undefined;
+    return value.get(0);
+  }
+
+  /** True when the destination leads to a page of the source that is not copied. */
+  private leadsAway(dest: PDFObject | undefined): boolean {
+    const page = this.destinationPage(dest);
+    if (!(page instanceof PDFRef)) return false;
+    if (this.pageRefs.has(page)) return !this.copies.has(page);
+    return this.isPageObject(this.source.context.lookup(page));
+  }
+
+  private isPageObject(value: PDFObject | undefined) {
+    return value instanceof PDFPageLeaf || (value instanceof PDFDict && typeOf(value) === 'Page');
+  }
+
+  /**
+   * Objects that must not be copied: pages outside the copy (hidden pages, or
+   * ones not in the tree), page tree nodes, jumps to such pages, and links
+   * whose jump goes there.
+   */
+  private isDead(dict: PDFDict): boolean {
+    if (this.isPageObject(dict) || typeOf(dict) === 'Pages') return true;
+    if (this.isGoTo(dict) && this.leadsAway(dict.get(name('D')))) return true;
+    if (nameIn(dict, 'Subtype') !== name('Link')) return false;
+    if (dict.has(name('Dest')) && this.leadsAway(dict.get(name('Dest')))) return true;
+    const action = this.source.context.lookup(dict.get(name('A')));
+    return action instanceof PDFDict && this.isGoTo(action) && this.leadsAway(action.get(name('D')));
+  }
+
+  /** The copy of an explicit or named destination, or null when it leads to a page not copied. */
+  copyDestination(dest: PDFObject | undefined): PDFObject | null {
+    if (dest === undefined || this.leadsAway(dest)) return null;
+    const named = this.resolveNamed(this.source.context.lookup(dest));
+    const copied = this.copy(named ?? dest);
+    return copied === DROPPED ? null : copied;
+  }
+
+  /**
+   * Copies of the source pages at `indices` (first page 0), in that order, not
+   * yet added to the target (an index given twice gives two pages), and the
+   * copier that made them, for callers that go on to copy entries of the
+   * source's document level that point at those pages.
+   */
+  static async begin(target: PDFDocument, source: PDFDocument, indices: readonly number[]) {
+    await source.flush();
+    const copier = new PageCopier(source, target, indices);
+    return { copier, pages: copier.copyAll(indices) };
+  }
+
+  /** Copies any other object of the source under the same rules. */
+  copyObject(value: PDFObject): PDFObject | null {
+    const copied = this.copy(value);
+    return copied === DROPPED ? null : copied;
+  }
+}
+
+/** Copies of the source pages at `indices`, made in one pass, not yet added. */
+export const copySourcePages = async (target: PDFDocument, source: PDFDocument, indices: readonly number[]) =>
+  (await PageCopier.begin(target, source, indices)).pages;
+
 /** A new document holding copies of the source pages at `indices` (first page 0), in that order. */
 export async function copyPagesToNewPdf(source: PDFDocument, indices: number[]): Promise<Uint8Array> {
   const doc = await createPdf();
-  for (const page of await doc.copyPages(source, indices)) doc.addPage(page);
+  for (const page of await copySourcePages(doc, source, indices)) doc.addPage(page);
   return saveWithCredit(doc);
 }

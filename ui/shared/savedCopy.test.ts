@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../platform/host';
 import { fakeCopySteps } from '../testing/fakeCopySteps';
+import { useFakePage } from '../testing/fakePage';
 import { oneAtATime, saveDerivedCopy, type SaveCopyJob } from './savedCopy';
 
 const doc: DocumentRecord = { name: 'Scan.PDF', size: '', date: '0', path: '/d', full_path: '/d/Scan.PDF', is_locked: false };
@@ -46,6 +47,9 @@ describe('saveDerivedCopy', () => {
 });
 
 describe('oneAtATime', () => {
+  // A refusal is also shown as a notice, sent to the page.
+  useFakePage();
+
   it('refuses a call made while one runs, and takes the next one after it ends', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     let release = () => {};

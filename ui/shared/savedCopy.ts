@@ -4,7 +4,6 @@
 import type { DocumentRecord } from '../platform/host';
 import type { AppNotification } from './events';
 import { suggestName } from './names';
-import { oneAtATime as oneRunAtATime } from './runs';
 
 export interface SaveCopySteps {
   askPath(suggestedName: string): Promise<string | null>;
@@ -46,7 +45,5 @@ export async function saveDerivedCopy(doc: DocumentRecord, job: SaveCopyJob, ste
   }
 }
 
-/** The shared one-run guard, refusing with a console warning. */
-export function oneAtATime<A extends unknown[]>(run: (...args: A) => Promise<void>, refusal: string) {
-  return oneRunAtATime(run, () => console.warn(refusal));
-}
+/** The shared one-run guard; a refused start shows a notice. */
+export { oneAtATime } from './runs';

@@ -37,3 +37,18 @@ export function pageGeometry(path: string): Array<{ size: string; rotation: numb
   }
   return pages;
 }
+
+/** How many objects of the file, reachable or not, qpdf finds with the given /Type ("Font", "Page", ...). */
+export function objectsOfType(path: string, type: string): number {
+  const json = JSON.parse(run('qpdf', ['--json=2', '--json-key=qpdf', path])) as {
+    qpdf: [unknown, Record<string, { value?: Record<string, unknown>; stream?: { dict: Record<string, unknown> } }>];
+  };
+  const dictOf = (object: (typeof json.qpdf)[1][string]) => object.value ?? object.stream?.dict;
+  return Object.values(json.qpdf[1]).filter((object) => dictOf(object)?.['/Type'] === `/${type}`).length;
+}
+
+/** The pages in the page tree and the page objects in the file: hidden copies of pages show as the difference. */
+export const pageObjects = (path: string) => ({
+  inTree: Number(run('qpdf', ['--show-npages', path]).trim()),
+  inFile: objectsOfType(path, 'Page'),
+});

@@ -12,7 +12,7 @@ import { runBatch } from './batchTool';
 
 // One guard for the window's life: a run left going by a tool switch still
 // holds it, so a new view cannot start a second run beside it.
-const startRun = oneAtATime(runBatch, () => console.warn('A batch run is already under way; the new request was refused.'));
+const startRun = oneAtATime(runBatch, 'A batch run is already under way; the new request was refused.');
 
 /** Appends the records whose paths are not listed yet, in their order. */
 const appendNew = (list: DocumentRecord[], added: DocumentRecord[]) =>

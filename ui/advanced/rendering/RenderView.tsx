@@ -1,5 +1,5 @@
 import { Image, Loader2 } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
 import { appLogger } from '../../shared/logger';
@@ -25,6 +25,10 @@ function NoDocumentCard() {
     </div>
   );
 }
+
+// One guard for the window's life: a request that comes while a run is under
+// way is refused, even from the tool opened again meanwhile.
+const startRender = oneAtATime(runRender, 'A rendering run is already under way; the new request was refused.');
 
 export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [preview, setPreview] = useState<PDFDocumentProxy | null>(null);
@@ -64,14 +68,8 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
     [activeDoc?.full_path],
   );
 
-  // A request that comes while a run is under way is refused.
-  const start = useMemo(
-    () =>
-      oneAtATime(runRender, () => console.warn('A rendering run is already under way; the new request was refused.')),
-    [],
-  );
   useBusEvent('start-render', (config) =>
-    void start(activeDoc, preview, selected, config, {
+    void startRender(activeDoc, preview, selected, config, {
       askFolder: (title) => openDialog({ directory: true, multiple: false, title }),
       write: writeFile,
       alert: (message) => window.alert(message),

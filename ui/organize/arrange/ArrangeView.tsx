@@ -1,5 +1,5 @@
 import { LayoutGrid, RotateCw, Trash2 } from 'lucide-react';
-import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
+import { useEffect, useRef, useState, type DragEvent } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { openDialog, readFile, saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { PDF_FILTERS } from '../../shared/fileRecords';
@@ -11,6 +11,7 @@ import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { ToolHeading } from '../../shared/ToolHeading';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
 import { openPdf } from '../../shared/pdfjs';
+import { hostFileIdentity } from '../../shared/outputPaths';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
@@ -27,6 +28,10 @@ import {
   toggleCard,
   type PageCard,
 } from './arrangeTool';
+
+// Inserting and saving take turns, for the window's life: a request made while
+// one runs is refused, also from the tool opened again meanwhile.
+const arrangeRequest = oneAtATime((job: () => Promise<void>) => job(), 'Arrange Pages is busy; the new request was refused.');
 
 const cardElementId = (card: PageCard) => `arrange-card-${card.id}`;
 
@@ -149,14 +154,9 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
     [activeDoc],
   );
 
-  // Inserting and saving take turns: a request made while one runs is refused.
-  const request = useMemo(
-    () => oneAtATime((job: () => Promise<void>) => job(), () => console.warn('Arrange Pages is busy; the new request was refused.')),
-    [],
-  );
   useBusEvent('arrange-add-blank', () => setCards((current) => [...current, blankCard()]));
   useBusEvent('arrange-add-pdf', () => {
-    void request(async () => {
+    void arrangeRequest(async () => {
       const made = await insertFromFiles({
         alert: (message) => window.alert(message),
         pickFiles: () => openDialog({ multiple: true, filters: PDF_FILTERS }),
@@ -168,13 +168,14 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
   });
   useBusEvent('arrange-save', () => {
     const snapshot = cards;
-    void request(() =>
+    void arrangeRequest(() =>
       saveArrangement(snapshot, {
         alert: (message) => window.alert(message),
         askSavePath: () => saveDialog({ title: SAVE_TITLE, filters: PDF_FILTERS }),
         read: readFile,
         write: writeFile,
         setBusy: setRunning,
+        identify: hostFileIdentity,
       }),
     );
   });

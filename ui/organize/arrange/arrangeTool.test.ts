@@ -1,10 +1,13 @@
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { degrees, PDFDocument, PDFName, PDFNumber, StandardFonts } from 'pdf-lib';
 import { describe, expect, it, vi } from 'vitest';
-import { pageGeometry, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
+import { replacesSourceMessage } from '../../shared/outputPaths';
+import { objectsOfType, pageGeometry, pageObjects, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { encryptPdf } from '../../security/encrypt';
-import { makePdf, scratch } from '../../testing/mergeTestSupport';
+import { nodeFileIdentity } from '../../testing/fileIdentity';
+import { makeLinkedPdf } from '../../testing/linkedPdf';
+import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';
 import {
   arrangedPdf,
   blankCard,
@@ -110,6 +113,30 @@ describe('arrangedPdf', () => {
   });
 });
 
+describe('arrangedPdf with pages that share and link', () => {
+  it('writes what the pages share once, within 1.1 times the size qpdf writes for the same pages', async () => {
+    const folder = scratch();
+    const path = writeTemp(folder, 'linked.pdf', await makeLinkedPdf(12, { sharedDrawing: 40_000 }));
+    const cards = cardsForFile(path, 12).reverse();
+    const out = writeTemp(folder, 'arranged.pdf', await arrangedPdf(cards, async (p) => new Uint8Array(readFileSync(p))));
+    const theirs = join(folder, 'qpdf.pdf');
+    run('qpdf', ['--empty', '--pages', path, '12-1', '--', theirs]);
+    qpdfCheck(out);
+    expect(objectsOfType(out, 'XObject')).toBe(1);
+    expect(statSync(out).size).toBeLessThanOrEqual(1.1 * statSync(theirs).size);
+    expect(pageTexts(out)).toEqual(pageTexts(theirs));
+  });
+
+  it('carries no page but those on the cards', async () => {
+    const folder = scratch();
+    const path = writeTemp(folder, 'linked.pdf', await makeLinkedPdf(6));
+    const [, second, , fourth] = cardsForFile(path, 6);
+    const out = writeTemp(folder, 'arranged.pdf', await arrangedPdf([fourth, blankCard(), second, { ...fourth, id: 'again' }], async (p) => new Uint8Array(readFileSync(p))));
+    expect(pageObjects(out)).toEqual({ inTree: 4, inFile: 4 });
+    expect(pageTexts(out)).toEqual(['Page 4', '', 'Page 2', 'Page 4']);
+  });
+});
+
 describe('saveArrangement', () => {
   function steps(answer: unknown, read: SaveSteps['read']) {
     const seen: string[] = [];
@@ -122,6 +149,7 @@ describe('saveArrangement', () => {
         writeFileSync(path, bytes);
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
+      identify: nodeFileIdentity,
     };
     return { steps: made, seen };
   }
@@ -143,6 +171,23 @@ describe('saveArrangement', () => {
     const { steps: s, seen } = steps(answer, async () => new Uint8Array());
     await saveArrangement(cards, s);
     expect(seen).toEqual(expected);
+  });
+
+  it.each<[string, (source: string) => string]>([
+    ['the source itself', (source) => source],
+    ['the source without its extension, which the save adds', (source) => source.slice(0, -'.pdf'.length)],
+    ['a link to the source', (source) => (symlinkSync(source, `${source}.link.pdf`), `${source}.link.pdf`)],
+  ])('refuses %s as the output, reading and writing nothing', async (_label, chosen) => {
+    const folder = scratch();
+    const bytes = await makePdf([[200, 300]], 'Only page');
+    const source = writeTemp(folder, 's.pdf', bytes);
+    const answer = chosen(source);
+    const read = vi.fn(async () => bytes);
+    const { steps: s, seen } = steps(answer, read);
+    await saveArrangement([blankCard(), ...cardsForFile(source, 1)], s);
+    expect(seen).toEqual(['busy', 'save dialog', `alert ${replacesSourceMessage(withPdfExtension(answer))}`, 'idle']);
+    expect(read).not.toHaveBeenCalled();
+    expect(new Uint8Array(readFileSync(source))).toEqual(bytes);
   });
 
   it('fails without writing when a source cannot be loaded', async () => {

@@ -1,8 +1,9 @@
 // The Arrange Pages tool's work apart from its screens: the page cards and
 // what the user does to them, the document the cards make, and the insert and
 // save runs. Host calls come in as steps, so every part runs in Node.
-import { degrees, type PDFDocument } from 'pdf-lib';
-import { createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
+import { degrees, type PDFPage } from 'pdf-lib';
+import { outputClash, type FileIdentity } from '../../shared/outputPaths';
+import { copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
 import { isPdfPath } from '../../shared/folders';
 import { moveItem } from '../merge/reorder';
 
@@ -59,27 +60,35 @@ export function dropCard(cards: PageCard[], draggedId: string | null, targetId: 
 /**
  * The document the cards make, in their order: copied pages turned by their
  * card's rotation on top of their own, and blank A4 pages. Each source file is
- * read and loaded once.
+ * read and loaded once, and all of its cards are copied in one pass, so what
+ * its pages share (fonts, images) is written once.
  */
 export async function arrangedPdf(cards: readonly PageCard[], read: (path: string) => Promise<Uint8Array>): Promise<Uint8Array> {
   const doc = await createPdf();
-  const sources = new Map<string, PDFDocument>();
-  for (const card of cards) {
+  const bySource = new Map<string, number[]>();
+  cards.forEach((card, at) => {
+    if (card.sourceFile === BLANK) return;
+    const places = bySource.get(card.sourceFile) ?? [];
+    places.push(at);
+    bySource.set(card.sourceFile, places);
+  });
+  const copies = new Map<number, PDFPage>();
+  for (const [path, places] of bySource) {
+    const source = await loadSourcePdf(await read(path));
+    const pages = await copySourcePages(doc, source, places.map((at) => cards[at].originalPageNum - 1));
+    places.forEach((at, i) => copies.set(at, pages[i]));
+  }
+  cards.forEach((card, at) => {
     if (card.sourceFile === BLANK) {
       const page = doc.addPage();
       if (card.rotation !== 0) page.setRotation(degrees(card.rotation));
-      continue;
+      return;
     }
-    let source = sources.get(card.sourceFile);
-    if (!source) {
-      source = await loadSourcePdf(await read(card.sourceFile));
-      sources.set(card.sourceFile, source);
-    }
-    const [page] = await doc.copyPages(source, [card.originalPageNum - 1]);
+    const page = copies.get(at)!;
     // JavaScript's remainder keeps the sign of the sum, as a stored -90 needs.
     if (card.rotation !== 0) page.setRotation(degrees((page.getRotation().angle + card.rotation) % 360));
     doc.addPage(page);
-  }
+  });
   return saveWithCredit(doc);
 }
 
@@ -92,6 +101,8 @@ export interface SaveSteps {
   read(path: string): Promise<Uint8Array>;
   write(path: string, bytes: Uint8Array): Promise<void>;
   setBusy(busy: boolean): void;
+  /** What file a path names, for the check that the output replaces no source. */
+  identify: FileIdentity;
 }
 
 export async function saveArrangement(cards: readonly PageCard[], steps: SaveSteps): Promise<void> {
@@ -100,8 +111,11 @@ export async function saveArrangement(cards: readonly PageCard[], steps: SaveSte
   try {
     const answer = await steps.askSavePath();
     if (typeof answer !== 'string') return;
-    const bytes = await arrangedPdf(cards, steps.read);
     const path = withPdfExtension(answer);
+    const sources = [...new Set(cards.map((card) => card.sourceFile).filter((file) => file !== BLANK))];
+    const clash = await outputClash([path], sources, steps.identify);
+    if (clash) return steps.alert(clash);
+    const bytes = await arrangedPdf(cards, steps.read);
     await steps.write(path, bytes);
     steps.alert(`Successfully saved to ${path}`);
   } catch (error) {

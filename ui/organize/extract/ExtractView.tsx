@@ -1,15 +1,20 @@
 import { FileOutput } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
 import { PDF_FILTERS } from '../../shared/fileRecords';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
+import { hostFileIdentity } from '../../shared/outputPaths';
 import { oneAtATime } from '../../shared/runs';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePagePicker } from '../../shared/usePagePicker';
 import { FOLDER_TITLE, runExtract, SAVE_TITLE } from './extractTool';
+
+// One guard for the window's life: an extraction left going by a tool switch
+// still holds it, so the tool opened again cannot write beside it.
+const startExtract = oneAtATime(runExtract, 'An extraction is already running; the new request was refused.');
 
 const LOAD_TEXTS = { failureLog: 'Failed to load PDF for extract:', failureText: 'Failed to load document for extracting.' };
 
@@ -17,11 +22,10 @@ export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null })
   const picker = usePagePicker(activeDoc, LOAD_TEXTS);
   const [running, setRunning] = useState(false);
 
-  const start = useMemo(() => oneAtATime(runExtract, () => console.warn('An extraction is already running; the new request was refused.')), []);
   useBusEvent('start-extract', (detail) => {
     // After a failed load the opened document is the one before: its pages are not this document's.
     if (!activeDoc || !picker.pdfDoc || picker.loadError) return;
-    void start(activeDoc, picker.selection, detail, {
+    void startExtract(activeDoc, picker.selection, detail, {
       alert: (message) => window.alert(message),
       confirm: async (message) => (await window.confirm(message)) === true,
       askSavePath: (name) => askPdfSavePath(SAVE_TITLE, name, PDF_FILTERS[0]),
@@ -29,6 +33,7 @@ export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null })
       read: readDocument,
       write: writeFile,
       setBusy: setRunning,
+      identify: hostFileIdentity,
     });
   });
 

@@ -1,9 +1,14 @@
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { PDFArray, PDFDict, PDFDocument, PDFName } from 'pdf-lib';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { useFakePage } from '../../testing/fakePage';
-import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
+import { pageObjects, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
+import { replacesSourceMessage } from '../../shared/outputPaths';
+import { nodeFileIdentity } from '../../testing/fileIdentity';
+import { linkTargets, makeLinkedPdf } from '../../testing/linkedPdf';
+import { run } from '../../testing/mergeTestSupport';
 import { encryptPdf } from '../../security/encrypt';
 import { makePdf, scratch } from '../../testing/mergeTestSupport';
 import {
@@ -58,6 +63,7 @@ describe('runExtract', () => {
         writeFileSync(path, bytes);
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
+      identify: nodeFileIdentity,
     };
     return { steps, seen };
   }
@@ -140,5 +146,42 @@ describe('runExtract', () => {
     await runExtract(doc(), [1], { mode: 'single', deleteAfter: true }, steps);
     expect(seen).toEqual(['busy', `alert ${FAILURE_MESSAGE}`, 'idle']);
     expect(consoleError.mock.calls[0][0]).toBe('Error during extraction:');
+  });
+
+  it.each<[string, (folder: string) => string]>([
+    ['the source path itself', (f) => join(f, 'report.pdf')],
+    ['the source path spelt with ./', (f) => `${f}/./report.pdf`],
+    ['a link to the source', (f) => (symlinkSync(join(f, 'report.pdf'), join(f, 'alias.pdf')), join(f, 'alias.pdf'))],
+  ])('refuses %s as the output before writing or asking anything', async (_label, output) => {
+    const { steps, seen } = setUp();
+    const path = output(folder);
+    steps.askSavePath = async (name) => (seen.push(`save dialog ${name}`), path);
+    await runExtract(doc(), [2, 4], { mode: 'single', deleteAfter: true }, steps);
+    expect(seen).toEqual(['busy', `read ${sourcePath}`, 'save dialog report_extracted.pdf', `alert ${replacesSourceMessage(path)}`, 'idle']);
+    expect(new Uint8Array(readFileSync(sourcePath))).toEqual(original);
+  });
+
+  it('keeps the outline, properties, named destinations and page labels of the pages that stay', async () => {
+    const { steps } = setUp({ yes: true });
+    // Pages read i, ii, 1, 2, 3, 4; the outline has one chapter per page; "first" and "last" name pages 1 and 6.
+    writeFileSync(sourcePath, await makeLinkedPdf(6, { romanPages: 2, outline: true }));
+    await runExtract(doc(), [2, 4, 6], { mode: 'single', deleteAfter: true }, steps);
+    qpdfCheck(sourcePath);
+    expect(pageObjects(sourcePath)).toEqual({ inTree: 3, inFile: 3 });
+    expect(pageTexts(sourcePath)).toEqual(['Page 1', 'Page 3', 'Page 5']);
+    expect(pdfInfo(sourcePath)).toMatchObject({ Title: 'Linked test document', Creator: 'Brannock', Pages: '3' });
+    const read = JSON.parse(run('qpdf', ['--json=2', '--json-key=outlines', '--json-key=pagelabels', sourcePath])) as {
+      outlines: Array<{ title: string; destpageposfrom1: number }>;
+      pagelabels: Array<{ index: number; label: Record<string, string | number> }>;
+    };
+    expect(read.outlines.map((item) => [item.title, item.destpageposfrom1])).toEqual([['Chapter 1', 1], ['Chapter 3', 2], ['Chapter 5', 3]]);
+    // Labels as they read in the source: i, 1, 3.
+    expect(read.pagelabels.map(({ index, label }) => [index, label['/S'], label['/St'] ?? 1])).toEqual([[0, '/r', 1], [1, '/D', 1], [2, '/D', 3]]);
+    const rewritten = await PDFDocument.load(readFileSync(sourcePath));
+    const names = rewritten.catalog.lookup(PDFName.of('Names'), PDFDict).lookup(PDFName.of('Dests'), PDFDict).lookup(PDFName.of('Names'), PDFArray);
+    expect(names.lookup(0)?.toString()).toBe('(first)');
+    // "last" named the removed page 6: it goes.
+    expect(rewritten.catalog.lookup(PDFName.of('Dests'))).toBeUndefined();
+    expect(await linkTargets(readFileSync(sourcePath))).toEqual([[1], [1], [1]]);
   });
 });

@@ -6,6 +6,8 @@ import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
 import { copyPagesToNewPdf, loadSourcePdf } from '../../shared/pageCopy';
 import { appendToFolder } from '../../shared/folders';
+import { outputClash, type FileIdentity } from '../../shared/outputPaths';
+import { withoutPages } from './remainingPages';
 
 export type ExtractMode = 'single' | 'separate';
 
@@ -26,7 +28,7 @@ export const SAVE_TITLE = 'Save Extracted PDF';
 export const FOLDER_TITLE = 'Select output folder for extracted pages';
 export const NO_PAGE_MESSAGE = 'Please select at least one page to extract.';
 export const DELETE_QUESTION =
-  'You have chosen to delete the extracted pages from the original document. Do you want to overwrite the original document now?';
+  'You have chosen to delete the extracted pages from the original document. The original file will be rewritten without them (its bookmarks, properties and page labels are kept for the remaining pages). Do you want to overwrite the original document now?';
 export const ALL_PAGES_MESSAGE = 'Cannot delete all pages from the document. The original document was kept.';
 export const UPDATED_MESSAGE = 'Original document has been updated. Please reopen it to see changes.';
 export const FAILURE_MESSAGE = 'Failed to extract pages. See console for details.';
@@ -48,6 +50,8 @@ export interface ExtractRunSteps {
   read(doc: DocumentRecord): Promise<Uint8Array>;
   write(path: string, bytes: Uint8Array): Promise<void>;
   setBusy(busy: boolean): void;
+  /** What file a path names, for the check that no output replaces the source. */
+  identify: FileIdentity;
 }
 
 /** `selection` holds the picked page numbers (from 1). */
@@ -60,13 +64,18 @@ export async function runExtract(doc: DocumentRecord, selection: readonly number
     if (config.mode === 'single') {
       const path = await steps.askSavePath(extractedName(doc.name));
       if (path == null) return;
+      const clash = await outputClash([path], [doc.full_path], steps.identify);
+      if (clash) return steps.alert(clash);
       await steps.write(path, await copyPagesToNewPdf(source, picked));
       steps.alert(`Successfully extracted selected pages into ${path}`);
     } else {
       const folder = await steps.pickFolder();
       if (typeof folder !== 'string') return;
-      for (const index of picked) {
-        const path = appendToFolder(folder, pageFileName(doc.name, index + 1));
+      const paths = picked.map((index) => appendToFolder(folder, pageFileName(doc.name, index + 1)));
+      const clash = await outputClash(paths, [doc.full_path], steps.identify);
+      if (clash) return steps.alert(clash);
+      for (const [i, index] of picked.entries()) {
+        const path = paths[i];
         await steps.write(path, await copyPagesToNewPdf(source, [index]));
         appLogger.info(`Saved extracted page to: ${path}`);
       }
@@ -75,10 +84,9 @@ export async function runExtract(doc: DocumentRecord, selection: readonly number
       steps.alert(done);
     }
     if (config.deleteAfter && (await steps.confirm(DELETE_QUESTION))) {
-      const kept = source.getPageIndices().filter((index) => !picked.includes(index));
-      if (kept.length === 0) return steps.alert(ALL_PAGES_MESSAGE);
+      if (picked.length >= source.getPageCount()) return steps.alert(ALL_PAGES_MESSAGE);
       // The host replaces the file whole: a failed write leaves the original as it was.
-      await steps.write(doc.full_path, await copyPagesToNewPdf(source, kept));
+      await steps.write(doc.full_path, await withoutPages(source, picked));
       steps.alert(UPDATED_MESSAGE);
     }
   } catch (error) {

@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { listen } from '../../shared/events';
 import { useFakePage } from '../../testing/fakePage';
+import { sizeText } from '../../shared/fileRecords';
 import type { LogEntry } from '../../shared/logger';
 import type { ToolId } from '../../shared/toolIds';
 import { FAILURE_TEXT, mergeDocuments, RESULT_NAME, type MergeHost } from './mergeDocuments';
@@ -95,7 +96,7 @@ describe('a merge that succeeds', () => {
     const result = ws.mergeQueue.state.value[2];
     expect(result).toEqual({
       name: RESULT_NAME,
-      size: `${(statSync(written).size / 1048576).toFixed(2)} MB`,
+      size: sizeText(statSync(written).size),
       date: String(1_765_000_000_001),
       path: temp,
       full_path: written,
@@ -158,20 +159,21 @@ describe('a merge that fails', () => {
     run('qpdf', ['--encrypt', 'user', 'owner', '256', '--', plain, locked]);
     return locked;
   };
-  it.each<[string, () => Promise<string>, RegExp]>([
-    ['a file gone from the disk', async () => join(folder, 'gone.pdf'), /^ERROR Failed to merge PDFs: failed to read .*gone\.pdf/],
-    ['an encrypted file', encrypted, /^ERROR Failed to merge PDFs: .*encrypted/i],
-    ['a file that is not a PDF', async () => writeTemp(folder, 'notes.pdf', new TextEncoder().encode('just text')), /^ERROR Failed to merge PDFs: .+/],
-  ])('%s fails the whole merge: nothing written or added, a message box shown', async (_label, makePath, logged) => {
-    const queue = [...(await twoFiles()), record(await makePath())];
+  it.each<[string, () => Promise<string>, (path: string) => string]>([
+    ['a file gone from the disk', async () => join(folder, 'gone.pdf'), (path) => `"gone.pdf" could not be read: failed to read ${path}: ENOENT: no such file or directory, open '${path}'.`],
+    ['an encrypted file', encrypted, () => '"locked.pdf" is password-protected (encrypted).'],
+    ['a file that is not a PDF', async () => writeTemp(folder, 'notes.pdf', new TextEncoder().encode('just text')), () => '"notes.pdf" is damaged or is not a PDF file.'],
+  ])('%s fails the whole merge, named with the reason: nothing written or added', async (_label, makePath, reason) => {
+    const path = await makePath();
+    const queue = [...(await twoFiles()), record(path)];
     const ws = await workspace(queue);
     await mergeDocuments(CONFIG, ws.inputs(), host);
     expect([ws.mergeQueue.state.updates, ws.activeDoc.state.updates, ws.tool.state.value]).toEqual([0, 0, 'Merge']);
     expect(readdirSync(temp)).toEqual([]);
     expect(ws.busy).toEqual([true, false]);
-    expect(alerts).toEqual([FAILURE_TEXT]);
-    expect(log).toHaveLength(1);
-    expect(log[0]).toMatch(logged);
+    // The file and the reason, not the library's hint to its developers.
+    expect(alerts).toEqual([`Failed to merge PDFs: ${reason(path)}`]);
+    expect(log).toEqual([`ERROR Failed to merge PDFs: ${reason(path)}`]);
     expect(console.error).toHaveBeenCalledWith('Error merging PDFs:', expect.anything());
   });
 

@@ -6,8 +6,9 @@ import { makeFileRecord } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
 import type { Setter } from '../../shared/workspaceInputs';
 import type { ToolId } from '../../shared/toolIds';
-import { DEFAULT_MERGE_CONFIG, mergePdfs, type MergeConfig } from './mergeEngine';
 import { failureText } from '../../shared/errors';
+import { oneAtATime } from '../../shared/runs';
+import { DEFAULT_MERGE_CONFIG, MergeSourceError, mergePdfs, type MergeConfig } from './mergeEngine';
 
 declare module '../../shared/events' {
   interface BusEvents {
@@ -47,9 +48,13 @@ const pageHost: MergeHost = {
   now: () => Date.now(),
 };
 
+/** The message box of a failed merge: the file and the reason when a source failed. */
+export const failureMessage = (error: unknown) =>
+  error instanceof MergeSourceError ? `Failed to merge PDFs: ${error.message}` : FAILURE_TEXT;
+
 // One merge at a time, for the whole page: the options panel's button stays
-// active under the overlay, and a request made meanwhile is dropped.
-let running = false;
+// active under the overlay, and a request made meanwhile is refused.
+const mergeOnce = oneAtATime(runMerge, 'A merge is already running; this request is ignored.');
 
 /** Whether the request was taken; false when it was ignored. */
 export async function mergeDocuments(
@@ -57,14 +62,13 @@ export async function mergeDocuments(
   inputs: MergeInputs,
   host: MergeHost = pageHost,
 ): Promise<boolean> {
-  const { activeTool, mergeQueue, setMergeQueue, setActiveDoc, setActiveTool, setIsMerging } = inputs;
-  if (activeTool !== 'Merge' || mergeQueue.length === 0) return false;
-  if (running) {
-    console.warn('A merge is already running; this request is ignored.');
-    return false;
-  }
+  if (inputs.activeTool !== 'Merge' || inputs.mergeQueue.length === 0) return false;
+  return mergeOnce(detail, inputs, host);
+}
+
+async function runMerge(detail: MergeConfig | undefined, inputs: MergeInputs, host: MergeHost): Promise<void> {
+  const { mergeQueue, setMergeQueue, setActiveDoc, setActiveTool, setIsMerging } = inputs;
   const config = detail ?? DEFAULT_MERGE_CONFIG;
-  running = true;
   setIsMerging(true);
   try {
     const bytes = await mergePdfs(
@@ -82,10 +86,8 @@ export async function mergeDocuments(
   } catch (error) {
     console.error('Error merging PDFs:', error);
     appLogger.error(`Failed to merge PDFs: ${failureText(error)}`);
-    host.alert(FAILURE_TEXT);
+    host.alert(failureMessage(error));
   } finally {
-    running = false;
     setIsMerging(false);
   }
-  return true;
 }

@@ -12,7 +12,9 @@ import {
 } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { A4, LETTER, fitCentred, mergePdfs, ORIGINAL_SIZES, type PageSize } from './mergeEngine';
-import { makePdf, source } from '../../testing/mergeTestSupport';
+import { linkTargets, makeLinkedPdf } from '../../testing/linkedPdf';
+import { pageObjects, pageTexts, qpdfCheck } from '../../testing/testReaders';
+import { makePdf, scratch, source, writeTemp } from '../../testing/mergeTestSupport';
 
 const options = (over: Partial<Parameters<typeof mergePdfs>[1]> = {}) => ({
   addBookmarks: false,
@@ -145,6 +147,35 @@ describe('page-size normalising', () => {
   it('places by the smaller factor, enlarging as well as reducing', () => {
     expect(fitCentred([100, 50], [200, 200])).toEqual({ x: 0, y: 50, width: 200, height: 100 });
     expect(fitCentred([400, 800], [200, 200])).toEqual({ x: 50, y: 0, width: 100, height: 200 });
+  });
+});
+
+describe('pages that link and pages without content', () => {
+  it('holds exactly the pages of the sources, their links still pointing within each source', async () => {
+    const bytes = await mergePdfs(
+      [source('five.pdf', await makeLinkedPdf(5)), source('three.pdf', await makeLinkedPdf(3))],
+      options({ addBookmarks: true }),
+    );
+    const path = writeTemp(scratch(), 'merged.pdf', bytes);
+    qpdfCheck(path);
+    expect(pageObjects(path)).toEqual({ inTree: 8, inFile: 8 });
+    // Page N of each source: next page, its source's first page, its source's last page.
+    expect(await linkTargets(bytes)).toEqual([
+      [2, 1, 5], [3, 1, 5], [4, 1, 5], [5, 1, 5], [1, 1, 5],
+      [7, 6, 8], [8, 6, 8], [6, 6, 8],
+    ]);
+  });
+
+  it.each(['Fit to A4', 'Fit to Letter', 'Scale to First Page'])('with "%s" places a page without content blank', async (normalizeSize) => {
+    const doc = await PDFDocument.create();
+    doc.addPage([300, 400]);
+    const blankFirst = await doc.save();
+    const bytes = await mergePdfs([source('blank.pdf', blankFirst), source('text.pdf', await makePdf([A4], 'Text'))], options({ normalizeSize }));
+    const path = writeTemp(scratch(), 'fitted.pdf', bytes);
+    qpdfCheck(path);
+    expect(pageTexts(path)).toEqual(['', 'Text 1']);
+    const expected = normalizeSize === 'Fit to Letter' ? LETTER : normalizeSize === 'Fit to A4' ? A4 : [300, 400];
+    expect(sizes(await readBack(bytes))).toEqual([expected, expected]);
   });
 });
 

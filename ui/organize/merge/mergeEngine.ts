@@ -10,6 +10,7 @@ import {
   type PDFPage,
   type PDFRef,
 } from 'pdf-lib';
+import { copySourcePages, loadFailureReason } from '../../shared/pageCopy';
 
 export const ORIGINAL_SIZES = 'Original Sizes (No change)';
 export const PAGE_SIZE_CHOICES = [ORIGINAL_SIZES, 'Fit to A4', 'Fit to Letter', 'Scale to First Page'] as const;
@@ -44,6 +45,17 @@ export interface MergeSource {
   name: string;
   /** The whole file; called once, when the merge reaches this source. */
   read: () => Promise<Uint8Array>;
+}
+
+/** A source that could not be read or loaded; its message names the file and says why. */
+export class MergeSourceError extends Error {
+  readonly fileName: string;
+
+  constructor(fileName: string, reason: string, cause: unknown) {
+    super(`"${fileName}" ${reason}.`, { cause });
+    this.name = 'MergeSourceError';
+    this.fileName = fileName;
+  }
 }
 
 /** The target page of a page-size option; "Scale to First Page" needs the first page's size. */
@@ -87,22 +99,26 @@ async function placePages(
 ): Promise<PDFPage[]> {
   const indices = source.getPageIndices();
   if (normalizeSize === ORIGINAL_SIZES) {
-    const copies = await output.copyPages(source, indices);
+    const copies = await copySourcePages(output, source, indices);
     return copies.map((copy) => output.addPage(copy));
   }
   // Embedded with the whole media box, so a box that does not start at 0,0
-  // still draws its content, not an offset slice of it.
+  // still draws its content, not an offset slice of it. A page without
+  // content (legal: a blank page) has nothing to embed and is placed blank.
   const sourcePages = source.getPages();
-  const boxes = sourcePages.map((page) => {
+  const drawn = sourcePages.filter((page) => page.node.Contents() !== undefined);
+  const boxes = drawn.map((page) => {
     const box = page.getMediaBox();
     return { left: box.x, bottom: box.y, right: box.x + box.width, top: box.y + box.height };
   });
-  const embedded = await output.embedPages(sourcePages, boxes);
-  if (!firstPage.size && embedded.length > 0) firstPage.size = [embedded[0].width, embedded[0].height];
-  return embedded.map((drawing) => {
+  const embedded = new Map((await output.embedPages(drawn, boxes)).map((drawing, i) => [drawn[i], drawing]));
+  return sourcePages.map((sourcePage) => {
+    const drawing = embedded.get(sourcePage);
+    const { width, height } = drawing ?? sourcePage.getMediaBox();
+    firstPage.size ??= [width, height];
     const target = targetSize(normalizeSize, firstPage.size);
     const page = output.addPage(target);
-    page.drawPage(drawing, fitCentred([drawing.width, drawing.height], target));
+    if (drawing) page.drawPage(drawing, fitCentred([width, height], target));
     return page;
   });
 }
@@ -149,7 +165,12 @@ export async function mergePdfs(
   const firstPage: { size: PageSize | null } = { size: null };
 
   for (const { name, read } of sources) {
-    const source = await PDFDocument.load(await read());
+    let source: PDFDocument;
+    try {
+      source = await PDFDocument.load(await read());
+    } catch (error) {
+      throw new MergeSourceError(name, loadFailureReason(error), error);
+    }
     const placed = await placePages(output, source, normalizeSize, firstPage);
     if (addBlankPages && placed.length % 2 === 1) output.addPage(BLANK_PAGE);
     if (addBookmarks && placed.length > 0) outline.push({ title: name, page: placed[0].ref });

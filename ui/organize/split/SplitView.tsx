@@ -1,13 +1,18 @@
 import { Scissors } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
+import { hostFileIdentity } from '../../shared/outputPaths';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePagePicker } from '../../shared/usePagePicker';
 import { FOLDER_TITLE, runSplit } from './splitTool';
+
+// One guard for the window's life: a split left going by a tool switch still
+// holds it, so the tool opened again cannot write beside it.
+const startSplit = oneAtATime(runSplit, 'A split is already running; the new request was refused.');
 
 const LOAD_TEXTS = { failureLog: 'Failed to load PDF for split:', failureText: 'Failed to load document for splitting.' };
 
@@ -15,16 +20,16 @@ export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const picker = usePagePicker(activeDoc, LOAD_TEXTS);
   const [running, setRunning] = useState(false);
 
-  const start = useMemo(() => oneAtATime(runSplit, () => console.warn('A split is already running; the new request was refused.')), []);
   useBusEvent('start-split', (config) => {
     // After a failed load the opened document is the one before: its pages are not this document's.
     if (!activeDoc || !picker.pdfDoc || picker.loadError) return;
-    void start({ doc: activeDoc, pageCount: picker.pageCount, selection: picker.selection }, config, {
+    void startSplit({ doc: activeDoc, pageCount: picker.pageCount, selection: picker.selection }, config, {
       alert: (message) => window.alert(message),
       pickFolder: () => openDialog({ directory: true, multiple: false, title: FOLDER_TITLE }),
       read: readDocument,
       write: writeFile,
       setBusy: setRunning,
+      identify: hostFileIdentity,
     });
   });
 

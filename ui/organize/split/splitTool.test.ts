@@ -1,4 +1,4 @@
-import { readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
@@ -7,6 +7,10 @@ import { useFakePage } from '../../testing/fakePage';
 import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { encryptPdf } from '../../security/encrypt';
 import { makePdf, scratch } from '../../testing/mergeTestSupport';
+import { nodeFileIdentity } from '../../testing/fileIdentity';
+import { makeLinkedPdf } from '../../testing/linkedPdf';
+import { pageObjects } from '../../testing/testReaders';
+import { replacesSourceMessage, sameOutputMessage } from '../../shared/outputPaths';
 import {
   everyNFromText,
   FAILURE_MESSAGE,
@@ -41,6 +45,11 @@ describe('planChunks', () => {
   it.each([
     ['every 2 of 5', { mode: 'every_n', everyN: 2 }, 5, [], [[0, 1], [2, 3], [4]]],
     ['every 0 counts as 1', { mode: 'every_n', everyN: 0 }, 3, [], [[0], [1], [2]]],
+    // A step below 1 that is still above 0 would never reach the end.
+    ['every 0.5 counts as 1', { mode: 'every_n', everyN: 0.5 }, 3, [], [[0], [1], [2]]],
+    ['every -2 counts as 1', { mode: 'every_n', everyN: -2 }, 2, [], [[0], [1]]],
+    ['every NaN counts as 1', { mode: 'every_n', everyN: Number.NaN }, 2, [], [[0], [1]]],
+    ['every 2.7 counts as 2', { mode: 'every_n', everyN: 2.7 }, 3, [], [[0, 1], [2]]],
     ['every 9 of 3', { mode: 'every_n', everyN: 9 }, 3, [], [[0, 1, 2]]],
     ['every page alone', { mode: 'extract_all' }, 3, [], [[0], [1], [2]]],
     ['typed ranges, sorted and once each', { rangeInput: '4-5, 1, 2-4' }, 5, [], [[0, 1, 2, 3, 4]]],
@@ -94,6 +103,7 @@ describe('runSplit', () => {
         writeFileSync(path, bytes);
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
+      identify: nodeFileIdentity,
       ...overrides,
     };
     return { steps, seen };
@@ -176,5 +186,34 @@ describe('runSplit', () => {
     expect(failing.seen.slice(-2)).toEqual([`alert ${FAILURE_MESSAGE}`, 'idle']);
     expect(readdirSync(folder)).toEqual(['a_part_1.pdf']);
     expect(pageTexts(join(folder, 'a_part_1.pdf'))).toEqual(['Source page 1']);
+  });
+
+  it.each<[string, Partial<SplitConfig>, (folder: string) => string, (folder: string) => string]>([
+    ['the pattern [basename] into the source folder', { mode: 'every_n', everyN: 2, filenamePattern: '[basename]' }, (f) => f, (f) => replacesSourceMessage(`${f}/src.pdf`)],
+    ['the same folder spelt with ./ and //', { mode: 'extract_all', filenamePattern: '[basename]' }, (f) => `${f}/.//`, (f) => replacesSourceMessage(`${f}/.///src.pdf`)],
+    ['a folder that links to the source folder', { mode: 'range', rangeInput: '1', filenamePattern: 'src' }, (f) => `${f}/link`, (f) => replacesSourceMessage(`${f}/link/src.pdf`)],
+    ['a pattern that gives every file one name', { mode: 'extract_all', filenamePattern: 'page' }, (f) => `${f}/out`, (f) => sameOutputMessage(`${f}/out/page.pdf`)],
+  ])('refuses %s before reading or writing anything', async (_label, changes, folderOf, message) => {
+    const folder = scratch();
+    writeFileSync(join(folder, 'src.pdf'), fivePages);
+    mkdirSync(join(folder, 'out'));
+    symlinkSync(folder, join(folder, 'link'));
+    const { steps, seen } = fakeSteps(folderOf(folder));
+    await runSplit({ doc: record(join(folder, 'src.pdf'), 'src.pdf'), pageCount: 5, selection: [] }, config(changes), steps);
+    expect(seen).toEqual(['busy', 'folder dialog', `alert ${message(folder)}`, 'idle']);
+    expect(readdirSync(folder).sort()).toEqual(['link', 'out', 'src.pdf']);
+    expect(readdirSync(join(folder, 'out'))).toEqual([]);
+  });
+
+  it('writes no page the chunk does not hold, however the pages link to each other', async () => {
+    const folder = scratch();
+    logLines();
+    const { steps } = fakeSteps(folder, { read: async () => makeLinkedPdf(30) });
+    await runSplit({ doc: record('/d/linked.pdf', 'linked.pdf'), pageCount: 30, selection: [] }, config({ mode: 'every_n', everyN: 10 }), steps);
+    for (const [i, name] of ['linked_part_1.pdf', 'linked_part_2.pdf', 'linked_part_3.pdf'].entries()) {
+      const path = join(folder, name);
+      expect(pageObjects(path)).toEqual({ inTree: 10, inFile: 10 });
+      expect(pageTexts(path)).toEqual(Array.from({ length: 10 }, (_, k) => `Page ${i * 10 + k + 1}`));
+    }
   });
 });

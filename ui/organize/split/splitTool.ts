@@ -4,6 +4,7 @@
 import type { DocumentRecord } from '../../platform/host';
 import { failureText } from '../../shared/errors';
 import { appendToFolder } from '../../shared/folders';
+import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
 import { copyPagesToNewPdf, loadSourcePdf } from '../../shared/pageCopy';
@@ -49,7 +50,8 @@ export function planChunks(config: SplitConfig, pageCount: number, selection: re
   const indices = Array.from({ length: pageCount }, (_, i) => i);
   if (config.mode === 'extract_all') return { chunks: indices.map((i) => [i]) };
   if (config.mode === 'every_n') {
-    const n = config.everyN > 0 ? Math.floor(config.everyN) : 1;
+    // Anything that is not a whole number of at least 1 counts as 1: a step of 0 would never end.
+    const n = Math.floor(config.everyN) >= 1 ? Math.floor(config.everyN) : 1;
     const chunks: Chunk[] = [];
     for (let first = 0; first < pageCount; first += n) chunks.push(indices.slice(first, first + n));
     return { chunks };
@@ -85,6 +87,8 @@ export interface SplitRunSteps {
   read(doc: DocumentRecord): Promise<Uint8Array>;
   write(path: string, bytes: Uint8Array): Promise<void>;
   setBusy(busy: boolean): void;
+  /** What file a path names, for the check that no output replaces the source. */
+  identify: FileIdentity;
 }
 
 export interface SplitSource {
@@ -109,12 +113,15 @@ export async function runSplit({ doc, pageCount, selection }: SplitSource, confi
     if ('refusal' in plan) return steps.alert(plan.refusal);
     const { chunks } = plan;
     if (chunks.length === 0 || chunks[0].length === 0) return steps.alert(NO_MATCH_MESSAGE);
+    const paths = chunks.map((chunk, i) => appendToFolder(folder, splitFileName(config.filenamePattern, doc.name, i + 1, chunk)));
     try {
+      const clash = await outputClash(paths, [doc.full_path], steps.identify);
+      if (clash) return steps.alert(clash);
       const source = await loadSourcePdf(await steps.read(doc));
       appLogger.info(`Starting split operation on ${doc.name} into ${chunks.length} chunks`);
       for (const [i, chunk] of chunks.entries()) {
         const bytes = await copyPagesToNewPdf(source, chunk);
-        const path = appendToFolder(folder, splitFileName(config.filenamePattern, doc.name, i + 1, chunk));
+        const path = paths[i];
         await steps.write(path, bytes);
         appLogger.info(`Saved split file to: ${path}`);
       }

@@ -1,6 +1,7 @@
 import { PDFDocument } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
+import { useFakePage } from '../../testing/fakePage';
 import { encryptPdf } from './encryptPdf';
 import {
   engineOptions,
@@ -143,6 +144,9 @@ describe('runEncrypt', () => {
 });
 
 describe('oneRunAtATime', () => {
+  // A refusal is also shown as a notice, sent to the page.
+  useFakePage();
+
   it('refuses a request while a run is under way and takes the next one after it', async () => {
     let answer!: (path: string | null) => void;
     const { steps, seen } = fakeSteps({ askPath: () => new Promise((resolve) => (answer = resolve)) });

@@ -125,6 +125,6 @@ export async function runEncrypt(doc: DocumentRecord | null, config: EncryptConf
 export function oneRunAtATime(steps: EncryptRunSteps) {
   return oneAtATime(
     (doc: DocumentRecord | null, config: EncryptConfig) => runEncrypt(doc, config, steps),
-    () => console.warn('An encryption is already running; the new request was refused.'),
+    'An encryption is already running; the new request was refused.',
   );
 }
