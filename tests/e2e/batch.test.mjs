@@ -29,7 +29,10 @@ async function makeFixtures(folder) {
 }
 
 // The host's size text of a small file; the fixture's exact size varies with its dates.
-const kilobytes = (path) => `${(statSync(path).size / 1024).toFixed(1)} KB`;
+const hostSize = (path) => {
+  const bytes = statSync(path).size;
+  return bytes < 1024 ? `${bytes} B` : `${(bytes / 1024).toFixed(1)} KB`;
+};
 const imageSize = (path) => execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' });
 const trace = (path) => execFileSync('mutool', ['trace', path, '1'], { encoding: 'utf8' });
 
@@ -98,7 +101,7 @@ describe('Batch Process', () => {
 
   it('lists the active document and shows the panel for the first action', async () => {
     // Read once the page has settled: the first tool switch lays out the columns anew.
-    await app.eventually(async () => assert.deepEqual(await rows(), [`Report.PDF${kilobytes(files.report)}`]));
+    await app.eventually(async () => assert.deepEqual(await rows(), [`Report.PDF${hostSize(files.report)}`]));
     assert.equal(await textOf('[data-testid=options-header]'), 'Batch Process Options');
     assert.equal(
       await textOf('[data-testid=batch-options]'),
@@ -132,7 +135,9 @@ describe('Batch Process', () => {
     await app.eventually(async () => assert.equal((await rows()).length, 2));
     app.setDialogs({ pick: [[files.notes, files.broken, files.report]] });
     await clickText('Add PDFs', 'button');
-    await app.eventually(async () => assert.deepEqual(await rows(), ['Report.PDF0.00 MB', 'notes.pdf0.00 MB', 'broken.pdf0.00 MB']));
+    await app.eventually(async () =>
+      assert.deepEqual(await rows(), [`Report.PDF${hostSize(files.report)}`, `notes.pdf${hostSize(files.notes)}`, `broken.pdf${hostSize(files.broken)}`]),
+    );
     const dialog = hostSeen('open').at(-1);
     assert.deepEqual([dialog.multiple, dialog.directory, dialog.filters], [true, false, [{ name: 'PDF', extensions: ['pdf'] }]]);
   });
@@ -224,7 +229,7 @@ describe('Batch Process', () => {
       document.querySelectorAll('[data-testid=batch-files] button[aria-label=Remove]').length,
       document.querySelector('[data-testid=batch-files] li[data-current=true]').textContent,
       document.querySelector('[data-testid=batch-bar]').style.width];`);
-    assert.deepEqual(locked, [true, 0, 'many.pdf0.00 MB', '50%']);
+    assert.deepEqual(locked, [true, 0, `many.pdf${hostSize(many)}`, '50%']);
     await app.screenshot(join(folder, 'overlay.png'));
     await waitForHost('message', messages + 1, 120000);
     assert.equal(hostSeen('message').at(-1).message, 'Batch process completed!');
@@ -238,7 +243,7 @@ describe('Batch Process', () => {
   it('starts a new list holding the active document after a switch to another tool and back', async () => {
     await app.click(await app.find('[data-tool="Compress"]'));
     await app.click(await app.find('[data-tool="Batch Process"]'));
-    await app.eventually(async () => assert.deepEqual(await rows(), [`Report.PDF${kilobytes(files.report)}`]));
+    await app.eventually(async () => assert.deepEqual(await rows(), [`Report.PDF${hostSize(files.report)}`]));
     assert.equal(await textOf('[data-testid=batch-options] > button'), 'Start Batch Watermark');
   });
 });

@@ -3,7 +3,7 @@
 // active document of "Edit PDF"; a source gone from the disk fails the merge.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { unlinkSync, writeFileSync } from 'node:fs';
+import { statSync, unlinkSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
@@ -70,7 +70,8 @@ describe('Merge tool', () => {
     const [picker] = dialogsSeen('open').slice(-1);
     assert.deepEqual([picker.multiple, picker.filters, picker.title], [true, [{ name: 'PDF', extensions: ['pdf'] }], '']);
     const row = await app.execute(`return [...document.querySelectorAll('[data-testid=merge-item]')][2].textContent;`);
-    assert.equal(row, '3c.pdf0.00 MB');
+    // The host's size text, as the imported rows show it: a file this small counts in bytes.
+    assert.equal(row, `3c.pdf${statSync(files.c).size} B`);
 
     // The remove button shows while the pointer is over the row.
     const [x, y] = await app.execute(
@@ -127,6 +128,8 @@ describe('Merge tool', () => {
     execFileSync('qpdf', ['--check', written]);
     // b (2 pages), then a (3 pages and a blank one).
     assert.match(execFileSync('pdfinfo', [written], { encoding: 'utf8' }), /Pages:\s+6\n/);
+    const objects = execFileSync('qpdf', ['--json=2', '--json-key=qpdf', written], { encoding: 'utf8' });
+    assert.equal(objects.match(/"\/Type": "\/Page"/g).length, 6);
     assert.deepEqual(outline(written), [['b.pdf', 1], ['a.pdf', 3]]);
   });
 
@@ -137,12 +140,12 @@ describe('Merge tool', () => {
     const shown = dialogsSeen('message').length;
     await clickText('Start Merge', 'button');
     await waitUntil(() => dialogsSeen('message').length > shown, 'no message box was shown');
-    assert.equal(dialogsSeen('message').at(-1).message, 'Failed to merge PDFs. See console for details.');
+    assert.match(dialogsSeen('message').at(-1).message, /^Failed to merge PDFs: "a\.pdf" could not be read: .+\.$/);
     await app.waitFor(`return document.querySelector('[data-testid=merge-busy]') === null;`);
     assert.deepEqual(await rowNames(), ['b.pdf', 'a.pdf', 'Merged Document.pdf']);
     assert.equal(await app.execute(`return document.querySelector('[data-tool="Merge"]').getAttribute('aria-pressed');`), 'true');
     const [line, ...rest] = await logged();
-    assert.match(line, /^ERROR Failed to merge PDFs: .+/);
+    assert.match(line, /^ERROR Failed to merge PDFs: "a\.pdf" could not be read: .+\.$/);
     assert.deepEqual(rest, []);
   });
 });

@@ -4,7 +4,7 @@
 // PDF gives the tool's failure message.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, unlinkSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
@@ -37,15 +37,15 @@ describe('Organize tools', () => {
   const textOf = (css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
   const dialogs = (kind) => app.hostLog().filter((entry) => entry.dialog === kind);
   const logged = () => app.execute(`return window.__log.splice(0);`);
-  async function waitUntil(test, failure) {
+  async function waitUntil(test, failure, seconds = 10) {
     for (let i = 0; !test(); i++) {
-      assert.ok(i < 200, failure);
+      assert.ok(i < seconds * 20, failure);
       await new Promise((r) => setTimeout(r, 50));
     }
   }
   /** Waits for the next `count` message boxes and returns their texts. */
-  async function nextMessages(seenBefore, count = 1) {
-    await waitUntil(() => dialogs('message').length >= seenBefore + count, 'the message box was never shown');
+  async function nextMessages(seenBefore, count = 1, seconds = 10) {
+    await waitUntil(() => dialogs('message').length >= seenBefore + count, 'the message box was never shown', seconds);
     return dialogs('message').slice(seenBefore).map((m) => m.message);
   }
   async function openTool(tool, view) {
@@ -176,7 +176,7 @@ describe('Organize tools', () => {
     ]);
     assert.equal(
       dialogs('confirm').at(-1).message,
-      'You have chosen to delete the extracted pages from the original document. Do you want to overwrite the original document now?',
+      'You have chosen to delete the extracted pages from the original document. The original file will be rewritten without them (its bookmarks, properties and page labels are kept for the remaining pages). Do you want to overwrite the original document now?',
     );
     assert.deepEqual(texts(join(out, 'Editable_page_2.pdf')), ['Editable.PDF page 2']);
     check(files.editable);
@@ -227,6 +227,89 @@ describe('Organize tools', () => {
     check(`${chosen}.pdf`);
     assert.deepEqual(texts(`${chosen}.pdf`), ['', 'report.pdf page 2', 'report.pdf page 4', 'report.pdf page 5']);
     assert.deepEqual(rotations(`${chosen}.pdf`), [0, 90, 0, 0]);
+  });
+
+  it('refuses, before writing anything, outputs that land on the source or on each other', async () => {
+    const before = readFileSync(files.report);
+    const sourceFolder = readdirSync(folder).sort();
+    const refusal = async (start) => {
+      const shown = dialogs('message').length;
+      await start();
+      return (await nextMessages(shown))[0];
+    };
+    const replaces = (path) => `The output file ${path} is a source document and would be overwritten. Choose another name or folder; nothing was written.`;
+
+    // Split into the source's own folder under the pattern [basename]: the first chunk would be report.pdf.
+    await openTool('Split', 'split-view');
+    await pagesRendered(5);
+    await clickText('Split every', 'label');
+    const pattern = await app.find('[data-testid=split-options] input[type=text]:not([placeholder])');
+    await app.clear(pattern);
+    await app.type(pattern, '[basename]');
+    app.setDialogs({ pick: [[folder]] });
+    assert.equal(await refusal(() => clickText('Start Split', 'button')), replaces(join(folder, 'report.pdf')));
+
+    // One name for every chunk, into another folder.
+    const out = scratchFolder('korvel-split-same-');
+    await app.clear(pattern);
+    await app.type(pattern, 'chunk');
+    app.setDialogs({ pick: [[out]] });
+    assert.equal(
+      await refusal(() => clickText('Start Split', 'button')),
+      `Two output files would be written to ${join(out, 'chunk.pdf')}. Choose a name pattern that gives each file its own name; nothing was written.`,
+    );
+    assert.deepEqual(readdirSync(out), []);
+
+    // Extract into the source itself, with the source to be rewritten afterwards: no question is asked.
+    await openTool('Extract Pages', 'extract-view');
+    await pagesRendered(5);
+    await clickPage(2);
+    await clickText('Delete pages after extracting (Modify Original)', 'label');
+    const questions = dialogs('confirm').length;
+    app.setDialogs({ pick: [[`${folder}/./report.pdf`]], ask: [true] });
+    assert.equal(await refusal(() => clickText('Extract Pages', '[data-testid=extract-options] button')), replaces(`${folder}/./report.pdf`));
+    assert.equal(dialogs('confirm').length, questions);
+
+    // Arrange saved as the source, named without its extension.
+    await openTool('Arrange Pages', 'arrange-view');
+    await pagesRendered(5);
+    app.setDialogs({ pick: [[join(folder, 'report')]] });
+    assert.equal(await refusal(() => clickText('Apply Changes', 'button')), replaces(join(folder, 'report.pdf')));
+
+    assert.deepEqual(readFileSync(files.report), before);
+    assert.deepEqual(readdirSync(folder).sort(), sourceFolder);
+  });
+
+  it('refuses a second split while one runs, also from the tool opened again, with a notice', async () => {
+    const long = await makePdf(join(scratchFolder('korvel-split-long-'), 'long.pdf'), 150);
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [[long]] });
+    await clickText('Import File', 'button');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 4;`);
+    await clickText('Done', 'button');
+    await openTool('Split', 'split-view');
+    await app.pickDocument('long.pdf');
+    await app.waitFor(`return document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: 150');`);
+    await app.recordNotices();
+    await clickText('Extract all pages as single files', 'label');
+    const out = scratchFolder('korvel-split-once-');
+    app.setDialogs({ pick: [[out]] });
+    const folderDialogs = dialogs('open').length;
+    const shown = dialogs('message').length;
+    await clickText('Start Split', 'button');
+    await waitUntil(() => readdirSync(out).length > 0, 'the split never began writing');
+    // Away and back: the view is new, the run is not over.
+    await openTool('Split', 'split-view');
+    await app.waitFor(`return document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: 150');`);
+    await clickText('Extract all pages as single files', 'label');
+    await clickText('Start Split', 'button');
+    await app.eventually(async () =>
+      assert.deepEqual(await app.execute(`return window.__notices;`), ['error A split is already running; the new request was refused.']),
+    );
+    assert.deepEqual(await nextMessages(shown, 1, 120), [`Successfully split into 150 file(s) in ${out}`]);
+    assert.equal(dialogs('open').length, folderDialogs + 1);
+    assert.equal(readdirSync(out).length, 150);
+    await app.pickDocument('report.pdf');
   });
 
   it('Arrange Pages: a file that is not a PDF adds no card', async () => {
