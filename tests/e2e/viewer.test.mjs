@@ -25,15 +25,18 @@ describe('document viewer', () => {
     folder = scratchFolder('korvel-viewer-');
     await makeDocument(join(folder, 'ten.pdf'), 10);
     await makeDocument(join(folder, 'three.pdf'), 3);
+    // Every third page lies on its side: a layout that takes all pages as one height goes wrong.
+    await makeDocument(join(folder, 'mixed.pdf'), 60, (n) => (n % 3 === 0 ? [792, 612] : [612, 792]));
     // Looks like a PDF to the importer, but is no document.
     writeFileSync(join(folder, 'broken.pdf'), '%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 9 0 R >>\nthis is not a PDF body\n');
     app = await launchApp({ env: { DISPLAY: screen.display } });
     await app.waitUntilShown();
-    app.setDialogs({ pick: [['ten.pdf', 'three.pdf', 'broken.pdf'].map((name) => join(folder, name))] });
+    app.setDialogs({ pick: [['ten.pdf', 'three.pdf', 'broken.pdf', 'mixed.pdf'].map((name) => join(folder, name))] });
     await app.click(await app.findByText('Import', 'header button'));
     await app.click(await app.findByText('Import File', 'button'));
-    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 3;`);
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 4;`);
     await app.click(await app.findByText('Done', 'button'));
+    await pickDocument('ten.pdf');
     await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
   });
   after(async () => {
@@ -50,6 +53,11 @@ describe('document viewer', () => {
   const scrollColumnTo = (top) =>
     app.execute(`const column = document.querySelector('[data-testid=page-column]');
       column.scrollTop = arguments[0]; column.dispatchEvent(new Event('scroll'));`, [top]);
+  // Back at the top with page 1 drawn again (it was let go while far from view).
+  async function backToTop() {
+    await scrollColumnTo(0);
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true] [data-overlay]') !== null;`);
+  }
   const send = (name, detail) =>
     app.execute(`document.dispatchEvent(new CustomEvent(arguments[0], { detail: arguments[1] }));`, [name, detail]);
   const zoomText = () => text('[data-testid=zoom-level]');
@@ -64,21 +72,33 @@ describe('document viewer', () => {
     }
   }
 
-  it('shows every page box at once and draws only the pages that have been seen', async () => {
+  const column = (expression) => app.execute(`const column = document.querySelector('[data-testid=page-column]'); return ${expression};`);
+
+  it('mounts the pages near the view only, in boxes of their size, and draws a page again on return', async () => {
     assert.equal(await text('[data-testid=page-label]'), '10 Pages (Page 1)');
-    const all = await pages();
-    assert.deepEqual(all.map(([n]) => n), [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
-    assert.ok(all.every(([, , , width]) => width === 612), 'page boxes take the page size at 100%');
+    const mounted = await pages();
+    assert.equal(mounted[0][0], 1);
+    assert.ok(mounted.length < 10, `mounted: ${mounted.map(([n]) => n)}`);
+    assert.ok(mounted.every(([, , , width]) => width === 612), 'page boxes take the page size at 100%');
     assert.deepEqual(await renderedPages(), [1]);
     assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"] canvas').width;`), 612);
+    // The column is as long as ten letter pages 32 px apart, below its padding and label.
+    const [scrollHeight, listTop] = await column(`[column.scrollHeight, document.querySelector('[data-testid=page-list]').offsetTop]`);
+    assert.ok(Math.abs(scrollHeight - (listTop + 10 * 824 + 16)) <= 1, `column ${scrollHeight} px high`);
 
-    await scrollColumnTo(7 * 832 + 10);
+    await scrollColumnTo(7 * 824 + 10);
     await app.waitFor(`return document.querySelector('[data-page-box="8"][data-rendered=true]') !== null;`);
     assert.equal(await text('[data-testid=page-label]'), '10 Pages (Page 8)');
-    const rendered = await renderedPages();
-    assert.ok(rendered.includes(1) && rendered.includes(8) && !rendered.includes(4), `rendered: ${rendered}`);
-    assert.ok((await pages()).every(([, , count]) => count <= 1), 'no page was drawn twice');
+    const far = await pages();
+    assert.ok(!far.some(([n]) => n <= 4), `pages far above are let go: ${far.map(([n]) => n)}`);
+    // The page at the view's top stands where the layout put it.
+    const offset = await column(`document.getElementById('pdf-page-8').getBoundingClientRect().top - document.querySelector('[data-testid=page-list]').getBoundingClientRect().top`);
+    assert.ok(Math.abs(offset - 7 * 824) <= 1, `page 8 at ${offset}`);
+
     await scrollColumnTo(0);
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"]').dataset.renderCount;`), '1', 'drawn anew on return');
+    assert.ok(!(await pages()).some(([n]) => n >= 8), 'pages far below are let go');
   });
 
   it('boxes the page\'s own words over the text it draws', async () => {
@@ -97,7 +117,9 @@ describe('document viewer', () => {
     assert.equal(await zoomText(), '175%');
     await app.waitFor(`const box = document.querySelector('[data-page-box="1"]');
       return box.dataset.rendered === 'true' && box.querySelector('canvas').width === 1071;`);
-    assert.equal((await pages())[3][2], 0, 'a page never seen stays undrawn');
+    const unseen = await app.execute(`const bottom = document.querySelector('[data-testid=page-column]').getBoundingClientRect().bottom;
+      return [...document.querySelectorAll('[data-page-box]')].filter((box) => box.getBoundingClientRect().top > bottom + 100).map((box) => Number(box.dataset.renderCount));`);
+    assert.ok(unseen.length > 0 && unseen.every((count) => count === 0), `mounted pages below the view drawn: ${unseen}`);
     await app.keys([CTRL, '-']);
     assert.equal(await zoomText(), '150%');
 
@@ -150,7 +172,7 @@ describe('document viewer', () => {
     send('scroll-to-page', 11);
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await text('[data-testid=page-label]'), '10 Pages (Page 5)');
-    await scrollColumnTo(0);
+    await backToTop();
   });
 
   const history = () => app.execute(`return document.querySelector('[data-testid=document-viewer]').dataset.history;`);
@@ -232,6 +254,40 @@ describe('document viewer', () => {
     assert.equal(await text('[data-testid=viewer-error]'), 'ErrorFailed to load PDF. It might be corrupted or require a password.');
     await pickDocument('three.pdf');
     await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent === '3 Pages (Page 1)';`);
+  });
+
+  // Where page n's box stands against the column's visible area: [top, bottom] in px from its top.
+  const placeInView = (n) =>
+    app.execute(`const view = document.querySelector('[data-testid=page-column]').getBoundingClientRect();
+      const box = document.querySelector('[data-page-box="' + arguments[0] + '"]')?.getBoundingClientRect();
+      return box ? [box.top - view.top, box.bottom - view.top, view.height] : null;`, [n]);
+
+  it('takes the page in view from the real page sizes for its label, the added text and a zoom', async () => {
+    await pickDocument('mixed.pdf');
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+    await zoomTo('100%', [CTRL, '-']);
+    send('scroll-to-page', 40);
+    await app.waitFor(`return document.querySelector('[data-page-box="40"][data-rendered=true]') !== null;`);
+    await app.waitFor(`return document.querySelector('[data-testid=page-label]').textContent === '60 Pages (Page 40)';`);
+    const [top] = await placeInView(40);
+    assert.ok(Math.abs(top - 16) <= 2, `page 40 stands ${top} px below the view's top`);
+    // Page 39 lies on its side, page 40 stands upright.
+    assert.deepEqual(await app.execute(`return ['39', '40'].map((n) => document.querySelector('[data-page-box="' + n + '"]')?.getBoundingClientRect().width ?? null);`), [792, 612]);
+
+    await app.click(await app.findByText('+ Add Text', 'button'));
+    await app.waitFor(`return document.querySelector('[data-page-box="40"]').dataset.userTexts === '1';`);
+    const texts = await app.execute(`return [...document.querySelectorAll('[data-page-box]')].filter((b) => b.dataset.userTexts !== '0').map((b) => b.dataset.pageBox);`);
+    assert.deepEqual(texts, ['40'], 'the text goes on the page in view only');
+    await endEditing();
+
+    for (const [keys, label] of [[[CTRL, '='], '125%'], [[CTRL, '='], '150%'], [[CTRL, '-'], '125%']]) {
+      await app.keys(keys);
+      await app.waitFor(`return document.querySelector('[data-testid=zoom-level]').textContent === arguments[0];`, { args: [label] });
+      await app.waitFor(`return document.querySelector('[data-page-box="40"][data-rendered=true]') !== null;`);
+      assert.equal(await text('[data-testid=page-label]'), '60 Pages (Page 40)', `at ${label}`);
+      const [boxTop, boxBottom, height] = await placeInView(40);
+      assert.ok(boxTop < height / 2 && boxBottom > height / 2, `at ${label} page 40 spans ${boxTop} to ${boxBottom} of ${height}`);
+    }
   });
 });
 

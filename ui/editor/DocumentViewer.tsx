@@ -1,8 +1,9 @@
 // The centre view of "Edit PDF" and "Search": the active document read from
-// disk, every page as a page editor in one scrolling column, a zoom control,
-// and the window-wide keys for undo, redo and zoom.
+// disk, its pages in one scrolling column (page editors near the visible area,
+// boxes of the pages' sizes elsewhere), a zoom control, and the window-wide
+// keys for undo, redo and zoom.
 import { Loader2, Minus, Plus } from 'lucide-react';
-import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { readDocument, type DocumentRecord } from '../shared/documents';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { openPdf } from '../shared/pdfjs';
@@ -11,8 +12,8 @@ import { useGuardedEffect } from '../shared/useGuardedEffect';
 import { getDocumentEdits, pageDataOf } from './editStore';
 import { PageEditor } from './PageEditor';
 import type { SearchConfig } from './pageGeometry';
+import { usePageWindow } from './usePageWindow';
 import {
-  estimateCurrentPage,
   MAX_ZOOM,
   MIN_ZOOM,
   stepZoom,
@@ -44,7 +45,6 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   const [error, setError] = useState<string | null>(null);
   const [loading, setLoading] = useState(false);
   const [zoom, setZoom] = useState(1);
-  const [currentPage, setCurrentPage] = useState(1);
   const [searchConfig, setSearchConfig] = useState<SearchConfig>(NO_SEARCH);
 
   // One handle for the viewer's life, rebound when another document is shown.
@@ -58,7 +58,6 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
       setError(null);
       setPdfDoc(null);
       setPageCount(0);
-      setCurrentPage(1);
       let loadingTask: ReturnType<typeof openPdf> | null = null;
       (async () => {
         try {
@@ -83,10 +82,12 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
     [file.full_path],
   );
 
+  const pageList = useRef<HTMLDivElement>(null);
+  const pageWindow = usePageWindow(pdfDoc, zoom, pageList);
+  const { currentPage } = pageWindow;
+
   useBusEvent('update-search-query', (config) => setSearchConfig(config));
-  useBusEvent('scroll-to-page', (page) => {
-    document.getElementById(`pdf-page-${page}`)?.scrollIntoView({ behavior: 'smooth', block: 'start' });
-  });
+  useBusEvent('scroll-to-page', pageWindow.scrollToPage);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -129,7 +130,8 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   }
   if (!pdfDoc) return null;
 
-  const pages = Array.from({ length: pageCount }, (_, i) => i + 1);
+  const { offsets, first, end } = pageWindow;
+  const pages = Array.from({ length: end - first }, (_, i) => first + i);
   return (
     <div
       className="relative h-full w-full"
@@ -138,9 +140,8 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
       data-history={`${edits.entry.currentIndex}/${edits.entry.history.length}`}
     >
       <div
-        className="h-full w-full overflow-auto bg-gray-100 p-4"
+        className="h-full w-full overflow-auto bg-gray-100 p-4 [overflow-anchor:none]"
         data-testid="page-column"
-        onScroll={(event) => setCurrentPage(estimateCurrentPage(event.currentTarget.scrollTop, zoom, pageCount))}
       >
         <div className="sticky top-0 z-30 flex justify-center">
           <span
@@ -150,13 +151,16 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
             {pageCount} Pages (Page {currentPage})
           </span>
         </div>
-        {pages.map((n) => (
+        <div ref={pageList} style={{ minWidth: pageWindow.widest }} data-testid="page-list" data-mounted={`${first}-${end - 1}`}>
+          <div style={{ height: offsets.start(first - 1) }} />
+          {pages.map((n) => (
           // flow-root keeps each page's margins whole, so pages stand 32 px apart;
           // auto margins centre a page and let a wider one scroll sideways.
           <div key={n} id={`pdf-page-${n}`} className="flow-root [&>*]:mx-auto">
             <PageEditor
               pdfDoc={pdfDoc}
               pageNumber={n}
+              knownSize={pageWindow.sizes[n - 1] ?? pageWindow.sizes[0] ?? undefined}
               scale={zoom}
               isActive={n === currentPage}
               triggerAddText={triggerAddText}
@@ -165,7 +169,9 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
               searchConfig={searchConfig}
             />
           </div>
-        ))}
+          ))}
+          <div style={{ height: offsets.total - offsets.start(end - 1) }} />
+        </div>
       </div>
       <div
         className="absolute bottom-4 right-4 z-40 flex w-10 flex-col items-center rounded-lg border border-gray-300 bg-white shadow-md"

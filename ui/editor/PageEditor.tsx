@@ -6,6 +6,8 @@ import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useStat
 import { isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from '../shared/pageRender';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
 import { watchFirstVisibility } from './firstVisibility';
+import { PLACEHOLDER_BOX } from './viewerMath';
+import { useReleasedOnUnmount } from '../shared/useReleasedOnUnmount';
 import { getPageInTurn, holdBackgroundReads } from './pageQueue';
 import { textOverOriginal } from './items/itemRules';
 import {
@@ -42,13 +44,14 @@ function useTextContent(pdfDoc: PDFDocumentProxy, pageNumber: number) {
 }
 
 const ACCENT = '#b12a27';
-const PLACEHOLDER_BOX = { width: 600, height: 800 };
 
 function PageEditorFrame(props: PageEditorProps) {
   const { pdfDoc, pageNumber, scale, searchConfig, updatePageData } = props;
   const pageBoxRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const [pageBox, setPageBox] = useState({ width: 0, height: 0 });
+  // The zoom the box was last read at: until it is read at this one, the viewer's size stands in.
+  const [boxScale, setBoxScale] = useState(0);
   const [isVisible, setIsVisible] = useState(false);
   const [isRendered, setIsRendered] = useState(false);
   const [renderCount, setRenderCount] = useState(0);
@@ -67,7 +70,10 @@ function PageEditorFrame(props: PageEditorProps) {
         .then((page) => {
           if (!isCurrent()) return;
           const { width, height } = page.getViewport({ scale });
-          const resize = () => setPageBox((box) => (box.width === width && box.height === height ? box : { width, height }));
+          const resize = () => {
+            setPageBox((box) => (box.width === width && box.height === height ? box : { width, height }));
+            setBoxScale(scale);
+          };
           if (isVisible) resize();
           else startTransition(resize);
         })
@@ -201,7 +207,16 @@ function PageEditorFrame(props: PageEditorProps) {
   };
   // A fixed list: the same hooks run in the same order on every render.
   const extensions = PAGE_EXTENSIONS.map((useExtension) => useExtension(frame));
-  const shown = pageBox.width ? pageBox : PLACEHOLDER_BOX;
+  const { knownSize } = props;
+  const shown =
+    pageBox.width && boxScale === scale
+      ? pageBox
+      : knownSize
+        ? { width: knownSize.width * scale, height: knownSize.height * scale }
+        : pageBox.width
+          ? pageBox
+          : PLACEHOLDER_BOX;
+  useReleasedOnUnmount(pdfDoc, pageNumber, canvasRef);
 
   return (
     <div

@@ -28,6 +28,8 @@ export interface PageEditorProps {
   pageData: PageData;
   updatePageData: (pageNumber: number, updater: PageUpdater, commit?: boolean) => void;
   searchConfig: SearchConfig;
+  /** The page's size at zoom 1 as the viewer has it, for the box until the page's own size is read. */
+  knownSize?: { width: number; height: number };
 }
 
 /** What the frame offers its extensions. */

@@ -41,8 +41,9 @@ class PageQueue {
     while (this.drawing === 0 && this.running < IN_FLIGHT && this.waiting.length > 0) {
       const next = this.waiting.shift()!;
       this.running++;
-      this.pdfDoc
-        .getPage(next.pageNumber)
+      // A destroyed document's getPage throws at once: that fails this read, not the queue.
+      Promise.resolve()
+        .then(() => this.pdfDoc.getPage(next.pageNumber))
         .then(next.resolve, next.reject)
         .finally(() => {
           this.running--;

@@ -3,6 +3,7 @@
 import { useRef, useState } from 'react';
 import { isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from './pageRender';
 import { useGuardedEffect } from './useGuardedEffect';
+import { useReleasedOnUnmount } from './useReleasedOnUnmount';
 
 export interface PageThumbnailProps {
   pdfDoc: PDFDocumentProxy;
@@ -51,6 +52,8 @@ export function PageThumbnail({
     },
     [pdfDoc, pageNumber, width],
   );
+
+  useReleasedOnUnmount(pdfDoc, pageNumber, canvasRef);
 
   const handleCardClick = onClick ?? onToggleSelect;
   return (

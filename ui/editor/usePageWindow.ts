@@ -1,0 +1,66 @@
+// The viewer's page column as laid out from the real page sizes: which pages
+// are mounted (those near the visible area, a few at most), which page is the
+// one looked at, and the place kept when a zoom or newly read sizes move the
+// pages.
+import { useCallback, useLayoutEffect, useMemo, useRef, type RefObject } from 'react';
+import type { PDFDocumentProxy } from '../shared/pageRender';
+import { scrollParentOf, useScrollSpan } from '../shared/useScrollSpan';
+import { mountedItems, type Offsets } from '../shared/windowing';
+import { usePageSizes, type PageSize } from './usePageSizes';
+import { anchorAt, pageInView, pageOffsets, topOfAnchor, type ScrollAnchor } from './viewerMath';
+
+/** Pages drawn at most, besides those in view: each drawn page holds a canvas of its full size. */
+export const MOUNTED_PAGES = 8;
+
+export interface PageWindow {
+  offsets: Offsets;
+  sizes: readonly (PageSize | null)[];
+  /** Mounted pages, from 1: first to last - 1. */
+  first: number;
+  end: number;
+  currentPage: number;
+  /** Widest page at the zoom, so the column scrolls sideways as far as any page needs. */
+  widest: number;
+  scrollToPage: (page: number) => void;
+}
+
+export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, list: RefObject<HTMLElement | null>): PageWindow {
+  const sizes = usePageSizes(pdfDoc);
+  const pageCount = pdfDoc?.numPages ?? 0;
+  const offsets = useMemo(() => pageOffsets(sizes, pageCount, zoom), [sizes, pageCount, zoom]);
+  const [span, measure] = useScrollSpan(list, [pdfDoc]);
+
+  // Where the view stands, in pages, as of the last layout it was read in.
+  const anchor = useRef<{ doc: PDFDocumentProxy | null; offsets: Offsets; at: ScrollAnchor } | null>(null);
+  useLayoutEffect(() => {
+    const held = anchor.current;
+    const element = list.current;
+    if (held && element && held.doc === pdfDoc && held.offsets !== offsets) {
+      const shift = topOfAnchor(offsets, held.at) - span.top;
+      if (Math.abs(shift) >= 0.5) scrollParentOf(element).scrollTop += shift;
+      anchor.current = { ...held, offsets };
+      measure();
+      return;
+    }
+    // Nothing to keep before the view has been measured.
+    anchor.current = span.height > 0 ? { doc: pdfDoc, offsets, at: anchorAt(offsets, span.top) } : null;
+  }, [pdfDoc, offsets, span, list, measure]);
+
+  const { first, end } = mountedItems(offsets, span, span.height, MOUNTED_PAGES);
+  const widest = useMemo(() => sizes.reduce((w, size) => Math.max(w, (size?.width ?? 0) * zoom), 0), [sizes, zoom]);
+
+  const latest = useRef({ offsets, span });
+  latest.current = { offsets, span };
+  const scrollToPage = useCallback(
+    (page: number) => {
+      const element = list.current;
+      const { offsets: now, span: seen } = latest.current;
+      if (!element || !Number.isInteger(page) || page < 1 || page > now.count) return;
+      const box = scrollParentOf(element);
+      box.scrollTo({ top: box.scrollTop + now.start(page - 1) - seen.top, behavior: 'smooth' });
+    },
+    [list],
+  );
+
+  return { offsets, sizes, first: first + 1, end: end + 1, currentPage: pageInView(offsets, span), widest, scrollToPage };
+}
