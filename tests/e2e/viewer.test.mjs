@@ -53,6 +53,10 @@ describe('document viewer', () => {
   const scrollColumnTo = (top) =>
     app.execute(`const column = document.querySelector('[data-testid=page-column]');
       column.scrollTop = arguments[0]; column.dispatchEvent(new Event('scroll'));`, [top]);
+  // Until the column has stood still for 200 ms.
+  const settled = () =>
+    app.waitFor(`const c = document.querySelector('[data-testid=page-column]'), t = c.scrollTop;
+      return new Promise((r) => setTimeout(() => r(c.scrollTop === t), 200));`);
   // Back at the top with page 1 drawn again (it was let go while far from view).
   async function backToTop() {
     await scrollColumnTo(0);
@@ -164,8 +168,7 @@ describe('document viewer', () => {
   it('scrolls to a page on request, and ignores a page that does not exist', async () => {
     send('scroll-to-page', 5);
     await app.waitFor(`return document.querySelector('[data-testid=page-label]').textContent === '10 Pages (Page 5)';`);
-    await app.waitFor(`const c = document.querySelector('[data-testid=page-column]'), t = c.scrollTop;
-      return new Promise((r) => setTimeout(() => r(c.scrollTop === t), 200));`);
+    await settled();
     const offset = await app.execute(`return document.getElementById('pdf-page-5').getBoundingClientRect().top -
       document.querySelector('[data-testid=page-column]').getBoundingClientRect().top;`);
     assert.ok(Math.abs(offset) <= 1, `page 5 stands ${offset} px from the top`);
@@ -264,11 +267,13 @@ describe('document viewer', () => {
 
   it('takes the page in view from the real page sizes for its label, the added text and a zoom', async () => {
     await pickDocument('mixed.pdf');
-    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
-    await zoomTo('100%', [CTRL, '-']);
+    await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent === '60 Pages (Page 1)' &&
+      document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+    assert.equal(await zoomText(), '100%');
     send('scroll-to-page', 40);
     await app.waitFor(`return document.querySelector('[data-page-box="40"][data-rendered=true]') !== null;`);
     await app.waitFor(`return document.querySelector('[data-testid=page-label]').textContent === '60 Pages (Page 40)';`);
+    await settled();
     const [top] = await placeInView(40);
     assert.ok(Math.abs(top - 16) <= 2, `page 40 stands ${top} px below the view's top`);
     // Page 39 lies on its side, page 40 stands upright.
@@ -297,15 +302,17 @@ describe('page thumbnail', () => {
   before(async () => {
     const folder = scratchFolder('korvel-thumbnail-');
     const path = await makeDocument(join(folder, 'three.pdf'), 3);
+    const long = await makeDocument(join(folder, 'long.pdf'), 400);
     screen = await privateDisplay();
     // A screen of two device pixels per layout pixel.
     app = await launchApp({ env: { DISPLAY: screen.display, GDK_SCALE: '2' } });
     await app.waitUntilShown();
-    app.setDialogs({ pick: [[path]] });
+    app.setDialogs({ pick: [[path, long]] });
     await app.click(await app.findByText('Import', 'header button'));
     await app.click(await app.findByText('Import File', 'button'));
-    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 1;`);
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 2;`);
     await app.click(await app.findByText('Done', 'button'));
+    await app.pickDocument('three.pdf');
     // "Rendering" shows its pages as thumbnails 200 px wide, with selection boxes and no click of their own.
     await app.click(await app.find('[data-tool="Rendering"]'));
     await app.waitFor(`return document.querySelector('[data-page-number="1"][data-rendered=true]') !== null;`);
@@ -330,5 +337,31 @@ describe('page thumbnail', () => {
     assert.equal(await selected(), flipped);
     await app.click(await app.find('[data-page-number="2"] button'));
     assert.equal(await selected(), before);
+  });
+
+  // [first card, last card, cards mounted, cards drawn, the grid's scroll height] of a tool's grid.
+  const gridState = (grid) =>
+    app.execute(`const cards = [...document.querySelectorAll(arguments[0] + ' [data-page-number]')];
+      const box = document.querySelector(arguments[0]).parentElement;
+      return [Number(cards[0].dataset.pageNumber), Number(cards.at(-1).dataset.pageNumber), cards.length,
+        cards.filter((c) => c.dataset.rendered === 'true').length, box.scrollHeight];`, [grid]);
+
+  it('mounts only the rows of a long grid near the view, in every tool that shows one', async () => {
+    await app.pickDocument('long.pdf');
+    for (const [tool, grid] of [['Rendering', '[data-testid=render-grid]'], ['Split', '[data-testid=page-grid]'], ['Arrange Pages', '[data-testid=arrange-grid]']]) {
+      await app.click(await app.find(`[data-tool="${tool}"]`));
+      await app.waitFor(`return document.querySelector(arguments[0] + ' [data-page-number="1"][data-rendered=true]') !== null;`, { args: [grid] });
+      const [first, , mounted, , height] = await gridState(grid);
+      assert.equal(first, 1, tool);
+      assert.ok(mounted < 100, `${tool}: ${mounted} of 400 cards mounted`);
+      // The scroll bar stands for all 400 cards: scrolling to its end shows the last one.
+      await app.execute(`const box = document.querySelector(arguments[0]).parentElement; box.scrollTop = box.scrollHeight;`, [grid]);
+      await app.waitFor(`return document.querySelector(arguments[0] + ' [data-page-number="400"][data-rendered=true]') !== null;`, { args: [grid] });
+      const [top, last, mountedAtEnd, , heightAtEnd] = await gridState(grid);
+      assert.equal(last, 400, tool);
+      assert.ok(top > 100 && mountedAtEnd < 100, `${tool}: cards ${top} to ${last} mounted at the end`);
+      assert.ok(Math.abs(heightAtEnd - height) <= 2, `${tool}: the grid keeps its height (${height} then ${heightAtEnd})`);
+    }
+    await app.pickDocument('three.pdf');
   });
 });

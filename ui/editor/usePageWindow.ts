@@ -12,6 +12,9 @@ import { anchorAt, pageInView, pageOffsets, topOfAnchor, type ScrollAnchor } fro
 /** Pages drawn at most, besides those in view: each drawn page holds a canvas of its full size. */
 export const MOUNTED_PAGES = 8;
 
+/** How long a scroll to a page follows the page as sizes come in. */
+const HEADING_MS = 3000;
+
 export interface PageWindow {
   offsets: Offsets;
   sizes: readonly (PageSize | null)[];
@@ -32,9 +35,23 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
 
   // Where the view stands, in pages, as of the last layout it was read in.
   const anchor = useRef<{ doc: PDFDocumentProxy | null; offsets: Offsets; at: ScrollAnchor } | null>(null);
+  // A page being scrolled to: sizes read on the way move it, and the scroll follows.
+  const heading = useRef<{ index: number; until: number; aimedIn: Offsets } | null>(null);
   useLayoutEffect(() => {
     const held = anchor.current;
     const element = list.current;
+    const target = heading.current;
+    if (target && (Date.now() > target.until || target.index >= offsets.count || Math.abs(offsets.start(target.index) - span.top) < 1)) {
+      heading.current = null;
+    } else if (target && element) {
+      if (target.aimedIn !== offsets) {
+        const box = scrollParentOf(element);
+        box.scrollTo({ top: box.scrollTop + offsets.start(target.index) - span.top, behavior: 'smooth' });
+        target.aimedIn = offsets;
+      }
+      anchor.current = null;
+      return;
+    }
     if (held && element && held.doc === pdfDoc && held.offsets !== offsets) {
       const shift = topOfAnchor(offsets, held.at) - span.top;
       if (Math.abs(shift) >= 0.5) scrollParentOf(element).scrollTop += shift;
@@ -57,6 +74,7 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
       const { offsets: now, span: seen } = latest.current;
       if (!element || !Number.isInteger(page) || page < 1 || page > now.count) return;
       const box = scrollParentOf(element);
+      heading.current = { index: page - 1, until: Date.now() + HEADING_MS, aimedIn: now };
       box.scrollTo({ top: box.scrollTop + now.start(page - 1) - seen.top, behavior: 'smooth' });
     },
     [list],

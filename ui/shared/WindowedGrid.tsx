@@ -63,7 +63,7 @@ export function WindowedGrid({ count, renderItem, className = '', testId }: Wind
   const cards: ReactNode[] = [];
   for (let index = first; index < end; index++) cards.push(renderItem(index));
   return (
-    <div ref={grid} data-testid={testId} data-first={first} className={className} style={{ paddingTop: padTop, paddingBottom: padBottom }}>
+    <div ref={grid} data-testid={testId} data-first={first} className={className} style={{ paddingTop: padTop, paddingBottom: padBottom, overflowAnchor: 'none' }}>
       {cards}
     </div>
   );

@@ -9,6 +9,7 @@ import { openPdf } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import { WindowedGrid } from '../../shared/WindowedGrid';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { runRender } from './renderTool';
 
@@ -127,8 +128,11 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
             <p className="text-sm text-slate-500">Loading Document...</p>
           </div>
         ) : (
-          <div data-testid="render-grid" className="grid grid-cols-2 gap-6 sm:grid-cols-3 md:grid-cols-4 lg:grid-cols-5 xl:grid-cols-6">
-            {Array.from({ length: pageCount }, (_, index) => (
+          <WindowedGrid
+            testId="render-grid"
+            className="grid grid-cols-2 gap-6 sm:grid-cols-3 md:grid-cols-4 lg:grid-cols-5 xl:grid-cols-6"
+            count={pageCount}
+            renderItem={(index) => (
               <div key={index} className="flex flex-col items-center gap-2">
                 <PageThumbnail
                   pdfDoc={preview}
@@ -147,8 +151,8 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
                   Page {index + 1}
                 </span>
               </div>
-            ))}
-          </div>
+            )}
+          />
         )}
       </div>
 

@@ -15,6 +15,7 @@ import { hostFileIdentity } from '../../shared/outputPaths';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import { WindowedGrid } from '../../shared/WindowedGrid';
 import {
   BLANK,
   blankCard,
@@ -242,27 +243,33 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
         {loadError ? (
           <LoadError text={loadError} />
         ) : (
-          <div data-testid="arrange-grid" className="grid grid-cols-2 gap-6 md:grid-cols-3 lg:grid-cols-4 xl:grid-cols-5">
-            {/* Keyed by place, not by card: WebKitGTK shows a canvas that React moves
-                within the page blank, so a reordered place draws its new page instead. */}
-            {cards.map((card, place) => (
-              <div
-                key={place}
-                id={cardElementId(card)}
-                data-testid="arrange-card"
-                data-over={overId === card.id}
-                {...dragHandlers(card)}
-                className={`rounded-md p-1 transition-transform ${overId === card.id ? 'scale-105 border-2 border-dashed border-blue-500' : 'border-2 border-transparent'}`}
-              >
-                <CardFace
-                  card={card}
-                  preview={previews[card.sourceFile]}
-                  selected={selection.has(card.id)}
-                  onToggle={() => setSelection((current) => toggleCard(current, card.id))}
-                />
-              </div>
-            ))}
-          </div>
+          <WindowedGrid
+            testId="arrange-grid"
+            className="grid grid-cols-2 gap-6 md:grid-cols-3 lg:grid-cols-4 xl:grid-cols-5"
+            count={cards.length}
+            // Keyed by place, not by card: WebKitGTK shows a canvas that React moves
+            // within the page blank, so a reordered place draws its new page instead.
+            renderItem={(place) => {
+              const card = cards[place];
+              return (
+                <div
+                  key={place}
+                  id={cardElementId(card)}
+                  data-testid="arrange-card"
+                  data-over={overId === card.id}
+                  {...dragHandlers(card)}
+                  className={`rounded-md p-1 transition-transform ${overId === card.id ? 'scale-105 border-2 border-dashed border-blue-500' : 'border-2 border-transparent'}`}
+                >
+                  <CardFace
+                    card={card}
+                    preview={previews[card.sourceFile]}
+                    selected={selection.has(card.id)}
+                    onToggle={() => setSelection((current) => toggleCard(current, card.id))}
+                  />
+                </div>
+              );
+            }}
+          />
         )}
       </GridBox>
     </div>

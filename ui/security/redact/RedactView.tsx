@@ -8,6 +8,7 @@ import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreviewDocument } from '../../shared/usePreviewDocument';
+import { WindowedGrid } from '../../shared/WindowedGrid';
 import { initialRedactConfig, type RedactBox, type RedactConfig, type RedactEnvironment } from './redactEngine';
 import { RedactPageOverlay } from './RedactPageOverlay';
 import { newBoxId, pageAtScroll, runRedact, SAVE_TITLE, zoomIn, zoomOut } from './redactTool';
@@ -81,19 +82,24 @@ export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
               {`${pageCount} Pages (Page ${currentPage})`}
             </div>
           )}
-          {preview &&
-            Array.from({ length: pageCount }, (_, pageIndex) => (
-              <RedactPageOverlay
-                key={pageIndex}
-                pageIndex={pageIndex}
-                pdfjsDoc={preview}
-                boxes={boxes.filter((box) => box.pageIndex === pageIndex)}
-                onAddBox={(box) => setBoxes((current) => [...current, { ...box, id: newBoxId() }])}
-                onDeleteBox={(id) => setBoxes((current) => current.filter((box) => box.id !== id))}
-                currentConfig={style}
-                scale={zoom}
-              />
-            ))}
+          {preview && (
+            <WindowedGrid
+              className="flex flex-col items-center gap-6"
+              count={pageCount}
+              renderItem={(pageIndex) => (
+                <RedactPageOverlay
+                  key={pageIndex}
+                  pageIndex={pageIndex}
+                  pdfjsDoc={preview}
+                  boxes={boxes.filter((box) => box.pageIndex === pageIndex)}
+                  onAddBox={(box) => setBoxes((current) => [...current, { ...box, id: newBoxId() }])}
+                  onDeleteBox={(id) => setBoxes((current) => current.filter((box) => box.id !== id))}
+                  currentConfig={style}
+                  scale={zoom}
+                />
+              )}
+            />
+          )}
         </div>
       </div>
       <div className="absolute bottom-4 right-6 z-20 flex flex-col items-center rounded-md border border-[#e4e4e7] bg-white py-1 text-[12px] text-slate-700 shadow">
