@@ -1,9 +1,15 @@
-// Time to the first drawn page of a 1,000-page document in the real program,
-// against poppler's pdftoppm drawing page 1 of the same file in the same run;
-// and the web process's memory as more pages are visited.
+// The document viewer in the real program against poppler in the same run:
+//  1. page 1 drawn after picking a document of 30 to 3,464 pages, next to
+//     pdftoppm drawing page 1 of the same file, and how the ratio grows;
+//  2. the web process's memory after scrolling page by page through 1,000
+//     pages at 100 % and again at 200 %, with the time each page takes to be
+//     drawn after its scroll, and far jumps across the document;
+//  3. the first row of the page grid of a 3,464-page document ("Split").
 //   node bench/viewer/run.mjs [RUNS]   (after scripts/setup.sh; starts its own X server)
+// The long documents are pages of the installed manuals repeated with qpdf;
+// where the manuals are missing, generated documents take their place.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeDocument } from '../../tests/fixtures/viewer/make.mjs';
 import { launchApp, privateDisplay, scratchFolder } from '../../tests/e2e/harness.mjs';
@@ -11,20 +17,44 @@ import { median } from '../support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const folder = scratchFolder('korvel-viewer-bench-');
-const first = await makeDocument(join(folder, 'first.pdf'), 1000);
-const second = join(folder, 'second.pdf');
-copyFileSync(first, second);
-console.log(`document: 1000 pages, ${(statSync(first).size / 1e6).toFixed(2)} MB`);
+const MANUALS = ['/usr/share/doc/gnuplot/gnuplot.pdf', '/usr/share/doc/octave/octave.pdf', '/usr/share/doc/r-doc-pdf/manual/refman.pdf'];
+const [gnuplot, octave, refman] = MANUALS;
+const haveManuals = MANUALS.every((path) => existsSync(path));
 
-const poppler = [];
-for (let i = 0; i < runs; i++) {
+/** A document of `pages` pages cut from the manuals, each used whole as often as it fits. */
+async function documentOf(pages, name) {
+  const path = join(folder, name);
+  if (!haveManuals) return makeDocument(path, pages);
+  const pieces = [];
+  let left = pages;
+  for (const source of [refman, octave, gnuplot].flatMap((p) => [p, p])) {
+    if (left === 0) break;
+    const count = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [source], { encoding: 'utf8' }))[1]);
+    const take = Math.min(count, left);
+    pieces.push(source, `1-${take}`);
+    left -= take;
+  }
+  execFileSync('qpdf', ['--empty', '--pages', ...pieces, '--', path]);
+  return path;
+}
+
+const sizes = [30, 311, 1158, 3464];
+const documents = [];
+for (const pages of sizes) {
+  const path = await documentOf(pages, `doc-${pages}.pdf`);
+  documents.push({ pages, path, name: `doc-${pages}.pdf`, mb: statSync(path).size / 1e6 });
+}
+const scrollDoc = documents.find((d) => d.pages === 1158);
+console.log(`documents: ${documents.map((d) => `${d.pages} pages (${d.mb.toFixed(1)} MB)`).join(', ')}${haveManuals ? ', from the installed manuals' : ', generated'}`);
+
+function pdftoppmMs(path) {
   const t = process.hrtime.bigint();
-  execFileSync('pdftoppm', ['-f', '1', '-l', '1', '-r', '72', '-png', first, join(folder, 'page')]);
-  poppler.push(Number(process.hrtime.bigint() - t) / 1e6);
+  execFileSync('pdftoppm', ['-f', '1', '-l', '1', '-r', '72', '-png', path, join(folder, 'page')]);
+  return Number(process.hrtime.bigint() - t) / 1e6;
 }
 
 // The program's web process (the page, PDF.js and its worker run there), by the X server it draws on.
-function webProcessKiB(display) {
+function webProcessMB(display) {
   let total = 0;
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
@@ -35,63 +65,174 @@ function webProcessKiB(display) {
       // the process ended meanwhile
     }
   }
-  return total;
+  return total / 1024;
 }
+
+const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
+const ms = (value) => `${value.toFixed(0)} ms`;
 
 const screen = await privateDisplay();
 const app = await launchApp({ env: { DISPLAY: screen.display } });
 try {
-  await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`);
-  // Page-side clock: from the loading view's first appearance to page 1 drawn.
-  await app.execute(`window.__bench = { start: 0, drawn: 0 };
-    new MutationObserver(() => {
-      if (document.querySelector('[data-testid=viewer-loading]') && !__bench.start) __bench.start = performance.now();
-      if (__bench.start && !__bench.drawn && document.querySelector('[data-page-box="1"][data-rendered=true]')) __bench.drawn = performance.now();
-    }).observe(document.body, { subtree: true, childList: true, attributes: true });`);
-  const idle = webProcessKiB(screen.display);
-  app.setDialogs({ pick: [[first, second]] });
+  await app.waitUntilShown();
+  const idle = webProcessMB(screen.display);
+  app.setDialogs({ pick: [documents.map((d) => d.path)] });
   await app.click(await app.findByText('Import', 'header button'));
   await app.click(await app.findByText('Import File', 'button'));
-  await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 2;`);
+  await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === arguments[0];`, { args: [documents.length] });
   await app.click(await app.findByText('Done', 'button'));
 
-  const ours = [];
-  for (let i = 0; i < runs; i++) {
-    const ms = await app.waitFor(`return __bench.drawn && __bench.drawn - __bench.start;`, { timeout: 60000 });
-    ours.push(ms);
-    await new Promise((r) => setTimeout(r, 500));
-    if (i === runs - 1) break;
-    await app.execute(`__bench.start = 0; __bench.drawn = 0;`);
-    await app.click(await app.find('[data-testid=document-picker]'));
-    await app.click(await app.find(`[data-testid=document-list] button[title$="/${i % 2 ? 'first' : 'second'}.pdf"]`));
-  }
-  const p = median(poppler);
-  const o = median(ours);
-  console.log(`pdftoppm, page 1 at 72 dpi (process start included): median ${p.toFixed(0)} ms over ${runs} runs`);
-  console.log(`viewer, load and draw page 1 of 1000:                  median ${o.toFixed(0)} ms over ${runs} runs`);
-  console.log(`ratio viewer / pdftoppm: ${(o / p).toFixed(2)}`);
-
-  await new Promise((r) => setTimeout(r, 2000));
-  const rss = [[await app.execute(`return document.querySelectorAll('[data-page-box][data-rendered=true]').length;`), webProcessKiB(screen.display)]];
-  let at = 1;
-  for (const visited of [25, 100, 200]) {
-    // Page by page, each waited for until drawn, so every page on the way is visited.
-    for (; at <= visited; at++) {
-      await app.evaluate(
-        `document.getElementById('pdf-page-' + args[0]).scrollIntoView({ block: 'start' });
-         const box = document.querySelector('[data-page-box="' + args[0] + '"]');
-         while (box.dataset.rendered !== 'true') await new Promise((r) => setTimeout(r, 10));`,
-        [at],
-      );
+  // 1. Page 1, document by document in turn, on a page-side clock from the pick to page 1 drawn.
+  const pickAndDraw = (name) =>
+    app.evaluate(
+      `const button = [...document.querySelectorAll('[data-testid=document-list] button')].find((b) => b.title.endsWith('/' + args[0]));
+       if (!button) {
+         document.querySelector('[data-testid=document-picker]').click();
+         await new Promise((r) => setTimeout(r, 100));
+       }
+       const pick = [...document.querySelectorAll('[data-testid=document-list] button')].find((b) => b.title.endsWith('/' + args[0]));
+       const start = performance.now();
+       pick.click();
+       // The page box of the new document: the old one goes while the new one loads.
+       await new Promise((r) => setTimeout(r, 0));
+       for (;;) {
+         const label = document.querySelector('[data-testid=page-label]')?.textContent ?? '';
+         if (label.startsWith(args[1] + ' Pages') && document.querySelector('[data-page-box="1"][data-rendered=true]')) break;
+         await new Promise((r) => requestAnimationFrame(r));
+       }
+       return performance.now() - start;`,
+      [name, documents.find((d) => d.name === name).pages],
+    );
+  const ours = new Map(documents.map((d) => [d.name, []]));
+  const theirs = new Map(documents.map((d) => [d.name, []]));
+  for (let run = 0; run < runs; run++) {
+    for (const doc of documents) {
+      theirs.get(doc.name).push(pdftoppmMs(doc.path));
+      ours.get(doc.name).push(await pickAndDraw(doc.name));
+      await new Promise((r) => setTimeout(r, 300));
     }
-    await new Promise((r) => setTimeout(r, 1500));
-    const drawn = await app.execute(`return document.querySelectorAll('[data-page-box][data-rendered=true]').length;`);
-    rss.push([drawn, webProcessKiB(screen.display)]);
   }
-  console.log(`web process memory before any document: ${(idle / 1024).toFixed(0)} MB`);
-  for (const [drawn, kib] of rss) console.log(`web process memory with ${String(drawn).padStart(3)} pages drawn: ${(kib / 1024).toFixed(0)} MB`);
-  const [[d0, m0], [d1, m1]] = [rss[0], rss.at(-1)];
-  console.log(`growth per drawn page: ${((m1 - m0) / 1024 / (d1 - d0)).toFixed(2)} MB (a 612 x 792 canvas holds 1.9 MB of pixels)`);
+  console.log('\npage 1 drawn after picking the document (median of %d; pdftoppm -f 1 -l 1 -r 72, process start included)', runs);
+  console.log('pages | MB   | program  | pdftoppm | ratio');
+  const ratios = [];
+  for (const doc of documents) {
+    const o = median(ours.get(doc.name));
+    const p = median(theirs.get(doc.name));
+    ratios.push(o / p);
+    console.log(`${String(doc.pages).padStart(5)} | ${doc.mb.toFixed(1).padStart(4)} | ${ms(o).padStart(8)} | ${ms(p).padStart(8)} | ${(o / p).toFixed(1)}`);
+  }
+  console.log(`ratio growth from ${sizes[0]} to ${sizes.at(-1)} pages: x${(ratios.at(-1) / ratios[0]).toFixed(2)} (aim: within 3 and flat)`);
+
+  // 2. Memory and drawing while scrolling page by page, at 100 % and at 200 %.
+  await pickAndDraw(scrollDoc.name);
+  const setZoom = (label, key) =>
+    app.evaluate(
+      `for (let i = 0; i < 12 && document.querySelector('[data-testid=zoom-level]').textContent !== args[0]; i++) {
+         window.dispatchEvent(new KeyboardEvent('keydown', { key: args[1], ctrlKey: true, bubbles: true }));
+         await new Promise((r) => setTimeout(r, 50));
+       }
+       return document.querySelector('[data-testid=zoom-level]').textContent;`,
+      [label, key],
+    );
+  // Scrolls page n's top to the view's top and waits until every page in view is drawn.
+  const stepThrough = (from, to) =>
+    app.evaluate(
+      `const column = document.querySelector('[data-testid=page-column]');
+       const times = [];
+       const drawnInView = () => {
+         const view = column.getBoundingClientRect();
+         return [...column.querySelectorAll('[data-page-box]')].every((box) => {
+           const r = box.getBoundingClientRect();
+           return r.bottom <= view.top || r.top >= view.bottom || box.dataset.rendered === 'true';
+         });
+       };
+       for (let n = args[0]; n <= args[1]; n++) {
+         const holder = document.getElementById('pdf-page-' + n);
+         if (!holder) throw new Error('page ' + n + ' is not mounted before its turn');
+         const start = performance.now();
+         holder.scrollIntoView({ block: 'start' });
+         await new Promise((r) => requestAnimationFrame(r));
+         while (!drawnInView()) await new Promise((r) => setTimeout(r, 2));
+         times.push(performance.now() - start);
+       }
+       return times;`,
+      [from, to],
+    );
+  const jumps = (count) =>
+    app.evaluate(
+      `const column = document.querySelector('[data-testid=page-column]');
+       const times = [];
+       let seed = 7;
+       const random = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+       for (let i = 0; i < args[0]; i++) {
+         const start = performance.now();
+         column.scrollTop = random() * (column.scrollHeight - column.clientHeight);
+         await new Promise((r) => requestAnimationFrame(r));
+         for (;;) {
+           const label = document.querySelector('[data-testid=page-label]').textContent;
+           const page = /Page (\\d+)/.exec(label)[1];
+           if (document.querySelector('[data-page-box="' + page + '"][data-rendered=true]')) break;
+           await new Promise((r) => setTimeout(r, 2));
+         }
+         times.push(performance.now() - start);
+         await new Promise((r) => setTimeout(r, 100));
+       }
+       return times;`,
+      [count],
+    );
+  const visit = Math.min(1000, scrollDoc.pages - 2);
+  const memory = [['document open, page 1 drawn', webProcessMB(screen.display)]];
+  const drawTimes = [];
+  for (const [label, key] of [['100%', '-'], ['200%', '=']]) {
+    await setZoom(label, key);
+    await app.execute(`document.querySelector('[data-testid=page-column]').scrollTop = 0;`);
+    await new Promise((r) => setTimeout(r, 500));
+    const times = [];
+    for (let n = 1; n <= visit; n += 100) times.push(...(await stepThrough(n, Math.min(visit, n + 99))));
+    await new Promise((r) => setTimeout(r, 1500));
+    memory.push([`after ${visit} pages page by page at ${label}`, webProcessMB(screen.display)]);
+    const far = await jumps(30);
+    drawTimes.push([label, times, far]);
+    memory.push([`after 30 far jumps at ${label}`, webProcessMB(screen.display)]);
+  }
+  console.log(`\nweb process memory (RSS; aim under 800 MB), ${scrollDoc.pages}-page document`);
+  console.log(`  before any document: ${idle.toFixed(0)} MB`);
+  for (const [label, mb] of memory) console.log(`  ${label}: ${mb.toFixed(0)} MB`);
+  console.log('\npage drawn after its scroll (aim: within 150 ms)');
+  for (const [label, times, far] of drawTimes) {
+    console.log(`  ${label}, next page: median ${ms(median(times))}, 90th ${ms(quantile(times, 0.9))}, worst ${ms(Math.max(...times))} over ${times.length}`);
+    console.log(`  ${label}, far jump:  median ${ms(median(far))}, 90th ${ms(quantile(far, 0.9))}, worst ${ms(Math.max(...far))} over ${far.length}`);
+  }
+
+  // 3. The first row of the longest document's page grid, from the tool's click.
+  const longest = documents.at(-1);
+  await setZoom('100%', '-');
+  await pickAndDraw(longest.name);
+  const gridTimes = [];
+  const reference = [];
+  for (let run = 0; run < runs; run++) {
+    const t = process.hrtime.bigint();
+    execFileSync('pdftoppm', ['-f', '1', '-l', '4', '-scale-to', '300', '-png', longest.path, join(folder, 'row')]);
+    reference.push(Number(process.hrtime.bigint() - t) / 1e6);
+    gridTimes.push(
+      await app.evaluate(
+        `const start = performance.now();
+         document.querySelector('[data-tool="Split"]').click();
+         for (;;) {
+           const grid = document.querySelector('[data-testid=page-grid]');
+           const cards = grid ? [...grid.children] : [];
+           const top = cards[0]?.getBoundingClientRect().top;
+           const row = cards.filter((card) => card.getBoundingClientRect().top === top);
+           if (row.length > 0 && row.every((card) => card.dataset.rendered === 'true')) return performance.now() - start;
+           await new Promise((r) => requestAnimationFrame(r));
+         }`,
+      ),
+    );
+    await app.click(await app.find('[data-tool="Edit PDF"]'));
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 60000 });
+  }
+  console.log(`\nfirst row of the ${longest.pages}-page grid ("Split"), from the tool's click (aim: within 1 s)`);
+  console.log(`  program: median ${ms(median(gridTimes))} over ${runs}; pdftoppm drawing pages 1-4 at 300 px: median ${ms(median(reference))}`);
 } finally {
   await app.quit();
   screen.stop();

@@ -294,6 +294,19 @@ describe('document viewer', () => {
       assert.ok(boxTop < height / 2 && boxBottom > height / 2, `at ${label} page 40 spans ${boxTop} to ${boxBottom} of ${height}`);
     }
   });
+
+  it('keeps a shape armed for pages mounted after the palette armed it', async () => {
+    send('set-drawing-shape', { type: 'rect' });
+    send('scroll-to-page', 55);
+    await app.waitFor(`return document.querySelector('[data-page-box="55"][data-rendered=true]') !== null;`);
+    await settled();
+    const [x, y] = await app.execute(`const r = document.querySelector('[data-page-box="55"]').getBoundingClientRect();
+      return [Math.round(r.left + 300), Math.round(r.top + 400)];`);
+    await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+      { type: 'pointerMove', origin: 'viewport', x, y }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+    ] }]);
+    await app.waitFor(`return document.querySelectorAll('[data-page-box="55"] .user-shape-item').length === 1;`);
+  });
 });
 
 describe('page thumbnail', () => {

@@ -9,9 +9,10 @@ import type { PDFDocumentProxy } from '../shared/pageRender';
 import { openPdf } from '../shared/pdfjs';
 import { useBusEvent } from '../shared/useBusEvent';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
-import { getDocumentEdits, pageDataOf } from './editStore';
+import { getDocumentEdits, pageDataOf, type ShapeType } from './editStore';
 import { PageEditor } from './PageEditor';
 import type { SearchConfig } from './pageGeometry';
+import { useNumbersOnEveryPage } from './useNumbersOnEveryPage';
 import { usePageWindow } from './usePageWindow';
 import {
   MAX_ZOOM,
@@ -85,6 +86,14 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   const pageList = useRef<HTMLDivElement>(null);
   const pageWindow = usePageWindow(pdfDoc, zoom, pageList);
   const { currentPage } = pageWindow;
+
+  useNumbersOnEveryPage(pdfDoc, zoom, edits.updatePageData);
+  // Pages mounted later start with the shape the palette armed.
+  const [armedShape, setArmedShape] = useState<ShapeType | null>(null);
+  useBusEvent('set-drawing-shape', ({ type }) => setArmedShape(type));
+  useBusEvent('reset-drawing-shape', () => setArmedShape(null));
+  // Removed page editors take the armed shape with them.
+  useEffect(() => setArmedShape(null), [pdfDoc]);
 
   useBusEvent('update-search-query', (config) => setSearchConfig(config));
   useBusEvent('scroll-to-page', pageWindow.scrollToPage);
@@ -161,6 +170,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
               pdfDoc={pdfDoc}
               pageNumber={n}
               knownSize={pageWindow.sizes[n - 1] ?? pageWindow.sizes[0] ?? undefined}
+              armedShape={armedShape}
               scale={zoom}
               isActive={n === currentPage}
               triggerAddText={triggerAddText}

@@ -1,7 +1,7 @@
 // What a page editor offers the extensions that plug into it: the page's frame,
 // its selection, and what an extension may add to the page box.
 import type { Dispatch, HTMLAttributes, ReactNode, RefObject, SetStateAction } from 'react';
-import type { PageData, PageUpdater } from './editStore';
+import type { PageData, PageUpdater, ShapeType } from './editStore';
 import type { Box, SearchConfig, TextOverlay } from './pageGeometry';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 
@@ -30,6 +30,8 @@ export interface PageEditorProps {
   searchConfig: SearchConfig;
   /** The page's size at zoom 1 as the viewer has it, for the box until the page's own size is read. */
   knownSize?: { width: number; height: number };
+  /** The shape armed on every page when this page editor was mounted, if any. */
+  armedShape?: ShapeType | null;
 }
 
 /** What the frame offers its extensions. */

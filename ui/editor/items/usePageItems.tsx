@@ -24,7 +24,6 @@ import {
   deleteStep,
   finishedText,
   newImage,
-  newPageNumber,
   newSampleText,
   newShape,
   patchItems,
@@ -63,7 +62,8 @@ export function usePageItems(frame: PageFrame): PageExtension {
   const drag = useRef<DragOperation | null>(null);
   const [marquee, setMarquee] = useState<PointerSpan | null>(null);
   const [draft, setDraft] = useState<PointerSpan | null>(null);
-  const [drawingShape, setDrawingShape] = useState<ShapeType | null>(null);
+  // A page mounted while a shape is armed starts armed, like the pages already shown.
+  const [drawingShape, setDrawingShape] = useState<ShapeType | null>(frame.armedShape ?? null);
   // Pointer moves arrive faster than renders: the gestures read the latest values here.
   const live = useRef({ marquee, draft, drawingShape, frame });
   live.current = { marquee, draft, drawingShape, frame };
@@ -284,12 +284,6 @@ function usePaletteEvents(frame: PageFrame, setDrawingShape: (type: ShapeType | 
     select({ kind: 'shape-armed' });
   });
   useBusEvent('reset-drawing-shape', () => setDrawingShape(null));
-
-  useBusEvent('add-page-numbers', (request) => {
-    if (!pageBox.width || !pageBox.height) return;
-    const number = newPageNumber(Date.now(), pageNumber, frame.pdfDoc.numPages, request, pageBox);
-    update((page) => ({ ...page, userTexts: [...page.userTexts, number] }));
-  });
 
   useBusEvent('update-text-style', (patch) => {
     const { selection, textOverlays, sampleTextColor, coverOriginalText } = frame;
