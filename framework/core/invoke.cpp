@@ -33,4 +33,8 @@ std::string not_found_text(const std::string& command) {
   return "Command " + command + " not found";
 }
 
+std::string not_an_object_text(const std::string& command) {
+  return "invalid args for command `" + command + "`: the arguments are not a JSON object";
+}
+
 }  // namespace fw

@@ -12,7 +12,36 @@ constexpr const char* kInternals = R"JS((() => {
   const label = %LABEL%;
   const base = 'korvel://localhost/__korvel_invoke__/';
   const encoder = new TextEncoder();
-  async function invoke(cmd, args = {}, options = {}) {
+  // The program's web-process extension, when loaded: calls travel as
+  // messages and file bytes as descriptors. Taken away from the page.
+  const fast = window.__korvel_fast_channel__;
+  if (fast) delete window.__korvel_fast_channel__;
+  function viaMessage(cmd, args, options, keepFile) {
+    const headers = {};
+    for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
+    let body = null;
+    let json = '';
+    if (args instanceof ArrayBuffer) body = new Uint8Array(args);
+    else if (ArrayBuffer.isView(args)) body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    else json = JSON.stringify(args === undefined ? {} : args);
+    return new Promise((resolve, reject) => {
+      fast.call(String(cmd), key, JSON.stringify(headers), json, body, keepFile, (kind, value) => {
+        if (kind === 'error') reject(String(value));
+        else if (kind === 'json') {
+          try { resolve(JSON.parse(value)); } catch (error) { reject(String(error)); }
+        } else if (kind === 'file') {
+          const { handle, size } = value;
+          let open = true;
+          resolve(Object.freeze({
+            size,
+            read: (begin, end) => fast.read(handle, begin, end),
+            close: () => { if (open) fast.close(handle); open = false; },
+          }));
+        } else resolve(value);
+      });
+    });
+  }
+  async function viaScheme(cmd, args, options) {
     const headers = { 'Korvel-Invoke-Key': key };
     for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
     let body;
@@ -39,8 +68,13 @@ constexpr const char* kInternals = R"JS((() => {
     if (type.startsWith('application/octet-stream')) return response.arrayBuffer();
     return response.text();
   }
+  const invoke = (cmd, args = {}, options = {}) =>
+    fast ? viaMessage(cmd, args, options, false) : viaScheme(cmd, args, options);
+  // A call whose bytes stay in the host's open file, read by range: only on
+  // the message road (there is no other way to keep a file open).
+  const openFile = fast ? (cmd, args = {}) => viaMessage(cmd, args, {}, true) : undefined;
   Object.defineProperty(window, '__KORVEL_INTERNALS__', {
-    value: Object.freeze({ invoke, metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }) }),
+    value: Object.freeze({ invoke, openFile, metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }) }),
     enumerable: false, writable: false, configurable: false,
   });
 })();

@@ -16,6 +16,7 @@
 #include "framework/core/page_scripts.hpp"
 #include "framework/gtk/gtk_dialogs.hpp"
 #include "framework/gtk/gtk_main_thread.hpp"
+#include "framework/gtk/web_channel.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/save_file.hpp"
 #include "framework/services/scripted_dialogs.hpp"
@@ -52,6 +53,9 @@ class Runtime : public WindowHost {
 
   Status run() {
     web_context_ = webkit_web_context_new_ephemeral();
+    // Without the extension every call takes the URI-scheme road.
+    if (const std::string extensions = web_extension_folder(); !extensions.empty())
+      webkit_web_context_set_web_extensions_directory(web_context_, extensions.c_str());
     // The page parses untrusted PDF files: keep the web process sandboxed.
     webkit_web_context_set_sandbox_enabled(web_context_, TRUE);
     webkit_web_context_register_uri_scheme(web_context_, kScheme, &Runtime::on_scheme_request, this, nullptr);
@@ -203,6 +207,7 @@ class Runtime : public WindowHost {
     native->window = window;
     native->view = view;
     g_signal_connect(widget, "destroy", G_CALLBACK(&Runtime::on_window_destroyed), native.get());
+    g_signal_connect(view, "user-message-received", G_CALLBACK(&Runtime::on_user_message), this);
     windows_.push_back(std::move(native));
     ++open_windows_;
 
@@ -280,7 +285,8 @@ class Runtime : public WindowHost {
 
   void handle_invoke(WebKitURISchemeRequest* request, NativeWindow& caller, const std::string& encoded) {
     Invoke call{decode_uri_path(encoded), caller.label, nlohmann::json::object(), {}, {},
-                Responder([](Answer) {})};
+                Responder([](Answer) {}), false, nullptr};
+    host_log({{"call", call.command}, {"via", "scheme"}});
     if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
       soup_message_headers_foreach(headers, +[](const char* name, const char* value, gpointer data) {
         std::string key = name;
@@ -289,11 +295,9 @@ class Runtime : public WindowHost {
       }, &call.headers);
     }
     call.body = read_body(request);
-    // The caller's web view must show one of the program's own pages.
-    const char* page = webkit_web_view_get_uri(caller.view);
     CallSource source;
     source.key = call.headers.count(kInvokeKeyHeader) ? call.headers[kInvokeKeyHeader] : "";
-    source.from_own_page = page && std::string(page).rfind(kOrigin + "/", 0) == 0 &&
+    source.from_own_page = shows_own_page(caller) &&
                            (!call.headers.count("origin") || call.headers["origin"] == kOrigin);
 
     g_object_ref(request);
@@ -313,11 +317,28 @@ class Runtime : public WindowHost {
       call.args = nlohmann::json::parse(call.body.begin(), call.body.end(), nullptr, false);
       call.body.clear();
       if (!call.args.is_object()) {
-        call.responder.error("invalid args for command `" + call.command + "`: the arguments are not a JSON object");
+        call.responder.error(not_an_object_text(call.command));
         return;
       }
     }
     router_->route(source, call);
+  }
+
+  // The caller's web view must show one of the program's own pages.
+  static bool shows_own_page(const NativeWindow& caller) {
+    const char* page = webkit_web_view_get_uri(caller.view);
+    return page && std::string(page).rfind(kOrigin + "/", 0) == 0;
+  }
+
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+    // Main thread.
+    auto* self = static_cast<Runtime*>(data);
+    NativeWindow* caller = self->window_of_view(view);
+    if (!caller) return FALSE;
+    return take_call_message(message, caller->label, self->main_thread_, [self, caller](MessageCall& taken) {
+      CallSource source{taken.key, shows_own_page(*caller) && taken.page_uri.rfind(kOrigin + "/", 0) == 0};
+      self->router_->route(source, taken.call);
+    });
   }
 
   static Bytes read_body(WebKitURISchemeRequest* request) {
@@ -344,6 +365,9 @@ class Runtime : public WindowHost {
         return respond(request, 200, "application/octet-stream", std::move(answer.bytes));
       case Answer::Kind::Error:
         return finish(request, 400, "text/plain; charset=utf-8", answer.text);
+      case Answer::Kind::File:
+        // This road never asks for files.
+        return finish(request, 500, "text/plain; charset=utf-8", "a file answer cannot travel here");
     }
   }
 

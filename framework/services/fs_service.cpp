@@ -20,30 +20,41 @@ std::string system_error(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-Result<Bytes> read_whole_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error{system_error("failed to open file", path)};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
+Result<OwnedFd> open_for_reading(const std::string& path, struct stat& st) {
+  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return Error{system_error("failed to open file", path)};
+  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
     return Error{"failed to read file " + path + ": it is a folder"};
-  }
+  return fd;
+}
+
+Result<Bytes> read_to_end(int fd, const std::string& path, size_t expected) {
   Bytes out;
-  out.reserve(static_cast<size_t>(st.st_size));
+  out.reserve(expected);
   unsigned char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      std::string message = system_error("failed to read file", path);
-      ::close(fd);
-      return Error{message};
+      return Error{system_error("failed to read file", path)};
     }
     if (n == 0) break;
     out.insert(out.end(), buffer, buffer + n);
   }
-  ::close(fd);
   return out;
+}
+
+// The whole file: as the open file itself when the transport takes files and
+// its size is known (a regular file), otherwise as bytes read to the end.
+Answer read_answer(const std::string& path, bool takes_files) {
+  struct stat st {};
+  auto fd = open_for_reading(path, st);
+  if (!fd) return Answer::error(fd.error());
+  if (takes_files && S_ISREG(st.st_mode) && st.st_size > 0)
+    return Answer::open_file(std::move(fd).value(), static_cast<std::uint64_t>(st.st_size));
+  auto bytes = read_to_end(fd.value().get(), path, static_cast<size_t>(st.st_size));
+  if (!bytes) return Answer::error(bytes.error());
+  return Answer::raw(std::move(bytes).value());
 }
 
 bool in_scope(Invoke& call, const ServiceEnv& env, const std::string& path) {
@@ -56,13 +67,8 @@ void read_file(Invoke& call, ServiceEnv& env) {
   auto path = required_arg<std::string>(call, "path");
   if (!path || !in_scope(call, env, *path)) return;
   // Large files are read off the event loop; the responder may answer from here.
-  std::thread([path = *path, responder = call.responder] {
-    auto bytes = read_whole_file(path);
-    if (bytes) {
-      responder.respond(Answer::raw(std::move(bytes).value()));
-    } else {
-      responder.error(bytes.error());
-    }
+  std::thread([path = *path, responder = call.responder, takes_files = call.takes_files] {
+    responder.respond(read_answer(path, takes_files));
   }).detach();
 }
 
@@ -75,8 +81,8 @@ void write_file(Invoke& call, ServiceEnv& env) {
   // The page sends the path URI-component-encoded.
   const std::string path = decode_uri_path(header->second);
   if (!in_scope(call, env, path)) return;
-  std::thread([path, body = std::move(call.body), responder = call.responder] {
-    auto written = save_file(path, body);
+  std::thread([path, body = std::move(call.body), sealed = call.sealed_body, responder = call.responder] {
+    auto written = save_file(path, sealed ? sealed->bytes() : std::span<const std::uint8_t>(body));
     if (written) {
       responder.respond(Answer::json("null"));
     } else {

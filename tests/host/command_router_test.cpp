@@ -67,7 +67,8 @@ class Router : public ::testing::Test {
     fw::Invoke invoke{command, label, args.is_null() ? nlohmann::json::object() : args, {}, {},
                       fw::Responder([&](fw::Answer a) {
                         answer = (a.kind == fw::Answer::Kind::Error ? "ERR " : "") + a.text;
-                      })};
+                      }),
+                      false, nullptr};
     router_->route({key.empty() ? builder_.call_key() : key, own_page}, invoke);
     return answer;
   }

@@ -46,7 +46,7 @@ struct Call {
 Call call(const std::string& command, json args) {
   auto answer = std::make_shared<std::optional<fw::Answer>>();
   fw::Invoke invoke{command, "main", std::move(args), {}, {},
-                    fw::Responder([answer](fw::Answer a) { *answer = std::move(a); })};
+                    fw::Responder([answer](fw::Answer a) { *answer = std::move(a); }), false, nullptr};
   bool handled = dispatch_command(invoke);
   return {handled, *answer};
 }

@@ -1,0 +1,58 @@
+#include "framework/core/memory_file.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace fw {
+
+OwnedFd::~OwnedFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Result<OwnedFd> sealed_memory_file(std::span<const std::uint8_t> bytes) {
+  OwnedFd file(::memfd_create("korvel-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (file.get() < 0) return Error{std::string("cannot make a memory file: ") + std::strerror(errno)};
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Error{std::string("cannot fill a memory file: ") + std::strerror(errno)};
+    done += static_cast<size_t>(n);
+  }
+  if (::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+    return Error{std::string("cannot seal a memory file: ") + std::strerror(errno)};
+  return file;
+}
+
+Result<std::shared_ptr<const SealedView>> SealedView::map(int fd) {
+  const int seals = ::fcntl(fd, F_GET_SEALS);
+  constexpr int needed = F_SEAL_SHRINK | F_SEAL_WRITE;
+  if (seals < 0 || (seals & needed) != needed) return Error{"the bytes did not come in a sealed memory file"};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) return Error{"cannot read the size of a memory file"};
+  const size_t size = static_cast<size_t>(st.st_size);
+  if (size == 0) return std::make_shared<const SealedView>(nullptr, 0);
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (data == MAP_FAILED) return Error{std::string("cannot map a memory file: ") + std::strerror(errno)};
+  return std::make_shared<const SealedView>(static_cast<const std::uint8_t*>(data), size);
+}
+
+SealedView::~SealedView() {
+  if (size_ > 0) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+}  // namespace fw

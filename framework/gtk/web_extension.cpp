@@ -1,0 +1,218 @@
+// The program's web-process extension: the fast road for page calls. It gives
+// the main frame one object, __korvel_fast_channel__, that the host's page
+// script takes for its own before any page script runs. Calls go to the host
+// as user messages; the host makes every check it makes for the URI-scheme
+// road and answers file bytes with a descriptor, which is read here straight
+// into an ArrayBuffer. Bytes sent to the host go as a sealed memory file.
+#include <gio/gunixfdlist.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "framework/core/memory_file.hpp"
+#include "framework/gtk/web_channel_protocol.hpp"
+
+namespace {
+
+using fw::OwnedFd;
+
+constexpr const char* kGlobal = "__korvel_fast_channel__";
+
+// Files the page keeps open for reading by range, by handle. One page at a
+// time has them: a new document in the main frame closes them all.
+std::map<int, OwnedFd> open_files;
+int next_handle = 1;
+
+// A fresh ArrayBuffer of `size` bytes, or null with `error` set.
+JSCValue* new_array_buffer(JSCContext* context, size_t size, std::string& error) {
+  g_autoptr(JSCValue) constructor = jsc_context_get_value(context, "ArrayBuffer");
+  JSCValue* buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE);
+  if (g_autoptr(JSCException) thrown = jsc_context_get_exception(context)) {
+    error = std::string("cannot hold the bytes: ") + jsc_exception_get_message(thrown);
+    jsc_context_clear_exception(context);
+    g_clear_object(&buffer);
+    return nullptr;
+  }
+  if (!buffer || !jsc_value_is_array_buffer(buffer) || jsc_value_array_buffer_get_size(buffer) != size) {
+    error = "cannot hold the bytes";
+    g_clear_object(&buffer);
+    return nullptr;
+  }
+  return buffer;
+}
+
+// Reads `length` bytes at `offset` into a new ArrayBuffer; a file that ends
+// sooner gives a shorter buffer.
+JSCValue* read_range(JSCContext* context, int fd, guint64 offset, size_t length, std::string& error) {
+  JSCValue* buffer = new_array_buffer(context, length, error);
+  if (!buffer) return nullptr;
+  auto* data = static_cast<std::uint8_t*>(jsc_value_array_buffer_get_data(buffer, nullptr));
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pread(fd, data + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("failed to read file: ") + std::strerror(errno);
+      g_object_unref(buffer);
+      return nullptr;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done == length) return buffer;
+  JSCValue* shorter = jsc_value_object_invoke_method(buffer, "slice", G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
+                                                     static_cast<double>(done), G_TYPE_NONE);
+  g_object_unref(buffer);
+  return shorter;
+}
+
+struct PendingCall {
+  JSCValue* done;  // done(kind, value)
+  bool keep_file;
+};
+
+void settle(JSCValue* done, const char* kind, JSCValue* value) {
+  g_autoptr(JSCValue) ignored = jsc_value_function_call(done, G_TYPE_STRING, kind, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+  jsc_context_clear_exception(jsc_value_get_context(done));
+}
+
+void settle_text(JSCValue* done, const char* kind, const char* text) {
+  g_autoptr(JSCValue) value = jsc_value_new_string(jsc_value_get_context(done), text);
+  settle(done, kind, value);
+}
+
+// The host answered with an open file: the page gets its bytes, or a handle
+// to read it by range.
+void settle_file(const PendingCall& pending, WebKitUserMessage* reply) {
+  JSCContext* context = jsc_value_get_context(pending.done);
+  guint64 size = 0;
+  g_variant_get(webkit_user_message_get_parameters(reply), "(t)", &size);
+  GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+  OwnedFd fd(fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1);
+  if (fd.get() < 0) return settle_text(pending.done, "error", "failed to read file: no file came with the answer");
+  if (pending.keep_file) {
+    const int handle = next_handle++;
+    open_files.emplace(handle, std::move(fd));
+    g_autoptr(JSCValue) info = jsc_value_new_object(context, nullptr, nullptr);
+    g_autoptr(JSCValue) handle_value = jsc_value_new_number(context, handle);
+    g_autoptr(JSCValue) size_value = jsc_value_new_number(context, static_cast<double>(size));
+    jsc_value_object_set_property(info, "handle", handle_value);
+    jsc_value_object_set_property(info, "size", size_value);
+    return settle(pending.done, "file", info);
+  }
+  std::string error;
+  g_autoptr(JSCValue) bytes = read_range(context, fd.get(), 0, size, error);
+  if (!bytes) return settle_text(pending.done, "error", error.c_str());
+  settle(pending.done, "bytes", bytes);
+}
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingCall*>(data);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(WebKitUserMessage) reply =
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+  if (!reply) {
+    settle_text(pending->done, "error", error ? error->message : "the host did not answer");
+  } else {
+    const char* name = webkit_user_message_get_name(reply);
+    if (g_strcmp0(name, fw::channel::kFile) == 0) {
+      settle_file(*pending, reply);
+    } else {
+      const char* text = "";
+      GVariant* parameters = webkit_user_message_get_parameters(reply);
+      if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
+        g_variant_get(parameters, "(&s)", &text);
+      settle_text(pending->done, name, text);
+    }
+  }
+  g_object_unref(pending->done);
+  delete pending;
+}
+
+std::string string_arg(GPtrArray* args, guint index) {
+  if (index >= args->len) return {};
+  auto* value = static_cast<JSCValue*>(g_ptr_array_index(args, index));
+  if (!jsc_value_is_string(value)) return {};
+  g_autofree char* text = jsc_value_to_string(value);
+  return text;
+}
+
+// call(command, key, headersJson, argsJson, body, keepFile, done): body is a
+// Uint8Array or null; done(kind, value) gets "json", "text" or "error" with a
+// string, "bytes" with an ArrayBuffer, or "file" with {handle, size}.
+void call(GPtrArray* args, gpointer data) {
+  auto* page = static_cast<WebKitWebPage*>(data);
+  JSCContext* context = jsc_context_get_current();
+  if (args->len != 7 || !jsc_value_is_function(static_cast<JSCValue*>(g_ptr_array_index(args, 6)))) {
+    jsc_context_throw(context, "call: wrong arguments");
+    return;
+  }
+  auto* body = static_cast<JSCValue*>(g_ptr_array_index(args, 4));
+  const bool has_body = jsc_value_is_typed_array(body);
+  g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+  if (has_body) {
+    gsize length = 0;
+    auto* bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(body, &length));
+    const gsize size = jsc_value_typed_array_get_size(body);
+    auto file = fw::sealed_memory_file({bytes, size});
+    if (!file) {
+      jsc_context_throw(context, file.error().c_str());
+      return;
+    }
+    g_unix_fd_list_append(fds, file.value().get(), nullptr);
+  }
+  const char* uri = webkit_web_page_get_uri(page);
+  GVariant* parameters = g_variant_new(fw::channel::kCallType, string_arg(args, 0).c_str(), string_arg(args, 1).c_str(),
+                                       uri ? uri : "", string_arg(args, 2).c_str(), string_arg(args, 3).c_str(),
+                                       has_body);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(fw::channel::kCall, parameters, fds);
+  auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(g_ptr_array_index(args, 6))),
+                                  jsc_value_to_boolean(static_cast<JSCValue*>(g_ptr_array_index(args, 5))) != FALSE};
+  webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);
+}
+
+// read(handle, begin, end): the bytes [begin, end) of a kept file as an ArrayBuffer.
+JSCValue* read(int handle, double begin, double end) {
+  JSCContext* context = jsc_context_get_current();
+  auto file = open_files.find(handle);
+  if (file == open_files.end() || !(begin >= 0) || !(end >= begin)) {
+    jsc_context_throw(context, "read: no such file or range");
+    return nullptr;
+  }
+  std::string error;
+  JSCValue* bytes = read_range(context, file->second.get(), static_cast<guint64>(begin),
+                               static_cast<size_t>(end - begin), error);
+  if (!bytes) jsc_context_throw(context, error.c_str());
+  return bytes;
+}
+
+void close_file(int handle) { open_files.erase(handle); }
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (!webkit_frame_is_main_frame(frame)) return;
+  open_files.clear();
+  g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
+  g_autoptr(JSCValue) channel = jsc_value_new_object(context, nullptr, nullptr);
+  g_autoptr(JSCValue) call_function =
+      jsc_value_new_function_variadic(context, "call", G_CALLBACK(call), page, nullptr, G_TYPE_NONE);
+  g_autoptr(JSCValue) read_function = jsc_value_new_function(context, "read", G_CALLBACK(read), nullptr, nullptr,
+                                                             JSC_TYPE_VALUE, 3, G_TYPE_INT, G_TYPE_DOUBLE,
+                                                             G_TYPE_DOUBLE);
+  g_autoptr(JSCValue) close_function = jsc_value_new_function(context, "close", G_CALLBACK(close_file), nullptr,
+                                                              nullptr, G_TYPE_NONE, 1, G_TYPE_INT);
+  jsc_value_object_set_property(channel, "call", call_function);
+  jsc_value_object_set_property(channel, "read", read_function);
+  jsc_value_object_set_property(channel, "close", close_function);
+  jsc_context_set_value(context, kGlobal, channel);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension*) {
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), nullptr);
+}
