@@ -32,42 +32,46 @@ JSCValue* new_array_buffer(JSCContext* context, size_t size, std::string& error)
   g_autoptr(JSCValue) constructor = jsc_context_get_value(context, "ArrayBuffer");
   JSCValue* buffer = jsc_value_constructor_call(constructor, G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE);
   if (g_autoptr(JSCException) thrown = jsc_context_get_exception(context)) {
-    error = std::string("cannot hold the bytes: ") + jsc_exception_get_message(thrown);
+    error = std::string("failed to read file: ") + jsc_exception_get_message(thrown);
     jsc_context_clear_exception(context);
     g_clear_object(&buffer);
     return nullptr;
   }
   if (!buffer || !jsc_value_is_array_buffer(buffer) || jsc_value_array_buffer_get_size(buffer) != size) {
-    error = "cannot hold the bytes";
+    error = "failed to read file: no room for its bytes";
     g_clear_object(&buffer);
     return nullptr;
   }
   return buffer;
 }
 
-// Reads `length` bytes at `offset` into a new ArrayBuffer; a file that ends
-// sooner gives a shorter buffer.
+// Reads `length` bytes at `offset` into a new ArrayBuffer (a shorter one when
+// the file ends sooner), or gives null with `error` set.
 JSCValue* read_range(JSCContext* context, int fd, guint64 offset, size_t length, std::string& error) {
-  JSCValue* buffer = new_array_buffer(context, length, error);
-  if (!buffer) return nullptr;
-  auto* data = static_cast<std::uint8_t*>(jsc_value_array_buffer_get_data(buffer, nullptr));
+  g_autoptr(JSCValue) filled = new_array_buffer(context, length, error);
+  if (!filled) return nullptr;
+  auto* data = static_cast<std::uint8_t*>(jsc_value_array_buffer_get_data(filled, nullptr));
   size_t done = 0;
   while (done < length) {
     ssize_t n = ::pread(fd, data + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::string("failed to read file: ") + std::strerror(errno);
-      g_object_unref(buffer);
       return nullptr;
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  if (done == length) return buffer;
-  JSCValue* shorter = jsc_value_object_invoke_method(buffer, "slice", G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
-                                                     static_cast<double>(done), G_TYPE_NONE);
-  g_object_unref(buffer);
-  return shorter;
+  // A buffer written through the C API stays pinned and cannot be transferred
+  // to a worker; the page gets an unpinned copy (memory speed).
+  JSCValue* copy = jsc_value_object_invoke_method(filled, "slice", G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
+                                                  static_cast<double>(done), G_TYPE_NONE);
+  if (!copy || !jsc_value_is_array_buffer(copy)) {
+    jsc_context_clear_exception(context);
+    g_clear_object(&copy);
+    error = "failed to read file: no room for its bytes";
+  }
+  return copy;
 }
 
 struct PendingCall {

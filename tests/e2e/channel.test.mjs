@@ -1,11 +1,20 @@
-// The real interface page calling the host through the command channel.
+// The real interface page calling the host through the command channel, on
+// both roads: user messages through the program's web-process extension (file
+// bytes as descriptors), and the URI scheme it falls back to without it.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { makeHeavyDocument } from '../fixtures/channel/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
 
-describe('command channel', () => {
+const roads = [
+  { road: 'message', env: {} },
+  { road: 'scheme', env: { KORVEL_WEB_CHANNEL: 'off' } },
+];
+
+for (const { road, env } of roads)
+describe(`command channel, ${road} road`, () => {
   let app;
   let folder;
   before(async () => {
@@ -15,9 +24,17 @@ describe('command channel', () => {
     mkdirSync(join(folder, 'sub'));
     writeFileSync(join(folder, 'sub', 'deep.pdf'), '%PDF-1.7\n');
     writeFileSync(join(folder, 'sub', 'notes.txt'), 'not a pdf');
-    app = await launchApp();
+    app = await launchApp({ env });
   });
   after(() => app?.quit());
+
+  it(`carries every call on the ${road} road and leaves the page no raw channel`, async () => {
+    await app.invoke('plugin:fs|exists', { path: folder });
+    const roadsSeen = new Set(app.hostLog().filter((e) => e.call).map((e) => e.via));
+    assert.deepEqual([...roadsSeen], [road]);
+    assert.equal(await app.execute(`return typeof window.__korvel_fast_channel__;`), 'undefined');
+    assert.equal(await app.execute(`return typeof window.__KORVEL_INTERNALS__.openFile;`), road === 'message' ? 'function' : 'undefined');
+  });
 
   it('describes chosen files with get_file_metadata', async () => {
     const records = await app.invoke('get_file_metadata', {
@@ -118,5 +135,88 @@ describe('command channel', () => {
       await new Promise((r) => setTimeout(r, 300));`);
     const opened = app.hostLog().filter((e) => e.opener).map((e) => e.url);
     assert.deepEqual(opened, ['https://example.org/help']);
+  });
+});
+
+describe('files read by range and handed to workers', () => {
+  let app;
+  let folder;
+  let heavy;
+  before(async () => {
+    folder = scratchFolder();
+    heavy = await makeHeavyDocument(join(folder, 'heavy.pdf'), 4, 3);
+    app = await launchApp();
+  });
+  after(() => app?.quit());
+
+  it('reads any range of a file the host keeps open, and ends short at the end of the file', async () => {
+    const expected = readFileSync(heavy);
+    const cases = [[0, 8], [1000, 300000], [expected.length - 10, expected.length + 50], [expected.length, expected.length + 5]];
+    const slices = await app.evaluate(
+      `const [path, cases] = args;
+       const file = await window.__KORVEL_INTERNALS__.openFile('plugin:fs|read_file', { path });
+       const out = cases.map(([b, e]) => Array.from(new Uint8Array(file.read(b, e))));
+       file.close();
+       let closed = '';
+       try { file.read(0, 1); } catch (e) { closed = String(e); }
+       return { size: file.size, out, closed };`,
+      [heavy, cases],
+    );
+    assert.equal(slices.size, expected.length);
+    cases.forEach(([b, e], i) => assert.deepEqual(slices.out[i], [...expected.subarray(b, e)], `range ${b}-${e}`));
+    assert.match(slices.closed, /no such file/);
+    await assert.rejects(
+      app.evaluate(`await window.__KORVEL_INTERNALS__.openFile('plugin:fs|read_file', { path: args[0] });`, [join(folder, 'none.pdf')]),
+      /failed to open file/,
+    );
+  });
+
+  it('gives bytes a worker can take without a copy', async () => {
+    const echoed = await app.evaluate(
+      `const bytes = new Uint8Array(await window.__KORVEL_INTERNALS__.invoke('plugin:fs|read_file', { path: args[0] }));
+       const worker = new Worker(URL.createObjectURL(new Blob(
+         ['onmessage = (e) => postMessage(new Uint8Array(e.data)[5] + new Uint8Array(e.data).length)'], { type: 'text/javascript' })));
+       const answer = new Promise((resolve) => (worker.onmessage = (e) => resolve(e.data)));
+       const expected = bytes[5] + bytes.length;
+       worker.postMessage(bytes.buffer, [bytes.buffer]);
+       const got = await answer;
+       worker.terminate();
+       return { got, expected, detached: bytes.byteLength === 0 };`,
+      [heavy],
+    );
+    assert.equal(echoed.got, echoed.expected);
+    assert.equal(echoed.detached, true);
+  });
+});
+
+for (const { road, env } of roads)
+describe(`viewer reading a document, ${road} road`, () => {
+  let app;
+  let heavy;
+  before(async () => {
+    heavy = await makeHeavyDocument(join(scratchFolder(), 'heavy.pdf'), 6, 8);
+    app = await launchApp({ env });
+    await app.waitUntilShown();
+  });
+  after(() => app?.quit());
+
+  it('shows the pages of a heavy document', async () => {
+    app.setDialogs({ pick: [[heavy]] });
+    await app.click(await app.findByText('Import', 'header button'));
+    await app.click(await app.findByText('Import File', 'button'));
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 1;`);
+    await app.click(await app.findByText('Done', 'button'));
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 30000 });
+    assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box]').length;`), 6);
+    // Page 1's picture is drawn: noise, not a blank page.
+    const inked = await app.execute(`
+      const canvas = document.querySelector('[data-page-box="1"] canvas');
+      const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      let dark = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] < 128) dark++;
+      return dark / (data.length / 4);`);
+    assert.ok(inked > 0.1, `page 1 inked ${inked}`);
+    const viaMessage = app.hostLog().some((e) => e.call === 'plugin:fs|read_file' && e.via === 'message');
+    assert.equal(viaMessage, road === 'message');
   });
 });

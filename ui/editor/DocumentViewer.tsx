@@ -4,9 +4,9 @@
 // keys for undo, redo and zoom.
 import { Loader2, Minus, Plus } from 'lucide-react';
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
-import { readDocument, type DocumentRecord } from '../shared/documents';
+import type { DocumentRecord } from '../shared/documents';
 import type { PDFDocumentProxy } from '../shared/pageRender';
-import { openPdf } from '../shared/pdfjs';
+import { openDocument, type PdfLoading } from '../shared/pdfjs';
 import { useBusEvent } from '../shared/useBusEvent';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
 import { getDocumentEdits, pageDataOf, type ShapeType } from './editStore';
@@ -59,12 +59,10 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
       setError(null);
       setPdfDoc(null);
       setPageCount(0);
-      let loadingTask: ReturnType<typeof openPdf> | null = null;
+      let loadingTask: PdfLoading | null = null;
       (async () => {
         try {
-          const bytes = await readDocument(file);
-          if (!isCurrent()) return;
-          loadingTask = openPdf(bytes);
+          loadingTask = openDocument(file);
           const opened = await loadingTask.promise;
           if (!isCurrent()) return;
           setPdfDoc(opened);
@@ -77,7 +75,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
         if (isCurrent()) setLoading(false);
       })();
       // The document goes with its load: the worker's copy of the file is freed.
-      return () => void (loadingTask as ReturnType<typeof openPdf> | null)?.destroy();
+      return () => void (loadingTask as PdfLoading | null)?.destroy();
     },
     // A record is the same document while its path is the same.
     [file.full_path],

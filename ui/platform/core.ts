@@ -8,8 +8,18 @@ export interface InvokeOptions {
   headers?: Record<string, string>;
 }
 
+/** A host answer kept as an open file in the host, read by range. */
+export interface OpenedFile {
+  readonly size: number;
+  /** The bytes [begin, end); fewer where the file ends sooner. */
+  read(begin: number, end: number): ArrayBuffer;
+  close(): void;
+}
+
 interface KorvelInternals {
   invoke(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<unknown>;
+  /** Only where the channel can keep files open (the message road). */
+  openFile?: (cmd: string, args?: InvokeArgs) => Promise<OpenedFile>;
   metadata: { currentWindow: { label: string } };
 }
 
@@ -32,6 +42,19 @@ function internals(): KorvelInternals {
 export function invoke<T = unknown>(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T> {
   try {
     return internals().invoke(cmd, args, options) as Promise<T>;
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}
+
+/**
+ * Calls a host command whose answer is a file, keeping it open for reading by
+ * range; resolves with null where the channel cannot keep files open.
+ */
+export function invokeOpenFile(cmd: string, args?: InvokeArgs): Promise<OpenedFile | null> {
+  try {
+    const open = internals().openFile;
+    return open ? open(cmd, args) : Promise.resolve(null);
   } catch (error) {
     return Promise.reject(error);
   }

@@ -1,5 +1,7 @@
 // Typed wrappers over the host commands the interface uses.
-import { currentWindowLabel, invoke } from './core';
+import { currentWindowLabel, invoke, invokeOpenFile, type OpenedFile } from './core';
+
+export type { OpenedFile };
 
 /** A file as the host describes it; `full_path` is its identity everywhere. */
 export interface DocumentRecord {
@@ -33,10 +35,20 @@ export const fileMetadata = (paths: string[]) =>
 export const scanFolderForPdfs = (folderPath: string) =>
   invoke<DocumentRecord[]>('scan_folder_for_pdfs', { folderPath });
 
+/**
+ * The whole file. Its buffer is the page's own, so it can be transferred to a
+ * worker.
+ */
 export async function readFile(path: string): Promise<Uint8Array> {
   const answer = await invoke<ArrayBuffer>('plugin:fs|read_file', { path });
   return new Uint8Array(answer);
 }
+
+/**
+ * The file held open by the host for reading by range, or null where the
+ * channel cannot do that (then read it whole with readFile).
+ */
+export const openFile = (path: string) => invokeOpenFile('plugin:fs|read_file', { path });
 
 /** Creates or replaces the file whole; a failed write leaves the old file in place. */
 export async function writeFile(path: string, bytes: Uint8Array): Promise<void> {

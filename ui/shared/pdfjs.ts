@@ -1,5 +1,7 @@
 // The rendering library, set up once before the interface mounts.
 import * as pdfjs from 'pdfjs-dist';
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+import { openFile, readFile, type DocumentRecord, type OpenedFile } from '../platform/host';
 import bundledWorker from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
 
 /**
@@ -45,5 +47,78 @@ export function setUpPdfjs(): void {
 export function openPdf(bytes: Uint8Array, password?: string) {
   return pdfjs.getDocument({ data: bytes.slice(), password });
 }
+
+// Pieces PDF.js asks for while it reads a document by range.
+const RANGE_CHUNK = 1 << 18;
+
+/** PDF.js reading a file the host holds open, a range at a time. */
+class OpenedFileRange extends pdfjs.PDFDataRangeTransport {
+  constructor(private readonly file: OpenedFile) {
+    // No bytes up front and none streamed: every byte comes by range.
+    super(file.size, null, true);
+  }
+
+  override requestDataRange(begin: number, end: number): void {
+    try {
+      this.onDataRange(begin, new Uint8Array(this.file.read(begin, end)));
+    } catch (error) {
+      console.error('Failed to read the document:', error);
+    }
+  }
+
+  override abort(): void {
+    this.file.close();
+  }
+}
+
+/** A document being opened; destroy() ends the load or frees the document. */
+export interface PdfLoading {
+  readonly promise: Promise<PDFDocumentProxy>;
+  destroy(): Promise<void>;
+}
+
+/**
+ * Opens the PDF file at `path`. Where the host can hold the file open, PDF.js
+ * reads it by range, so the first page does not wait for the whole file;
+ * otherwise the file is read whole first.
+ */
+export function openPdfFile(path: string, password?: string): PdfLoading {
+  let task: pdfjs.PDFDocumentLoadingTask | null = null;
+  let destroyed = false;
+  const aborted = () => new Error('The document was closed while it was loading');
+  const promise = (async () => {
+    const file = await openFile(path);
+    if (destroyed) {
+      file?.close();
+      throw aborted();
+    }
+    if (file) {
+      // Only the ranges a page needs are read, when it needs them: the file
+      // stays open, so nothing is fetched ahead.
+      task = pdfjs.getDocument({
+        range: new OpenedFileRange(file),
+        rangeChunkSize: RANGE_CHUNK,
+        disableAutoFetch: true,
+        password,
+      });
+    } else {
+      const bytes = await readFile(path);
+      if (destroyed) throw aborted();
+      // The caller does not keep these bytes: no copy needed.
+      task = pdfjs.getDocument({ data: bytes, password });
+    }
+    return task.promise;
+  })();
+  return {
+    promise,
+    async destroy() {
+      destroyed = true;
+      await task?.destroy();
+    },
+  };
+}
+
+/** The document opened with PDF.js, read from disk by range where the host allows. */
+export const openDocument = (doc: DocumentRecord) => openPdfFile(doc.full_path);
 
 export { pdfjs };

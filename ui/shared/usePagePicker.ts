@@ -3,10 +3,9 @@
 // cleared on every successful open.
 import { useEffect, useState } from 'react';
 import type { DocumentRecord } from '../platform/host';
-import { readDocument } from './documents';
 import type { PDFDocumentProxy } from './pageRender';
 import { allPages, togglePage } from './pageSelection';
-import { openPdf } from './pdfjs';
+import { openDocument } from './pdfjs';
 import { useGuardedEffect } from './useGuardedEffect';
 
 export interface PagePickerTexts {
@@ -44,7 +43,7 @@ export function usePagePicker(activeDoc: DocumentRecord | null, texts: PagePicke
       setLoading(true);
       setLoadError('');
       (async () => {
-        const opened = await openPdf(await readDocument(activeDoc)).promise;
+        const opened = await openDocument(activeDoc).promise;
         if (!isCurrent()) return void opened.loadingTask.destroy();
         setPdfDoc(opened);
         setSelection([]);

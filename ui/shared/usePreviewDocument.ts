@@ -1,8 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { DocumentRecord } from '../platform/host';
-import { readDocument } from './documents';
 import type { PDFDocumentProxy } from './pageRender';
-import { openPdf } from './pdfjs';
+import { openDocument, type PdfLoading } from './pdfjs';
 import { useGuardedEffect } from './useGuardedEffect';
 
 export interface PreviewLoadHooks {
@@ -29,13 +28,11 @@ export function usePreviewDocument(activeDoc: DocumentRecord | null, hooks: Prev
     (isCurrent) => {
       if (!activeDoc) return;
       latest.current.onStart?.();
-      let task: ReturnType<typeof openPdf> | null = null;
+      let task: PdfLoading | null = null;
       let kept = false;
       (async () => {
         try {
-          const bytes = await readDocument(activeDoc);
-          if (!isCurrent()) return;
-          task = openPdf(bytes);
+          task = openDocument(activeDoc);
           const opened = await task.promise;
           if (!isCurrent()) return;
           kept = true;
@@ -48,7 +45,7 @@ export function usePreviewDocument(activeDoc: DocumentRecord | null, hooks: Prev
         }
       })();
       return () => {
-        if (!kept) void (task as ReturnType<typeof openPdf> | null)?.destroy();
+        if (!kept) void (task as PdfLoading | null)?.destroy();
         latest.current.onEnd?.();
       };
     },

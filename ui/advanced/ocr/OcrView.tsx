@@ -5,7 +5,7 @@ import { saveDialog, writeFile, type DocumentRecord } from '../../platform/host'
 import { readDocument } from '../../shared/documents';
 import { notify, sendEvent } from '../../shared/events';
 import { renderPageInto, type PDFDocumentProxy } from '../../shared/pageRender';
-import { openPdf } from '../../shared/pdfjs';
+import { openDocument, type PdfLoading } from '../../shared/pdfjs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import {
@@ -147,12 +147,10 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       setLoaded(null);
       setLoadFailure(null);
       if (!activeDoc) return;
-      let loading: ReturnType<typeof openPdf> | null = null;
+      let loading: PdfLoading | null = null;
       let opened: LoadedPdf | null = null;
       (async () => {
-        const bytes = await readDocument(activeDoc);
-        if (!isCurrent()) return;
-        loading = openPdf(bytes);
+        loading = openDocument(activeDoc);
         const pdf = await loading.promise;
         if (!isCurrent()) return;
         opened = { pdf, runs: 0, released: false };
@@ -164,7 +162,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       });
       return () => {
         const kept = opened as LoadedPdf | null;
-        if (!kept) return void (loading as ReturnType<typeof openPdf> | null)?.destroy();
+        if (!kept) return void (loading as PdfLoading | null)?.destroy();
         kept.released = true;
         destroyWhenUnused(kept);
       };

@@ -1,11 +1,10 @@
 import { Image, Loader2 } from 'lucide-react';
 import { useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
-import { readDocument } from '../../shared/documents';
 import { appLogger } from '../../shared/logger';
 import { canvasSurfaces } from '../../shared/pageImage';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
-import { openPdf } from '../../shared/pdfjs';
+import { openDocument, type PdfLoading } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
@@ -46,12 +45,10 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
       if (!activeDoc) return setBusy(false);
       setBusy(true);
       setError('');
-      let loadingTask: ReturnType<typeof openPdf> | null = null;
+      let loadingTask: PdfLoading | null = null;
       (async () => {
         try {
-          const bytes = await readDocument(activeDoc);
-          if (!isCurrent()) return;
-          loadingTask = openPdf(bytes);
+          loadingTask = openDocument(activeDoc);
           const opened = await loadingTask.promise;
           if (!isCurrent()) return;
           setPreview(opened);
@@ -64,7 +61,7 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
         }
         setBusy(false);
       })();
-      return () => void (loadingTask as ReturnType<typeof openPdf> | null)?.destroy();
+      return () => void (loadingTask as PdfLoading | null)?.destroy();
     },
     [activeDoc?.full_path],
   );

@@ -1,9 +1,8 @@
 import { FileText, Loader2, Search } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
-import { readDocument } from '../../shared/documents';
 import { sendEvent } from '../../shared/events';
-import { openPdf } from '../../shared/pdfjs';
+import { openDocument, type PdfLoading } from '../../shared/pdfjs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { EMPTY_SEARCH, markedParts, searchDocument, type SearchResult } from './searchEngine';
 
@@ -55,9 +54,9 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
     setSearching(true);
     setResults([]);
     setSearched(false);
-    let loadingTask: ReturnType<typeof openPdf> | null = null;
+    let loadingTask: PdfLoading | null = null;
     try {
-      loadingTask = openPdf(await readDocument(activeDoc));
+      loadingTask = openDocument(activeDoc);
       const found = await searchDocument(await loadingTask.promise, input, { matchCase, wholeWord });
       // A search that ends after the panel went must not mark the pages again.
       if (!mounted.current) return;
