@@ -115,7 +115,8 @@ bool take_call_message(WebKitUserMessage* message, const std::string& window_lab
     return false;
   const char *command, *key, *page, *headers, *args;
   gboolean has_body = FALSE;
-  g_variant_get(parameters, channel::kCallType, &command, &key, &page, &headers, &args, &has_body);
+  // Borrowed texts: they live as long as the message.
+  g_variant_get(parameters, "(&s&s&s&s&sb)", &command, &key, &page, &headers, &args, &has_body);
   MessageCall taken{Invoke{command, window_label, nlohmann::json::object(), {}, read_headers(headers),
                            replying_to(message, std::move(main_thread)), true, nullptr},
                     key, page};

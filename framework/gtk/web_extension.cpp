@@ -2,8 +2,9 @@
 // the main frame one object, __korvel_fast_channel__, that the host's page
 // script takes for its own before any page script runs. Calls go to the host
 // as user messages; the host makes every check it makes for the URI-scheme
-// road and answers file bytes with a descriptor, which is read here straight
-// into an ArrayBuffer. Bytes sent to the host go as a sealed memory file.
+// road and answers file bytes with a descriptor, read here into an
+// ArrayBuffer or kept open for reading by range. Bytes sent to the host go as
+// a sealed memory file.
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>

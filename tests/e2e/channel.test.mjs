@@ -171,9 +171,12 @@ describe('files read by range and handed to workers', () => {
     );
   });
 
-  it('gives bytes a worker can take without a copy', async () => {
+  it('gives bytes a worker can take without a copy, and leaves written bytes transferable', async () => {
     const echoed = await app.evaluate(
-      `const bytes = new Uint8Array(await window.__KORVEL_INTERNALS__.invoke('plugin:fs|read_file', { path: args[0] }));
+      `const [path, written] = args;
+       const host = window.__KORVEL_INTERNALS__;
+       const bytes = new Uint8Array(await host.invoke('plugin:fs|read_file', { path }));
+       await host.invoke('plugin:fs|write_file', bytes, { headers: { path: encodeURIComponent(written), options: '{}' } });
        const worker = new Worker(URL.createObjectURL(new Blob(
          ['onmessage = (e) => postMessage(new Uint8Array(e.data)[5] + new Uint8Array(e.data).length)'], { type: 'text/javascript' })));
        const answer = new Promise((resolve) => (worker.onmessage = (e) => resolve(e.data)));
@@ -182,8 +185,9 @@ describe('files read by range and handed to workers', () => {
        const got = await answer;
        worker.terminate();
        return { got, expected, detached: bytes.byteLength === 0 };`,
-      [heavy],
+      [heavy, join(folder, 'written.pdf')],
     );
+    assert.deepEqual(readFileSync(join(folder, 'written.pdf')), readFileSync(heavy));
     assert.equal(echoed.got, echoed.expected);
     assert.equal(echoed.detached, true);
   });
