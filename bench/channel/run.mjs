@@ -92,11 +92,7 @@ try {
         }).observe(document.body, { subtree: true, childList: true, attributes: true });`);
       const copies = [heavy, join(folder, `${road}-heavy-copy.pdf`)];
       execFileSync('cp', copies);
-      app.setDialogs({ pick: [copies] });
-      await app.click(await app.findByText('Import', 'header button'));
-      await app.click(await app.findByText('Import File', 'button'));
-      await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 2;`);
-      await app.click(await app.findByText('Done', 'button'));
+      await app.importDocuments(copies);
       const drawn = [];
       for (let i = 0; i < runs; i++) {
         drawn.push(await app.waitFor(`return __bench.drawn && __bench.drawn - __bench.start;`, { timeout: 120000 }));

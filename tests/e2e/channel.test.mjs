@@ -205,11 +205,7 @@ describe(`viewer reading a document, ${road} road`, () => {
   after(() => app?.quit());
 
   it('shows the pages of a heavy document', async () => {
-    app.setDialogs({ pick: [[heavy]] });
-    await app.click(await app.findByText('Import', 'header button'));
-    await app.click(await app.findByText('Import File', 'button'));
-    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 1;`);
-    await app.click(await app.findByText('Done', 'button'));
+    await app.importDocuments([heavy]);
     await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 30000 });
     assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box]').length;`), 6);
     // Page 1's picture is drawn: noise, not a blank page.

@@ -142,6 +142,16 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
     },
     /** Clicks the first element (within `css`) whose text includes `text`. */
     clickText: async (text, css) => app.click(await app.findByText(text, css)),
+    /** Imports `paths` through the import dialog into an empty document list, and closes the dialog. */
+    async importDocuments(paths) {
+      app.setDialogs({ pick: [paths] });
+      await app.click(await app.findByText('Import', 'header button'));
+      await app.click(await app.findByText('Import File', 'button'));
+      await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === arguments[0];`, {
+        args: [paths.length],
+      });
+      await app.click(await app.findByText('Done', 'button'));
+    },
     /** Makes the named imported document the active one through the sidebar's picker. */
     async pickDocument(name) {
       await app.click(await app.find('[data-testid=document-picker]'));
