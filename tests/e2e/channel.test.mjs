@@ -207,7 +207,7 @@ describe(`viewer reading a document, ${road} road`, () => {
   it('shows the pages of a heavy document', async () => {
     await app.importDocuments([heavy]);
     await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 30000 });
-    assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box]').length;`), 6);
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=page-label]').textContent;`), '6 Pages (Page 1)');
     // Page 1's picture is drawn: noise, not a blank page.
     const inked = await app.execute(`
       const canvas = document.querySelector('[data-page-box="1"] canvas');
