@@ -1,5 +1,5 @@
 import { FileText, Lock } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
 import { readDocument } from '../../shared/documents';
@@ -16,7 +16,6 @@ import {
   readFields,
   readFileInformation,
   type FileInformation,
-  type MetadataConfig,
   type MetadataFields,
 } from './metadataEngine';
 import { runMetadataSave, SAVE_TITLE } from './metadataTool';
@@ -35,6 +34,10 @@ const INFO_ROWS: Array<{ key: keyof FileInformation; label: string }> = [
   { key: 'modificationDate', label: 'Modification Date' },
   { key: 'fileSize', label: 'File Size' },
 ];
+
+// One guard for the window's life: a save left going by a tool switch still
+// holds it, so the tool opened again cannot start a second one beside it.
+const saveMetadata = oneAtATime(runMetadataSave, 'A metadata save is under way; the new request was refused.');
 
 export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [form, setForm] = useState<MetadataFields>(emptyFields);
@@ -73,18 +76,9 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
     [activeDoc?.full_path],
   );
 
-  const save = useMemo(
-    () =>
-      oneAtATime(
-        (doc: DocumentRecord | null, fields: MetadataFields, config: MetadataConfig) =>
-          runMetadataSave(doc, fields, config, hostCopySteps(SAVE_TITLE, setBusy)),
-        'A metadata save is under way; the new request was refused.',
-      ),
-    [],
-  );
   useBusEvent('request-clear-metadata', () => setForm(emptyFields()));
   useBusEvent('request-reset-metadata', () => setForm(loaded));
-  useBusEvent('start-save-metadata', (config) => void save(activeDoc, form, config));
+  useBusEvent('start-save-metadata', (config) => void saveMetadata(activeDoc, form, config, hostCopySteps(SAVE_TITLE, setBusy)));
 
   return (
     <div data-testid="metadata-view" className="relative flex h-full min-h-full w-full flex-col bg-[#f4f4f5]">

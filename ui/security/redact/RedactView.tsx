@@ -1,5 +1,5 @@
 import { Minus, Plus } from 'lucide-react';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
 import { canvasSurfaces } from '../../shared/pageImage';
@@ -40,6 +40,10 @@ function useZoomKeys(setZoom: (change: (zoom: number) => number) => void) {
   }, [setZoom]);
 }
 
+// One guard for the window's life: a run left going by a tool switch still
+// holds it, so the tool opened again cannot start a second one beside it.
+const startRedact = oneAtATime(runRedact, 'A redaction is under way; the new request was refused.');
+
 export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [busy, setBusy] = useState(false);
   const [boxes, setBoxes] = useState<RedactBox[]>([]);
@@ -56,17 +60,10 @@ export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
   const pageCount = preview?.numPages ?? 0;
   useZoomKeys(setZoom);
 
-  const start = useMemo(
-    () =>
-      oneAtATime(
-        (doc: DocumentRecord | null, drawn: RedactBox[]) =>
-          runRedact(doc, drawn, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message), pictures: pagePictures }),
-        'A redaction is under way; the new request was refused.',
-      ),
-    [],
-  );
   useBusEvent('redact-config-change', setStyle);
-  useBusEvent('start-redact-pdf', () => void start(activeDoc, boxes));
+  useBusEvent('start-redact-pdf', () =>
+    void startRedact(activeDoc, boxes, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message), pictures: pagePictures }),
+  );
 
   return (
     <div data-testid="redact-view" className="relative h-full w-full">

@@ -1,5 +1,5 @@
 import { ChevronLeft, ChevronRight, ZoomIn, ZoomOut } from 'lucide-react';
-import { useMemo, useState, type CSSProperties } from 'react';
+import { useState, type CSSProperties } from 'react';
 import { readFile, type DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
 import { oneAtATime } from '../../shared/savedCopy';
@@ -47,6 +47,10 @@ function WatermarkLayer({ config, zoom, imageUrl }: { config: WatermarkConfig; z
   );
 }
 
+// One guard for the window's life: a run left going by a tool switch still
+// holds it, so the tool opened again cannot start a second one beside it.
+const startWatermark = oneAtATime(runWatermark, 'A watermark run is under way; the new request was refused.');
+
 export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [config, setConfig] = useState<WatermarkConfig | null>(null);
   const [pageNumber, setPageNumber] = useState(1);
@@ -79,17 +83,8 @@ export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null 
     [imagePath],
   );
 
-  const start = useMemo(
-    () =>
-      oneAtATime(
-        (doc: DocumentRecord | null, request: WatermarkConfig) =>
-          runWatermark(doc, request, { ...hostCopySteps(SAVE_TITLE, setBusy), readImage: readFile }),
-        'A watermark run is under way; the new request was refused.',
-      ),
-    [],
-  );
   useBusEvent('watermark-config-change', setConfig);
-  useBusEvent('start-watermark', (request) => void start(activeDoc, request));
+  useBusEvent('start-watermark', (request) => void startWatermark(activeDoc, request, { ...hostCopySteps(SAVE_TITLE, setBusy), readImage: readFile }));
 
   return (
     <div data-testid="watermark-view" className="relative flex h-full min-h-full w-full flex-col bg-white">
