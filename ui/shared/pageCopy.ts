@@ -62,7 +62,11 @@ const nameIn = (dict: PDFDict, key: string) => {
   const value = dict.lookup(name(key));
   return value instanceof PDFName ? value : undefined;
 };
-const typeOf = (dict: PDFDict) => nameIn(dict, 'Type')?.decodeText();
+const PAGE = name('Page');
+const PAGES = name('Pages');
+const LINK = name('Link');
+const WIDGET = name('Widget');
+const GO_TO = name('GoTo');
 const isTextual = (value: PDFObject | undefined): value is PDFString | PDFHexString =>
   value instanceof PDFString || value instanceof PDFHexString;
 
@@ -79,9 +83,15 @@ export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, s
   return entries;
 }
 
+// Read once per loaded source: a split copies from one source many times.
+const namedCache = new WeakMap<PDFDocument, Map<string, PDFObject>>();
+
 /** The source's named destinations: the catalog's /Dests and the /Names tree's /Dests. */
 function namedDestinations(source: PDFDocument): Map<string, PDFObject> {
+  const cached = namedCache.get(source);
+  if (cached) return cached;
   const found = new Map<string, PDFObject>();
+  namedCache.set(source, found);
   const dests = source.catalog.lookup(name('Dests'));
   if (dests instanceof PDFDict) for (const [key, value] of dests.entries()) found.set(`/${key.decodeText()}`, value);
   const names = source.catalog.lookup(name('Names'));
@@ -196,12 +206,13 @@ export class PageCopier {
     }
     const copiedRef = this.target.context.nextRef();
     this.refs.set(ref, copiedRef);
-    const copied = this.copyContainer(value);
+    const copied = this.copyContainer(value, true);
     this.target.context.assign(copiedRef, copied === DROPPED ? PDFNull : copied);
     return copiedRef;
   }
 
-  private copyContainer(value: PDFObject): Copied {
+  /** `checked`: the dictionary is already known to be one to copy. */
+  private copyContainer(value: PDFObject, checked = false): Copied {
     if (value instanceof PDFArray) {
       const copied = PDFArray.withContext(this.target.context);
       for (let i = 0; i < value.size(); i++) {
@@ -216,7 +227,7 @@ export class PageCopier {
       return copied;
     }
     if (value instanceof PDFDict) {
-      if (this.isDead(value)) return DROPPED;
+      if (!checked && this.isDead(value)) return DROPPED;
       const copied = value.clone(this.target.context);
       this.copyEntries(value, copied);
       return copied;
@@ -226,7 +237,7 @@ export class PageCopier {
 
   private copyEntries(from: PDFDict, into: PDFDict): void {
     // A form field's tree reaches the widgets of other pages: the form is not copied.
-    if (nameIn(from, 'Subtype') === name('Widget')) into.delete(name('Parent'));
+    if (nameIn(from, 'Subtype') === WIDGET) into.delete(name('Parent'));
     for (const [key, value] of into.entries()) {
       const copied = this.copyEntry(from, key, value);
       if (copied === DROPPED) into.delete(key);
@@ -245,7 +256,7 @@ export class PageCopier {
   }
 
   private isGoTo(dict: PDFDict) {
-    return nameIn(dict, 'S') === name('GoTo');
+    return nameIn(dict, 'S') === GO_TO;
   }
 
   private resolveNamed(value: PDFObject | undefined): PDFObject | undefined {
@@ -275,7 +286,7 @@ export class PageCopier {
   }
 
   private isPageObject(value: PDFObject | undefined) {
-    return value instanceof PDFPageLeaf || (value instanceof PDFDict && typeOf(value) === 'Page');
+    return value instanceof PDFPageLeaf || (value instanceof PDFDict && nameIn(value, 'Type') === PAGE);
   }
 
   /**
@@ -284,9 +295,9 @@ export class PageCopier {
    * whose jump goes there.
    */
   private isDead(dict: PDFDict): boolean {
-    if (this.isPageObject(dict) || typeOf(dict) === 'Pages') return true;
+    if (this.isPageObject(dict) || nameIn(dict, 'Type') === PAGES) return true;
     if (this.isGoTo(dict) && this.leadsAway(dict.get(name('D')))) return true;
-    if (nameIn(dict, 'Subtype') !== name('Link')) return false;
+    if (nameIn(dict, 'Subtype') !== LINK) return false;
     if (dict.has(name('Dest')) && this.leadsAway(dict.get(name('Dest')))) return true;
     const action = this.source.context.lookup(dict.get(name('A')));
     return action instanceof PDFDict && this.isGoTo(action) && this.leadsAway(action.get(name('D')));
