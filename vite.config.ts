@@ -43,5 +43,7 @@ export default defineConfig({
       },
     },
   },
+  // Engine workers are modules that share the engines' chunks with the page.
+  worker: { format: 'es' },
   server: { port: 1420, strictPort: true },
 });

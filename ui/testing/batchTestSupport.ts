@@ -10,6 +10,8 @@ import { nodeSurfaces, openInNode } from './pdfjsNode';
 import { makePdf, nodeEnvironment, scratch, writeTemp } from './compressTestSupport';
 import { initialBatchConfig, type BatchConfig } from '../advanced/batch/batchEngine';
 import type { BatchRunSteps } from '../advanced/batch/batchTool';
+import { overChannel } from './engines';
+import { batchEngines } from '../advanced/batch/batchWorker';
 
 export { scratch, writeTemp, makePdf };
 
@@ -27,6 +29,7 @@ export function recordingSteps(folder: unknown, overrides: Partial<BatchRunSteps
     write: async (path, bytes) => writeFileSync(path, bytes),
     openPdf: openInNode,
     surfaces: nodeSurfaces,
+    engine: overChannel(batchEngines),
     compressEnvironment: nodeEnvironment().env,
     alert: (message) => void seen.push(`alert ${message}`),
     info: (message) => void seen.push(`info ${message}`),

@@ -9,6 +9,10 @@ import { openPdf } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { runBatch } from './batchTool';
+import { inWorker } from '../../shared/engineCalls';
+import type { BatchEngines } from './batchWorker';
+
+const batchWorker = inWorker<BatchEngines>(() => new Worker(new URL('./batchWorker.ts', import.meta.url), { type: 'module' }));
 
 // One guard for the window's life: a run left going by a tool switch still
 // holds it, so a new view cannot start a second run beside it.
@@ -72,6 +76,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       write: writeFile,
       openPdf: (bytes) => openPdf(bytes).promise,
       surfaces: canvasSurfaces,
+      engine: batchWorker,
       alert: (text) => window.alert(text),
       info: appLogger.info,
       error: appLogger.error,

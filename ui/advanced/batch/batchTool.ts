@@ -3,8 +3,8 @@
 // in as `BatchRunSteps`, so the run is testable in Node with the real engines.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DocumentRecord } from '../../platform/host';
-import { encryptPdf } from '../../security/encrypt';
 import { describeFailure } from '../../shared/errors';
+import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
 import { compressPdf, type CompressionEnvironment } from '../compress/compressPdf';
 import {
@@ -13,9 +13,9 @@ import {
   batchOutputPath,
   batchPageName,
   compressPresetFor,
-  stampBatchWatermark,
   type BatchConfig,
 } from './batchEngine';
+import type { BatchEngines } from './batchWorker';
 
 export const NO_FILES_MESSAGE = 'Please add at least one PDF file.';
 export const FOLDER_DIALOG_TITLE = 'Select Output Folder';
@@ -27,6 +27,8 @@ export interface BatchRunSteps<C = unknown> {
   write(path: string, bytes: Uint8Array): Promise<void>;
   openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy>;
   surfaces: DrawingSurfaces<C>;
+  /** Where the watermark and the encryption are made. */
+  engine: EngineCall<BatchEngines>;
   /** The compression engine's own environment when left out. */
   compressEnvironment?: CompressionEnvironment;
   alert(message: string): void;
@@ -62,10 +64,10 @@ async function carryOut<C>(record: DocumentRecord, bytes: Uint8Array, config: Ba
     case 'Watermark': {
       const path = config.watermarkImagePath;
       const image = config.watermarkType === 'Image' && path ? { path, bytes: await steps.read(path) } : null;
-      return writeAs('Watermark', await stampBatchWatermark(bytes, config, image));
+      return writeAs('Watermark', await steps.engine('stampBatchWatermark', [bytes, config, image], {}, handOver(bytes)));
     }
     case 'Encrypt':
-      return writeAs('Encrypt', await encryptPdf(bytes, config.encryptPassword, batchEncryptOptions(config)));
+      return writeAs('Encrypt', await steps.engine('encryptPdf', [bytes, config.encryptPassword, batchEncryptOptions(config)], {}, handOver(bytes)));
     case 'Compress': {
       const result = await compressPdf(bytes, { preset: compressPresetFor(config.compressQuality) }, steps.compressEnvironment);
       return writeAs('Compress', result.pdf);

@@ -12,6 +12,7 @@ import { ToolHeading } from '../../shared/ToolHeading';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
 import { openPdf } from '../../shared/pdfjs';
 import { hostFileIdentity } from '../../shared/outputPaths';
+import { inWorker } from '../../shared/engineCalls';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
@@ -29,6 +30,9 @@ import {
   toggleCard,
   type PageCard,
 } from './arrangeTool';
+import type { ArrangeEngines } from './arrangeWorker';
+
+const arrangeWorker = inWorker<ArrangeEngines>(() => new Worker(new URL('./arrangeWorker.ts', import.meta.url), { type: 'module' }));
 
 // Inserting and saving take turns, for the window's life: a request made while
 // one runs is refused, also from the tool opened again meanwhile.
@@ -177,6 +181,7 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
         write: writeFile,
         setBusy: setRunning,
         identify: hostFileIdentity,
+        engine: arrangeWorker,
       }),
     );
   });

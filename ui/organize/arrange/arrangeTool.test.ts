@@ -8,6 +8,8 @@ import { encryptPdf } from '../../security/encrypt';
 import { nodeFileIdentity } from '../../testing/fileIdentity';
 import { makeLinkedPdf } from '../../testing/linkedPdf';
 import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';
+import { overChannel } from '../../testing/engines';
+import { arrangeEngines } from './arrangeWorker';
 import {
   arrangedPdf,
   blankCard,
@@ -150,6 +152,7 @@ describe('saveArrangement', () => {
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
       identify: nodeFileIdentity,
+      engine: overChannel(arrangeEngines),
     };
     return { steps: made, seen };
   }

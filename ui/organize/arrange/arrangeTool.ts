@@ -6,6 +6,8 @@ import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
 import { isPdfPath } from '../../shared/folders';
 import { moveItem } from '../merge/reorder';
+import type { EngineCall } from '../../shared/engineCalls';
+import type { ArrangeEngines } from './arrangeWorker';
 
 export const BLANK = 'blank';
 
@@ -103,6 +105,8 @@ export interface SaveSteps {
   setBusy(busy: boolean): void;
   /** What file a path names, for the check that the output replaces no source. */
   identify: FileIdentity;
+  /** Where the document is made. */
+  engine: EngineCall<ArrangeEngines>;
 }
 
 export async function saveArrangement(cards: readonly PageCard[], steps: SaveSteps): Promise<void> {
@@ -115,7 +119,7 @@ export async function saveArrangement(cards: readonly PageCard[], steps: SaveSte
     const sources = [...new Set(cards.map((card) => card.sourceFile).filter((file) => file !== BLANK))];
     const clash = await outputClash([path], sources, steps.identify);
     if (clash) return steps.alert(clash);
-    const bytes = await arrangedPdf(cards, steps.read);
+    const bytes = await steps.engine('arrangedPdf', { cards }, { read: steps.read });
     await steps.write(path, bytes);
     steps.alert(`Successfully saved to ${path}`);
   } catch (error) {

@@ -6,11 +6,16 @@ import { PDF_FILTERS } from '../../shared/fileRecords';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
 import { hostFileIdentity } from '../../shared/outputPaths';
+import { inWorker } from '../../shared/engineCalls';
+import { openPageSource } from '../../shared/pageSource';
 import { oneAtATime } from '../../shared/runs';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePagePicker } from '../../shared/usePagePicker';
 import { FOLDER_TITLE, runExtract, SAVE_TITLE } from './extractTool';
+import type { ExtractEngines } from './extractWorker';
+
+const extractWorker = inWorker<ExtractEngines>(() => new Worker(new URL('./extractWorker.ts', import.meta.url), { type: 'module' }));
 
 // One guard for the window's life: an extraction left going by a tool switch
 // still holds it, so the tool opened again cannot write beside it.
@@ -34,6 +39,7 @@ export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null })
       write: writeFile,
       setBusy: setRunning,
       identify: hostFileIdentity,
+      openPages: (bytes) => openPageSource(extractWorker, bytes),
     });
   });
 

@@ -11,6 +11,9 @@ import { linkTargets, makeLinkedPdf } from '../../testing/linkedPdf';
 import { run } from '../../testing/mergeTestSupport';
 import { encryptPdf } from '../../security/encrypt';
 import { makePdf, scratch } from '../../testing/mergeTestSupport';
+import { overChannel } from '../../testing/engines';
+import { openPageSource } from '../../shared/pageSource';
+import { extractEngines } from './extractWorker';
 import {
   ALL_PAGES_MESSAGE,
   DELETE_QUESTION,
@@ -64,6 +67,7 @@ describe('runExtract', () => {
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
       identify: nodeFileIdentity,
+      openPages: (bytes) => openPageSource(overChannel(extractEngines), bytes),
     };
     return { steps, seen };
   }

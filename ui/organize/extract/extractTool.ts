@@ -4,10 +4,9 @@
 import type { DocumentRecord } from '../../platform/host';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
-import { copyPagesToNewPdf, loadSourcePdf } from '../../shared/pageCopy';
+import type { OpenPageSource, PageSource } from '../../shared/pageSource';
 import { appendToFolder } from '../../shared/folders';
 import { outputClash, type FileIdentity } from '../../shared/outputPaths';
-import { withoutPages } from './remainingPages';
 
 export type ExtractMode = 'single' | 'separate';
 
@@ -52,21 +51,24 @@ export interface ExtractRunSteps {
   setBusy(busy: boolean): void;
   /** What file a path names, for the check that no output replaces the source. */
   identify: FileIdentity;
+  /** Loads the source where the copies are made. */
+  openPages: OpenPageSource;
 }
 
 /** `selection` holds the picked page numbers (from 1). */
 export async function runExtract(doc: DocumentRecord, selection: readonly number[], config: ExtractConfig, steps: ExtractRunSteps): Promise<void> {
   if (selection.length === 0) return steps.alert(NO_PAGE_MESSAGE);
   steps.setBusy(true);
+  let source: PageSource | null = null;
   try {
-    const source = await loadSourcePdf(await steps.read(doc));
+    source = await steps.openPages(await steps.read(doc));
     const picked = [...new Set(selection)].sort((a, b) => a - b).map((page) => page - 1);
     if (config.mode === 'single') {
       const path = await steps.askSavePath(extractedName(doc.name));
       if (path == null) return;
       const clash = await outputClash([path], [doc.full_path], steps.identify);
       if (clash) return steps.alert(clash);
-      await steps.write(path, await copyPagesToNewPdf(source, picked));
+      await steps.write(path, await source.copy(picked));
       steps.alert(`Successfully extracted selected pages into ${path}`);
     } else {
       const folder = await steps.pickFolder();
@@ -76,7 +78,7 @@ export async function runExtract(doc: DocumentRecord, selection: readonly number
       if (clash) return steps.alert(clash);
       for (const [i, index] of picked.entries()) {
         const path = paths[i];
-        await steps.write(path, await copyPagesToNewPdf(source, [index]));
+        await steps.write(path, await source.copy([index]));
         appLogger.info(`Saved extracted page to: ${path}`);
       }
       const done = `Successfully extracted ${picked.length} pages into ${folder}`;
@@ -84,15 +86,17 @@ export async function runExtract(doc: DocumentRecord, selection: readonly number
       steps.alert(done);
     }
     if (config.deleteAfter && (await steps.confirm(DELETE_QUESTION))) {
-      if (picked.length >= source.getPageCount()) return steps.alert(ALL_PAGES_MESSAGE);
+      if (picked.length >= source.pageCount) return steps.alert(ALL_PAGES_MESSAGE);
       // The host replaces the file whole: a failed write leaves the original as it was.
-      await steps.write(doc.full_path, await withoutPages(source, picked));
+      await steps.write(doc.full_path, await source.make('without', picked));
       steps.alert(UPDATED_MESSAGE);
     }
   } catch (error) {
     console.error('Error during extraction:', error);
     steps.alert(FAILURE_MESSAGE);
   } finally {
+    // The engine's failures were reported where they surfaced.
+    await source?.close().catch(() => {});
     steps.setBusy(false);
   }
 }

@@ -11,6 +11,8 @@ import type { ToolId } from '../../shared/toolIds';
 import { FAILURE_TEXT, mergeDocuments, RESULT_NAME, type MergeHost } from './mergeDocuments';
 import { A4, LETTER, ORIGINAL_SIZES, type MergeConfig } from './mergeEngine';
 import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';
+import { overChannel } from '../../testing/engines';
+import { mergeEngines } from './mergeWorker';
 
 useFakePage();
 
@@ -60,6 +62,7 @@ beforeEach(() => {
     writeFile: async (path, bytes) => writeFileSync(path, bytes),
     alert: (message) => void alerts.push(message),
     now: () => clock++,
+    engine: overChannel(mergeEngines),
   };
 });
 

@@ -6,9 +6,11 @@ import { makeFileRecord } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
 import type { Setter } from '../../shared/workspaceInputs';
 import type { ToolId } from '../../shared/toolIds';
+import { inWorker, type EngineCall } from '../../shared/engineCalls';
+import type { MergeEngines } from './mergeWorker';
 import { failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
-import { DEFAULT_MERGE_CONFIG, MergeSourceError, mergePdfs, type MergeConfig } from './mergeEngine';
+import { DEFAULT_MERGE_CONFIG, MergeSourceError, type MergeConfig } from './mergeEngine';
 
 declare module '../../shared/events' {
   interface BusEvents {
@@ -37,6 +39,8 @@ export interface MergeHost {
   /** The host's message box; the page does not wait for it. */
   alert: (message: string) => void;
   now: () => number;
+  /** Where the merge runs. */
+  engine: EngineCall<MergeEngines>;
 }
 
 const pageHost: MergeHost = {
@@ -46,6 +50,7 @@ const pageHost: MergeHost = {
   writeFile,
   alert: (message) => window.alert(message),
   now: () => Date.now(),
+  engine: inWorker(() => new Worker(new URL('./mergeWorker.ts', import.meta.url), { type: 'module' }), { MergeSourceError }),
 };
 
 /** The message box of a failed merge: the file and the reason when a source failed. */
@@ -71,9 +76,11 @@ async function runMerge(detail: MergeConfig | undefined, inputs: MergeInputs, ho
   const config = detail ?? DEFAULT_MERGE_CONFIG;
   setIsMerging(true);
   try {
-    const bytes = await mergePdfs(
-      mergeQueue.map((record) => ({ name: record.name, read: () => host.readFile(record.full_path) })),
-      config,
+    const { addBookmarks, addBlankPages, normalizeSize } = config;
+    const bytes = await host.engine(
+      'mergePdfs',
+      { names: mergeQueue.map((record) => record.name), config: { addBookmarks, addBlankPages, normalizeSize } },
+      { read: (index) => host.readFile(mergeQueue[index].full_path) },
     );
     const folder = await host.tempFolder();
     const outputPath = await host.joinPath(folder, `merged_${host.now()}.pdf`);

@@ -5,6 +5,7 @@ import { readDocument } from '../../shared/documents';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
 import { hostFileIdentity } from '../../shared/outputPaths';
+import { openPageSourceInWorker } from '../../shared/pageSource';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePagePicker } from '../../shared/usePagePicker';
@@ -30,6 +31,7 @@ export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       write: writeFile,
       setBusy: setRunning,
       identify: hostFileIdentity,
+      openPages: openPageSourceInWorker,
     });
   });
 

@@ -11,6 +11,7 @@ import { nodeFileIdentity } from '../../testing/fileIdentity';
 import { makeLinkedPdf } from '../../testing/linkedPdf';
 import { pageObjects } from '../../testing/testReaders';
 import { replacesSourceMessage, sameOutputMessage } from '../../shared/outputPaths';
+import { openPagesOverChannel } from '../../testing/engines';
 import {
   everyNFromText,
   FAILURE_MESSAGE,
@@ -97,13 +98,14 @@ describe('runSplit', () => {
     const steps: SplitRunSteps = {
       alert: (message) => void seen.push(`alert ${message}`),
       pickFolder: async () => (seen.push('folder dialog'), folder),
-      read: async (doc) => (seen.push(`read ${doc.full_path}`), fivePages),
+      read: async (doc) => (seen.push(`read ${doc.full_path}`), fivePages.slice()),
       write: async (path, bytes) => {
         seen.push(`write ${path}`);
         writeFileSync(path, bytes);
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
       identify: nodeFileIdentity,
+      openPages: openPagesOverChannel,
       ...overrides,
     };
     return { steps, seen };

@@ -7,7 +7,7 @@ import { appendToFolder } from '../../shared/folders';
 import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
-import { copyPagesToNewPdf, loadSourcePdf } from '../../shared/pageCopy';
+import type { OpenPageSource } from '../../shared/pageSource';
 import { parsePageRanges } from './pageRanges';
 
 export type SplitMode = 'range' | 'extract_all' | 'every_n';
@@ -89,6 +89,8 @@ export interface SplitRunSteps {
   setBusy(busy: boolean): void;
   /** What file a path names, for the check that no output replaces the source. */
   identify: FileIdentity;
+  /** Loads the source where the copies are made. */
+  openPages: OpenPageSource;
 }
 
 export interface SplitSource {
@@ -117,13 +119,17 @@ export async function runSplit({ doc, pageCount, selection }: SplitSource, confi
     try {
       const clash = await outputClash(paths, [doc.full_path], steps.identify);
       if (clash) return steps.alert(clash);
-      const source = await loadSourcePdf(await steps.read(doc));
-      appLogger.info(`Starting split operation on ${doc.name} into ${chunks.length} chunks`);
-      for (const [i, chunk] of chunks.entries()) {
-        const bytes = await copyPagesToNewPdf(source, chunk);
-        const path = paths[i];
-        await steps.write(path, bytes);
-        appLogger.info(`Saved split file to: ${path}`);
+      const source = await steps.openPages(await steps.read(doc));
+      try {
+        appLogger.info(`Starting split operation on ${doc.name} into ${chunks.length} chunks`);
+        for (const [i, chunk] of chunks.entries()) {
+          const bytes = await source.copy(chunk);
+          const path = paths[i];
+          await steps.write(path, bytes);
+          appLogger.info(`Saved split file to: ${path}`);
+        }
+      } finally {
+        await source.close();
       }
       appLogger.info(`Successfully split document into ${chunks.length} files.`);
       steps.alert(`Successfully split into ${chunks.length} file(s) in ${folder}`);

@@ -6,7 +6,11 @@ import { notify } from '../../shared/events';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
-import { isProtected, oneRunAtATime, SAVE_TITLE } from './encryptTool';
+import { oneRunAtATime, SAVE_TITLE } from './encryptTool';
+import { handOver, inWorker } from '../../shared/engineCalls';
+import type { EncryptEngines } from './encryptWorker';
+
+const encryptWorker = inWorker<EncryptEngines>(() => new Worker(new URL('./encryptWorker.ts', import.meta.url), { type: 'module' }));
 
 function ProtectedCard() {
   return (
@@ -59,7 +63,7 @@ export function EncryptView({ activeDoc }: { activeDoc: DocumentRecord | null })
     (isCurrent) => {
       if (!activeDoc) return;
       readDocument(activeDoc)
-        .then(isProtected)
+        .then((bytes) => encryptWorker('isProtected', [bytes], {}, handOver(bytes)))
         .then(
           (result) => isCurrent() && result !== undefined && setAlreadyProtected(result),
           () => {},
@@ -77,6 +81,7 @@ export function EncryptView({ activeDoc }: { activeDoc: DocumentRecord | null })
         write: writeFile,
         notify,
         setBusy,
+        engine: encryptWorker,
       }),
     [],
   );

@@ -17,6 +17,8 @@ import {
   type EncryptPermissions,
   type EncryptRunSteps,
 } from './encryptTool';
+import { overChannel } from '../../testing/engines';
+import { encryptEngines } from './encryptWorker';
 
 const doc: DocumentRecord = {
   name: 'Report.PDF',
@@ -48,7 +50,8 @@ function fakeSteps(overrides: Partial<EncryptRunSteps> = {}) {
   const steps: EncryptRunSteps = {
     alert: (message) => void seen.push(`alert ${message}`),
     askPath: async (name) => (seen.push(`ask ${name}`), '/out/chosen.pdf'),
-    read: async (record) => (seen.push(`read ${record.full_path}`), plain),
+    read: async (record) => (seen.push(`read ${record.full_path}`), plain.slice()),
+    engine: overChannel(encryptEngines),
     write: async (path, bytes) => void (seen.push(`write ${path}`), written.push({ path, bytes })),
     notify: (type, message) => void seen.push(`${type} ${message}`),
     setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),

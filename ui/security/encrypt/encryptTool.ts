@@ -9,6 +9,8 @@ import { encryptPdf } from './encryptPdf';
 import type { EncryptPdfOptions } from './types';
 import { failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
+import { handOver, type EngineCall } from '../../shared/engineCalls';
+import type { EncryptEngines } from './encryptWorker';
 
 export interface EncryptPermissions {
   allowPrinting: boolean;
@@ -93,6 +95,8 @@ export interface EncryptRunSteps {
   write(path: string, bytes: Uint8Array): Promise<void>;
   notify(type: AppNotification['type'], message: string): void;
   setBusy(busy: boolean): void;
+  /** Where the copy is made. */
+  engine: EngineCall<EncryptEngines>;
 }
 
 /** One run for `doc` with the settings `config`; every outcome is reported through `steps`. */
@@ -106,7 +110,8 @@ export async function runEncrypt(doc: DocumentRecord | null, config: EncryptConf
   try {
     const path = await steps.askPath(suggestName(doc.name, OUTPUT_SUFFIX));
     if (path == null) return;
-    const secured = await securedCopy(await steps.read(doc), config);
+    const source = await steps.read(doc);
+    const secured = await steps.engine('securedCopy', [source, config], {}, handOver(source));
     await steps.write(path, secured);
     steps.notify('success', SUCCESS_MESSAGE);
   } catch (error) {

@@ -3,6 +3,7 @@ import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
 import { readDocument } from '../../shared/documents';
+import { inWorker } from '../../shared/engineCalls';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
@@ -19,6 +20,9 @@ import {
   type MetadataFields,
 } from './metadataEngine';
 import { runMetadataSave, SAVE_TITLE } from './metadataTool';
+import type { MetadataEngines } from './metadataWorker';
+
+const metadataWorker = inWorker<MetadataEngines>(() => new Worker(new URL('./metadataWorker.ts', import.meta.url), { type: 'module' }));
 
 const FIELDS: Array<{ key: keyof MetadataFields; label: string; placeholder: string; wide?: boolean; grey?: boolean }> = [
   { key: 'title', label: 'Title', placeholder: 'Document Title' },
@@ -78,7 +82,7 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
 
   useBusEvent('request-clear-metadata', () => setForm(emptyFields()));
   useBusEvent('request-reset-metadata', () => setForm(loaded));
-  useBusEvent('start-save-metadata', (config) => void saveMetadata(activeDoc, form, config, hostCopySteps(SAVE_TITLE, setBusy)));
+  useBusEvent('start-save-metadata', (config) => void saveMetadata(activeDoc, form, config, { ...hostCopySteps(SAVE_TITLE, setBusy), engine: metadataWorker }));
 
   return (
     <div data-testid="metadata-view" className="relative flex h-full min-h-full w-full flex-col bg-[#f4f4f5]">

@@ -1,15 +1,22 @@
 // One metadata save, from the save dialog to the written file.
 import type { DocumentRecord } from '../../platform/host';
+import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { saveDerivedCopy, type SaveCopySteps } from '../../shared/savedCopy';
-import { writeMetadata, type MetadataConfig, type MetadataFields } from './metadataEngine';
+import type { MetadataConfig, MetadataFields } from './metadataEngine';
+import type { MetadataEngines } from './metadataWorker';
 
 export const SAVE_TITLE = 'Save PDF with Metadata';
+
+export interface MetadataRunSteps extends SaveCopySteps {
+  /** Where the copy is made. */
+  engine: EngineCall<MetadataEngines>;
+}
 
 export async function runMetadataSave(
   doc: DocumentRecord | null,
   fields: MetadataFields,
   config: MetadataConfig,
-  steps: SaveCopySteps,
+  steps: MetadataRunSteps,
   now: () => Date = () => new Date(),
 ): Promise<void> {
   if (!doc) return;
@@ -17,7 +24,7 @@ export async function runMetadataSave(
     doc,
     {
       suffix: '_metadata.pdf',
-      make: (source) => writeMetadata(source, fields, config, now()),
+      make: (source) => steps.engine('writeMetadata', [source, fields, config, now()], {}, handOver(source)),
       success: 'Metadata updated successfully!',
       failure: 'Failed to save metadata',
       failureLine: 'Failed to save metadata:',

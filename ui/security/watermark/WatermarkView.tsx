@@ -2,6 +2,7 @@ import { ChevronLeft, ChevronRight, ZoomIn, ZoomOut } from 'lucide-react';
 import { useState, type CSSProperties } from 'react';
 import { readFile, type DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
+import { inWorker } from '../../shared/engineCalls';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
@@ -10,6 +11,9 @@ import { usePreviewDocument } from '../../shared/usePreviewDocument';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { gridCell, type WatermarkConfig } from './watermarkEngine';
 import { imageDataUrl, runWatermark, SAVE_TITLE } from './watermarkTool';
+import type { WatermarkEngines } from './watermarkWorker';
+
+const watermarkWorker = inWorker<WatermarkEngines>(() => new Worker(new URL('./watermarkWorker.ts', import.meta.url), { type: 'module' }));
 
 const PREVIEW_WIDTH = 800;
 const CSS_FONTS: Record<string, string> = {
@@ -84,7 +88,7 @@ export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null 
   );
 
   useBusEvent('watermark-config-change', setConfig);
-  useBusEvent('start-watermark', (request) => void startWatermark(activeDoc, request, { ...hostCopySteps(SAVE_TITLE, setBusy), readImage: readFile }));
+  useBusEvent('start-watermark', (request) => void startWatermark(activeDoc, request, { ...hostCopySteps(SAVE_TITLE, setBusy), readImage: readFile, engine: watermarkWorker }));
 
   return (
     <div data-testid="watermark-view" className="relative flex h-full min-h-full w-full flex-col bg-white">

@@ -4,6 +4,10 @@ import { fakeCopySteps } from '../../testing/fakeCopySteps';
 import { initialWatermarkConfig } from './watermarkEngine';
 import { imageFileName, runWatermark } from './watermarkTool';
 import { makeImage, makePdf, trace, writeTemp } from '../../testing/watermarkTestSupport';
+import { overChannel } from '../../testing/engines';
+import { watermarkEngines } from './watermarkWorker';
+
+const engine = overChannel(watermarkEngines);
 
 const doc: DocumentRecord = { name: 'Scan.PDF', size: '', date: '0', path: '/d', full_path: '/d/Scan.PDF', is_locked: false };
 
@@ -12,7 +16,7 @@ describe('a watermark run', () => {
     const png = await makeImage(40, 20, 'png');
     const { steps, seen, written } = fakeCopySteps({}, await makePdf([[300, 300]]));
     const readImage = vi.fn(async () => png);
-    await runWatermark(doc, { ...initialWatermarkConfig(), type: 'image', imagePath: '/p/logo.png' }, { ...steps, readImage });
+    await runWatermark(doc, { ...initialWatermarkConfig(), type: 'image', imagePath: '/p/logo.png' }, { ...steps, readImage, engine });
     expect(seen).toEqual(['busy', 'ask Scan_watermarked.pdf', 'read /d/Scan.PDF', 'write /out/chosen.pdf', 'success Watermark applied successfully!', 'idle']);
     expect(readImage).toHaveBeenCalledExactlyOnceWith('/p/logo.png');
     expect(trace(writeTemp(written[0])).images).toHaveLength(1);
@@ -21,7 +25,7 @@ describe('a watermark run', () => {
   it('writes the file unstamped and reports success when the image cannot be read', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const { steps, seen, written } = fakeCopySteps({}, await makePdf([[300, 300]]));
-    await runWatermark(doc, { ...initialWatermarkConfig(), type: 'image', imagePath: '/gone.png' }, { ...steps, readImage: () => Promise.reject('missing') });
+    await runWatermark(doc, { ...initialWatermarkConfig(), type: 'image', imagePath: '/gone.png' }, { ...steps, readImage: () => Promise.reject('missing'), engine });
     expect(error).toHaveBeenCalledWith('Failed to load image:', 'missing');
     expect(seen.at(-2)).toBe('success Watermark applied successfully!');
     expect(trace(writeTemp(written[0])).images).toHaveLength(0);
@@ -31,7 +35,7 @@ describe('a watermark run', () => {
   it('reports "Failed to apply watermark" for a source that will not load, and writes nothing', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const { steps, seen, written } = fakeCopySteps({}, new TextEncoder().encode('not a pdf'));
-    await runWatermark(doc, initialWatermarkConfig(), { ...steps, readImage: vi.fn() });
+    await runWatermark(doc, initialWatermarkConfig(), { ...steps, readImage: vi.fn(), engine });
     expect(seen.slice(-2)).toEqual(['error Failed to apply watermark', 'idle']);
     expect(written).toEqual([]);
     error.mockRestore();
@@ -39,7 +43,7 @@ describe('a watermark run', () => {
 
   it('does nothing with no active document', async () => {
     const { steps, seen } = fakeCopySteps();
-    await runWatermark(null, initialWatermarkConfig(), { ...steps, readImage: vi.fn() });
+    await runWatermark(null, initialWatermarkConfig(), { ...steps, readImage: vi.fn(), engine });
     expect(seen).toEqual([]);
   });
 

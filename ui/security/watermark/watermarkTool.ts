@@ -1,13 +1,17 @@
 // One watermark run, from the save dialog to the written file.
 import type { DocumentRecord } from '../../platform/host';
+import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { saveDerivedCopy, type SaveCopySteps } from '../../shared/savedCopy';
-import { isPngPath, watermarkPdf, type WatermarkConfig, type WatermarkImage } from './watermarkEngine';
+import { isPngPath, type WatermarkConfig, type WatermarkImage } from './watermarkEngine';
+import type { WatermarkEngines } from './watermarkWorker';
 
 export const SAVE_TITLE = 'Save Watermarked PDF';
 export const IMAGE_FILTERS = [{ name: 'Images', extensions: ['png', 'jpeg', 'jpg'] }];
 
 export interface WatermarkRunSteps extends SaveCopySteps {
   readImage(path: string): Promise<Uint8Array>;
+  /** Where the copy is made. */
+  engine: EngineCall<WatermarkEngines>;
 }
 
 /** The image to stamp, or null when none is chosen or it cannot be read (the run goes on). */
@@ -27,7 +31,8 @@ export async function runWatermark(doc: DocumentRecord | null, config: Watermark
     doc,
     {
       suffix: '_watermarked.pdf',
-      make: async (source) => watermarkPdf(source, config, await chosenImage(config, steps.readImage)),
+      make: async (source) =>
+        steps.engine('watermarkPdf', [source, config, await chosenImage(config, steps.readImage)], {}, handOver(source)),
       success: 'Watermark applied successfully!',
       failure: 'Failed to apply watermark',
       failureLine: 'Watermark failed:',

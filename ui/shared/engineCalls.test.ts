@@ -1,0 +1,125 @@
+import { describe, expect, it } from 'vitest';
+import { channelWorkers } from '../testing/engines';
+import { handOver, inPlace, inWorker, transferablesOf, type EngineTable, type WorkerLike } from './engineCalls';
+
+const table = {
+  /** Reads two files through the hook, reports progress, returns their bytes joined. */
+  async join({ names }: { names: string[] }, hooks: { read(name: string): Promise<Uint8Array>; progress(n: number): Promise<void> }) {
+    const parts: Uint8Array[] = [];
+    for (const [i, name] of names.entries()) {
+      parts.push(await hooks.read(name));
+      await hooks.progress(i + 1);
+    }
+    const joined = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) joined.set(part, (at += part.length) - part.length);
+    return joined;
+  },
+  async sum({ bytes }: { bytes: Uint8Array }) {
+    return bytes.reduce((total, byte) => total + byte, 0);
+  },
+  async fail({ as }: { as: 'error' | 'text' | 'type' }) {
+    if (as === 'text') throw 'Permission denied (os error 13)';
+    if (as === 'type') throw new TypeError('not a number');
+    throw new Error('Failed to parse PDF document');
+  },
+  /** Passes on what a hook's failure looks like inside the engine. */
+  async relay(_: unknown, hooks: { read(): Promise<Uint8Array> }) {
+    try {
+      await hooks.read();
+      return 'read';
+    } catch (error) {
+      return typeof error === 'string' ? `text: ${error}` : `error: ${(error as Error).message}`;
+    }
+  },
+} satisfies EngineTable;
+
+const runners = () => {
+  const workers = channelWorkers(table);
+  return { workers, call: inWorker<typeof table>(workers.spawn) };
+};
+
+describe('inWorker', () => {
+  it('carries the input, hook calls and their answers, and the result, ending the worker', async () => {
+    const { workers, call } = runners();
+    const seen: string[] = [];
+    const files: Record<string, number[]> = { a: [1, 2], b: [3] };
+    const joined = await call('join', { names: ['a', 'b'] }, {
+      read: async (name: string) => (seen.push(`read ${name}`), new Uint8Array(files[name])),
+      progress: (n: number) => void seen.push(`progress ${n}`),
+    });
+    expect([...joined]).toEqual([1, 2, 3]);
+    expect(seen).toEqual(['read a', 'progress 1', 'read b', 'progress 2']);
+    expect([workers.started, workers.terminated]).toEqual([1, 1]);
+  });
+
+  it('hands buffers over: the input named in the transfer list and what hooks return leave this side', async () => {
+    const { call } = runners();
+    const input = new Uint8Array([5, 6, 7]);
+    expect(await call('sum', { bytes: input }, {}, handOver(input))).toBe(18);
+    expect(input.byteLength).toBe(0);
+    const kept = new Uint8Array([5, 6, 7]);
+    expect(await call('sum', { bytes: kept }, {})).toBe(18);
+    expect(kept.byteLength).toBe(3);
+    const answer = new Uint8Array([9]);
+    await call('join', { names: ['x'] }, { read: async () => answer, progress: () => {} });
+    expect(answer.byteLength).toBe(0);
+  });
+
+  it.each([
+    ['a library error', 'error', Error, 'Error', 'Failed to parse PDF document'],
+    ['an error of another kind', 'type', Error, 'TypeError', 'not a number'],
+  ] as const)('rejects with %s as an Error of the same name and message', async (_, as, kind, name, message) => {
+    const { workers, call } = runners();
+    const failure = await call('fail', { as }, {}).catch((error) => error);
+    expect(failure).toBeInstanceOf(kind);
+    expect([failure.name, failure.message]).toEqual([name, message]);
+    expect(workers.terminated).toBe(1);
+  });
+
+  it("keeps the host's bare failure texts as texts, both ways", async () => {
+    const { call } = runners();
+    await expect(call('fail', { as: 'text' }, {})).rejects.toBe('Permission denied (os error 13)');
+    expect(await call('relay', {}, { read: () => Promise.reject('File not found') })).toBe('text: File not found');
+    expect(await call('relay', {}, { read: () => Promise.reject(new Error('gone')) })).toBe('error: gone');
+  });
+
+  it('rejects a name the worker does not serve, and a worker that fails to start', async () => {
+    const { call } = runners();
+    await expect(call('missing' as 'sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('No engine named missing');
+    let terminated = 0;
+    const broken: WorkerLike = {
+      postMessage: () => {},
+      addEventListener: (type, listener) => {
+        if (type === 'error') queueMicrotask(() => listener({ message: 'SyntaxError: Unexpected token' } as MessageEvent & ErrorEvent));
+      },
+      terminate: () => void terminated++,
+    };
+    await expect(inWorker<typeof table>(() => broken)('sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('SyntaxError: Unexpected token');
+    expect(terminated).toBe(1);
+  });
+});
+
+describe('inPlace', () => {
+  it('runs the same table on this thread with the same hooks', async () => {
+    const call = inPlace(table);
+    const progress: number[] = [];
+    const joined = await call('join', { names: ['a'] }, { read: async () => new Uint8Array([4]), progress: (n: number) => void progress.push(n) });
+    expect([...joined, ...progress]).toEqual([4, 1]);
+  });
+});
+
+describe('transferablesOf', () => {
+  it('finds each buffer once, in byte arrays, records and lists, never in class instances', () => {
+    const shared = new ArrayBuffer(8);
+    const found = transferablesOf({ a: new Uint8Array(shared, 0, 4), b: [new Uint8Array(shared, 4)], c: new Date(), d: 'x' });
+    expect(found).toEqual([shared]);
+    expect(transferablesOf(new (class { bytes = new Uint8Array(2); })())).toEqual([]);
+  });
+
+  it('hands over only a buffer the bytes fill', () => {
+    const whole = new Uint8Array(4);
+    expect(handOver(whole)).toEqual([whole.buffer]);
+    expect(handOver(whole.subarray(1))).toEqual([]);
+  });
+});

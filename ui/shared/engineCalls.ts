@@ -1,0 +1,198 @@
+// Running an engine call in a Web Worker, so parsing and writing whole files
+// never holds the page's main thread. The worker serves a table of engine
+// functions; each takes one input and an object of hooks, functions that run
+// back on the page (reads through the host, writes, progress) and answer
+// asynchronously. Bytes travel as transferred buffers, failures as their text.
+
+/** An engine function as a worker serves it. */
+export type Engine<I = never, H = never, R = unknown> = (input: I, hooks: H) => Promise<R>;
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export type EngineTable = Record<string, Engine<any, any, any>>;
+
+/** The hooks an engine is given, as the caller writes them: each may answer at once or later. */
+export type CallerHooks<H> = H extends object
+  ? // eslint-disable-next-line @typescript-eslint/no-explicit-any
+    { [K in keyof H]: H[K] extends (...args: infer A) => infer R ? (...args: A) => Awaited<R> | R : never }
+  : Record<string, never>;
+
+/** Calls one engine of table T, wherever it runs; `transfer` hands buffers of the input over. */
+export type EngineCall<T extends EngineTable> = <K extends keyof T & string>(
+  name: K,
+  input: Parameters<T[K]>[0],
+  hooks: CallerHooks<Parameters<T[K]>[1]>,
+  transfer?: Transferable[],
+) => ReturnType<T[K]>;
+
+/**
+ * An engine that takes its function's own arguments as its input, so the
+ * function keeps its signature: `call('watermarkPdf', [source, config, image], {})`.
+ */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export const byArgs = <F extends (...args: any[]) => Promise<unknown>>(fn: F) =>
+  ((args: Parameters<F>) => fn(...args)) as Engine<Parameters<F>, Record<string, never>, Awaited<ReturnType<F>>>;
+
+/** The side of a message channel we use: a Worker, the worker's own scope, or a MessagePort. */
+export interface MessageEnd {
+  postMessage(message: unknown, transfer: Transferable[]): void;
+  addEventListener(type: 'message', listener: (event: MessageEvent) => void): void;
+}
+
+export interface WorkerLike extends MessageEnd {
+  addEventListener(type: 'message' | 'error', listener: (event: MessageEvent & ErrorEvent) => void): void;
+  terminate(): void;
+}
+
+/** A failure as it crosses: the host's failures are bare texts, library failures Error objects. */
+interface CarriedFailure {
+  text: string;
+  name?: string;
+  /** The error's own plain fields (a file name, a phase). */
+  fields?: Record<string, unknown>;
+}
+
+type ToWorker =
+  | { kind: 'call'; name: string; input: unknown; hooks: string[] }
+  | { kind: 'answer'; id: number; value?: unknown; failure?: CarriedFailure };
+
+type FromWorker =
+  | { kind: 'hook'; id: number; name: string; args: unknown[] }
+  | { kind: 'done'; value: unknown }
+  | { kind: 'failed'; failure: CarriedFailure };
+
+const isPlain = (value: unknown) => value === null || ['string', 'number', 'boolean'].includes(typeof value);
+
+function carry(error: unknown): CarriedFailure {
+  if (typeof error === 'string') return { text: error };
+  if (!(error instanceof Error)) return { text: String(error) };
+  const fields = Object.fromEntries(Object.entries(error).filter(([, value]) => isPlain(value)));
+  return { text: error.message, name: error.name, fields };
+}
+
+/**
+ * Error classes whose instances keep their kind across, under the name their
+ * instances carry (`{ MergeSourceError }`: a record, as class names do not
+ * survive minifying).
+ */
+export type ErrorKinds = Record<string, abstract new (...args: never[]) => Error>;
+
+/**
+ * The failure as the other side threw it: a text stays a text, an error
+ * becomes an Error of that name and fields, of its own class when `kinds`
+ * names it.
+ */
+function uncarry({ text, name, fields }: CarriedFailure, kinds: ErrorKinds = {}): unknown {
+  if (name === undefined) return text;
+  const error = Object.assign(new Error(text), fields);
+  error.name = name;
+  if (Object.hasOwn(kinds, name)) Object.setPrototypeOf(error, kinds[name].prototype);
+  return error;
+}
+
+/** The buffers of the byte arrays and pictures in `value` (one level into arrays and records). */
+export function transferablesOf(value: unknown, found: Set<Transferable> = new Set(), depth = 0): Transferable[] {
+  if (value instanceof ArrayBuffer) found.add(value);
+  else if (ArrayBuffer.isView(value) && value.buffer instanceof ArrayBuffer) found.add(value.buffer);
+  else if (typeof ImageBitmap !== 'undefined' && value instanceof ImageBitmap) found.add(value);
+  else if (depth < 2 && Array.isArray(value)) value.forEach((item) => transferablesOf(item, found, depth + 1));
+  else if (depth < 2 && value !== null && typeof value === 'object' && Object.getPrototypeOf(value) === Object.prototype)
+    Object.values(value).forEach((item) => transferablesOf(item, found, depth + 1));
+  return [...found];
+}
+
+/** The buffer of `bytes` to hand over, when the bytes are all of it; otherwise they travel as a copy. */
+export const handOver = (bytes: Uint8Array): Transferable[] =>
+  bytes.buffer instanceof ArrayBuffer && bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? [bytes.buffer] : [];
+
+/**
+ * Serves `table` on `end` (in a worker: its global scope). Results and hook
+ * arguments are handed over, not copied: the worker keeps nothing it sends.
+ */
+export function serveEngines(table: EngineTable, end: MessageEnd = self as unknown as MessageEnd): void {
+  const waiting = new Map<number, { resolve(value: unknown): void; reject(error: unknown): void }>();
+  let nextId = 1;
+  const post = (message: FromWorker) => end.postMessage(message, message.kind === 'failed' ? [] : transferablesOf(message.kind === 'hook' ? message.args : message.value));
+  end.addEventListener('message', ({ data }: MessageEvent<ToWorker>) => {
+    if (data.kind === 'answer') {
+      const pending = waiting.get(data.id);
+      waiting.delete(data.id);
+      if (data.failure) pending?.reject(uncarry(data.failure));
+      else pending?.resolve(data.value);
+      return;
+    }
+    const hooks = Object.fromEntries(
+      data.hooks.map((name) => [
+        name,
+        (...args: unknown[]) =>
+          new Promise((resolve, reject) => {
+            const id = nextId++;
+            waiting.set(id, { resolve, reject });
+            post({ kind: 'hook', id, name, args });
+          }),
+      ]),
+    );
+    const engine = table[data.name];
+    const run = engine ? Promise.resolve().then(() => engine(data.input as never, hooks as never)) : Promise.reject(new Error(`No engine named ${data.name}`));
+    run.then(
+      (value) => post({ kind: 'done', value }),
+      (error) => post({ kind: 'failed', failure: carry(error) }),
+    );
+  });
+}
+
+/**
+ * Serves `table` when this module runs as a worker, and does nothing when it
+ * is imported elsewhere (by tests in Node, for its table).
+ */
+export function serveInWorker<T extends EngineTable>(table: T): T {
+  const scope = (globalThis as { WorkerGlobalScope?: abstract new () => unknown }).WorkerGlobalScope;
+  if (scope && globalThis instanceof scope) serveEngines(table);
+  return table;
+}
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type HookTable = Record<string, (...args: any[]) => unknown>;
+
+/**
+ * Engine calls of table T in a worker of their own: `spawn` starts one per
+ * call, ended when the call ends. Hooks answer back on this side; what a hook
+ * returns is handed over to the worker. Failures of the classes in `kinds`
+ * arrive as instances of their class.
+ */
+export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: ErrorKinds = {}): EngineCall<T> {
+  return ((name: string, input: unknown, hooks: HookTable = {}, transfer: Transferable[] = []) =>
+    new Promise((resolve, reject) => {
+      const worker = spawn();
+      let ended = false;
+      const end = (settle: () => void) => {
+        if (ended) return;
+        ended = true;
+        worker.terminate();
+        settle();
+      };
+      const answer = (id: number, outcome: Promise<unknown>) =>
+        outcome.then(
+          (value) => !ended && worker.postMessage({ kind: 'answer', id, value } satisfies ToWorker, transferablesOf(value)),
+          (error) => !ended && worker.postMessage({ kind: 'answer', id, failure: carry(error) } satisfies ToWorker, []),
+        );
+      worker.addEventListener('message', ({ data }: MessageEvent<FromWorker>) => {
+        if (data.kind === 'done') end(() => resolve(data.value));
+        else if (data.kind === 'failed') end(() => reject(uncarry(data.failure, kinds)));
+        else {
+          const hook = hooks[data.name];
+          answer(data.id, hook ? Promise.resolve().then(() => hook(...data.args)) : Promise.reject(new Error(`No hook named ${data.name}`)));
+        }
+      });
+      // A worker that cannot start (its script missing or broken) ends the call with the reason.
+      worker.addEventListener('error', (event) => end(() => reject(new Error(event.message || `The ${name} worker failed to start`))));
+      worker.postMessage({ kind: 'call', name, input, hooks: Object.keys(hooks) } satisfies ToWorker, transfer);
+    })) as unknown as EngineCall<T>;
+}
+
+/** Engine calls of table T on this thread, for tests in Node and anywhere a worker would gain nothing. */
+export function inPlace<T extends EngineTable>(table: T): EngineCall<T> {
+  return ((name: string, input: unknown, hooks: HookTable = {}) => {
+    const asynchronous = Object.fromEntries(Object.entries(hooks).map(([key, hook]) => [key, async (...args: unknown[]) => hook(...args)]));
+    return table[name](input, asynchronous);
+  }) as unknown as EngineCall<T>;
+}

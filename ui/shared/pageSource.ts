@@ -1,0 +1,89 @@
+// A loaded source document to make documents from, held by an engine (in a
+// worker in the program): the tools ask for one after another and end it when done.
+import { handOver, inWorker, type EngineCall } from './engineCalls';
+import type { PageCopyEngines } from './pageCopyWorker';
+import type { PageRequest, PageSessionEngine } from './pageSession';
+
+export interface PageSource {
+  pageCount: number;
+  /** A new document of the pages at `indices` (first page 0), in that order. */
+  copy(indices: number[]): Promise<Uint8Array>;
+  /** The document the engine's maker `make` gives for the pages at `indices`. */
+  make(make: string, indices: number[]): Promise<Uint8Array>;
+  /** Ends the engine's run; resolves when it has ended, rejects with its failure. */
+  close(): Promise<void>;
+}
+
+export type OpenPageSource = (bytes: Uint8Array) => Promise<PageSource>;
+
+interface Pending<T> {
+  resolve(value: T): void;
+  reject(error: unknown): void;
+}
+
+/** Loads `bytes` (handed over, no longer usable here) in the engine reached through `call`. */
+export function openPageSource(call: EngineCall<{ pageSession: PageSessionEngine }>, bytes: Uint8Array): Promise<PageSource> {
+  return new Promise((resolveOpen, rejectOpen) => {
+    let copying: Pending<Uint8Array> | null = null;
+    let answerEngine: ((request: PageRequest | null) => void) | null = null;
+    let failure: { error: unknown } | null = null;
+    let opened = false;
+    const run = call(
+      'pageSession',
+      { source: bytes },
+      {
+        next: (made, pageCount) =>
+          new Promise<PageRequest | null>((answer) => {
+            answerEngine = answer;
+            if (made) {
+              const waiting = copying;
+              copying = null;
+              waiting?.resolve(made);
+            } else if (!opened) {
+              opened = true;
+              resolveOpen(source(pageCount));
+            }
+          }),
+      },
+      handOver(bytes),
+    );
+    const ended = run.then(
+      () => undefined,
+      (error) => {
+        failure = { error };
+        copying?.reject(error);
+        if (!opened) rejectOpen(error);
+        throw error;
+      },
+    );
+    // The run's failure reaches whoever waits on it; unobserved here it is no fault.
+    ended.catch(() => {});
+    const make = (kind: string, indices: number[]) =>
+      new Promise<Uint8Array>((resolve, reject) => {
+        if (failure) return reject(failure.error);
+        if (copying || !answerEngine) return reject(new Error('One document at a time'));
+        copying = { resolve, reject };
+        const answer = answerEngine;
+        answerEngine = null;
+        answer({ make: kind, indices });
+      });
+    const source = (pageCount: number): PageSource => ({
+      pageCount,
+      make,
+      copy: (indices) => make('copy', indices),
+      close: () => {
+        const answer = answerEngine;
+        answerEngine = null;
+        answer?.(null);
+        return ended;
+      },
+    });
+  });
+}
+
+const pageCopyWorker = inWorker<PageCopyEngines>(
+  () => new Worker(new URL('./pageCopyWorker.ts', import.meta.url), { type: 'module' }),
+);
+
+/** The program's way: the source loaded in a worker of its own. */
+export const openPageSourceInWorker: OpenPageSource = (bytes) => openPageSource(pageCopyWorker, bytes);

@@ -1,0 +1,57 @@
+// Engine calls for tests in Node: the worker protocol over a message channel
+// (both ends in this process), and the page-copy source reached through it.
+import { MessageChannel, type MessagePort } from 'node:worker_threads';
+import { inWorker, serveEngines, type EngineTable, type MessageEnd, type WorkerLike } from '../shared/engineCalls';
+import { pageCopyEngines } from '../shared/pageCopyWorker';
+import { openPageSource, type OpenPageSource } from '../shared/pageSource';
+
+/** Node's ports speak the same messages as a worker; `start` is needed for listeners added this way. */
+const asEnd = (port: MessagePort) => {
+  const end = port as unknown as MessageEnd & { start(): void };
+  const addEventListener = end.addEventListener.bind(end);
+  end.addEventListener = (type, listener) => {
+    addEventListener(type, listener);
+    end.start();
+  };
+  return end;
+};
+
+export interface ChannelWorkers {
+  /** Starts a "worker": the table served on one end of a fresh channel. */
+  spawn(): WorkerLike;
+  /** How many were started and how many ended. */
+  started: number;
+  terminated: number;
+}
+
+export function channelWorkers(table: EngineTable): ChannelWorkers {
+  const workers: ChannelWorkers = {
+    started: 0,
+    terminated: 0,
+    spawn() {
+      const { port1, port2 } = new MessageChannel();
+      serveEngines(table, asEnd(port1));
+      workers.started++;
+      const end = asEnd(port2);
+      return {
+        postMessage: (message, transfer) => end.postMessage(message, transfer),
+        addEventListener: (type, listener) => {
+          if (type === 'message') end.addEventListener('message', listener as (event: MessageEvent) => void);
+        },
+        terminate() {
+          workers.terminated++;
+          port1.close();
+          port2.close();
+        },
+      };
+    },
+  };
+  return workers;
+}
+
+/** Engine calls of `table` as the program makes them, over a channel instead of a worker. */
+export const overChannel = <T extends EngineTable>(table: T) => inWorker<T>(channelWorkers(table).spawn);
+
+/** The page-copy source as the program opens it, over a channel instead of a worker. */
+export const openPagesOverChannel: OpenPageSource = (bytes) =>
+  openPageSource(overChannel(pageCopyEngines), bytes);
