@@ -20,7 +20,12 @@ async function makeFixtures(folder) {
   writeFileSync(report, await doc.save());
   const broken = join(folder, 'broken.pdf');
   writeFileSync(broken, '%PDF-1.7\nthis is no document at all\n%%EOF\n');
-  return { report, broken };
+  // At scale 4 this page is 20000 pixels square, more than any canvas WebKit draws.
+  const large = await PDFDocument.create();
+  large.addPage([5000, 5000]).drawText('A poster', { x: 100, y: 4800, size: 160, font: await large.embedFont(StandardFonts.Helvetica) });
+  const poster = join(folder, 'poster.pdf');
+  writeFileSync(poster, await large.save());
+  return { report, broken, poster };
 }
 
 /** ImageMagick's format, width and height of an image file. */
@@ -159,9 +164,15 @@ describe('advanced tools', () => {
     const out = scratchFolder('korvel-rendered-');
     app.setDialogs({ pick: [out] });
     await logsSince();
+    await app.execute(`window.__progress = [];
+      new MutationObserver(() => {
+        const line = document.querySelector('[data-testid=render-progress]')?.textContent;
+        if (line && line !== __progress.at(-1)) __progress.push(line);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
     const messages = hostSeen('message').length;
     await clickText('Start Rendering', 'button');
     await waitForHost('message', messages + 1);
+    assert.deepEqual(await app.execute('return window.__progress;'), ['Rendering page 1 of 2...', 'Rendering page 2 of 2...']);
     const dialog = hostSeen('open').at(-1);
     assert.deepEqual([dialog.title, dialog.directory, dialog.multiple], ['Select output folder for rendered images', true, false]);
     assert.equal(hostSeen('message').at(-1).message, `Successfully rendered 2 pages into ${out}`);
@@ -174,6 +185,38 @@ describe('advanced tools', () => {
       `INFO Successfully rendered 2 pages into ${out}`,
     ]);
     await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
+  });
+
+  it('rendering a page too large for a canvas draws it at the largest scale that fits, and says so', async () => {
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [[files.poster]] });
+    await clickText('Import File', 'button');
+    await clickText('Done', 'button');
+    await app.pickDocument('poster.pdf');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=render-grid] [data-rendered=true]').length === 1;`);
+    await app.click(await app.find('input[name=render_format][value=PNG]'));
+    await setSelect('[data-testid=render-scale]', '4');
+    const out = scratchFolder('korvel-rendered-large-');
+    app.setDialogs({ pick: [out] });
+    const messages = hostSeen('message').length;
+    await clickText('Start Rendering', 'button');
+    // A drawing of some hundred million pixels takes its time.
+    await app.eventually(() => assert.ok(hostSeen('message').length > messages), { timeout: 120000 });
+    const [done, note] = hostSeen('message').at(-1).message.split('\n');
+    assert.equal(done, `Successfully rendered 1 pages into ${out}`);
+    const [, drawn] = note.match(/^Page 1 is too large to draw at scale 4; it was drawn at scale (\d\.\d\d)\.$/);
+    const [format, width, height] = imageOf(join(out, 'poster_page_1.png')).split(' ');
+    assert.equal(format, 'PNG');
+    assert.equal(width, height);
+    // Smaller than asked and than WebKit's largest canvas, yet not needlessly small.
+    assert.ok(Number(width) < 16384 && Number(width) > 8000, `drawn ${width} pixels wide`);
+    assert.equal(Number(drawn), Number((Number(width) / 5000).toFixed(2)));
+    // Drawn, not blank: the title's ink is in the picture.
+    const dark = execFileSync('convert', [join(out, 'poster_page_1.png'), '-crop', '3000x800+300+0', '-threshold', '50%', '-format', '%[fx:mean]', 'info:'], { encoding: 'utf8' });
+    assert.ok(Number(dark) < 0.99, `the title is drawn (mean ${dark})`);
+    await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
+    await app.pickDocument('Report.PDF');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=render-grid] [data-rendered=true]').length === 3;`);
   });
 
   it('rendering into a folder that cannot be written reports the failure', async () => {

@@ -2,6 +2,8 @@
 // file: the page images of "Rendering", the export and the batch run. The
 // surfaces come from the caller, so the same steps run in Node's tests.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
+import { inWorker } from './engineCalls';
+import type { ImageEngines } from './imageWorker';
 
 export type ImageType = 'image/png' | 'image/jpeg';
 
@@ -16,6 +18,8 @@ export interface DrawingSurfaces<C = unknown> {
   /** A surface of whole pixels, or null when the platform gives no 2D context. */
   create(width: number, height: number): DrawingSurface<C> | null;
   encode(canvas: C, type: ImageType, quality: number): Promise<Uint8Array>;
+  /** The largest drawing, in pixels (width times height), a surface holds whole. */
+  maxPixels: number;
 }
 
 export interface PageImageOptions {
@@ -36,9 +40,43 @@ export interface PageImage {
   /** In pixels. */
   width: number;
   height: number;
+  /** The scale drawn at: below the one asked for when that drawing would not fit a surface. */
+  scale: number;
 }
 
-/** The encoded page, or null when no surface could be had. */
+const pixelsAt = (width: number, height: number, scale: number) => Math.floor(width * scale) * Math.floor(height * scale);
+
+/**
+ * The scale for a page of `width` by `height` (at scale 1): `scale` when the
+ * drawing fits `maxPixels`, else the largest scale below it that does.
+ */
+export function fittingScale(width: number, height: number, scale: number, maxPixels: number): number {
+  if (pixelsAt(width, height, scale) <= maxPixels) return scale;
+  let fit = scale * Math.sqrt(maxPixels / pixelsAt(width, height, scale));
+  // Whole pixels round down unevenly: step until the drawing fits.
+  while (pixelsAt(width, height, fit) > maxPixels) fit *= 0.999;
+  return fit;
+}
+
+/** What a page drawn below the scale asked for says about itself. */
+export const reducedScaleNote = (pageNumber: number, asked: number, drawn: number) =>
+  `Page ${pageNumber} is too large to draw at scale ${asked}; it was drawn at scale ${drawn.toFixed(2)}.`;
+
+const SIGNATURES: Record<ImageType, number[]> = {
+  'image/png': [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a],
+  'image/jpeg': [0xff, 0xd8, 0xff],
+};
+
+/** Whether `bytes` begin as an image file of `type` does and hold more than that beginning. */
+export const isEncodedImage = (bytes: Uint8Array, type: ImageType) =>
+  bytes.length > SIGNATURES[type].length && SIGNATURES[type].every((byte, i) => bytes[i] === byte);
+
+/**
+ * The encoded page, or null when no surface could be had. A page too large for
+ * a surface at `scale` is drawn at the largest scale that fits (see `scale` of
+ * the result); an encoder that gives no image file rejects, so an empty file
+ * is never written as a page.
+ */
 export async function renderPageImage<C>(
   pdfDoc: PDFDocumentProxy,
   pageNumber: number,
@@ -46,7 +84,9 @@ export async function renderPageImage<C>(
   surfaces: DrawingSurfaces<C>,
 ): Promise<PageImage | null> {
   const page = await pdfDoc.getPage(pageNumber);
-  const viewport = page.getViewport({ scale });
+  const whole = page.getViewport({ scale: 1 });
+  const drawnScale = fittingScale(whole.width, whole.height, scale, surfaces.maxPixels);
+  const viewport = page.getViewport({ scale: drawnScale });
   const width = Math.floor(viewport.width);
   const height = Math.floor(viewport.height);
   const surface = surfaces.create(width, height);
@@ -63,18 +103,19 @@ export async function renderPageImage<C>(
     ...(background === TRANSPARENT && { background: 'rgba(0,0,0,0)' }),
   }).promise;
   page.cleanup();
-  return { bytes: await surfaces.encode(canvas, type, JPEG_QUALITY), width, height };
+  const bytes = await surfaces.encode(canvas, type, JPEG_QUALITY);
+  if (!isEncodedImage(bytes, type)) throw new Error(`Page ${pageNumber} could not be encoded as ${type === 'image/png' ? 'PNG' : 'JPEG'}`);
+  return { bytes, width, height, scale: drawnScale };
 }
 
-function bytesOfDataUrl(url: string): Uint8Array {
-  const binary = atob(url.slice(url.indexOf(',') + 1));
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
+const imageWorker = inWorker<ImageEngines>(() => new Worker(new URL('./imageWorker.ts', import.meta.url), { type: 'module' }));
 
-/** The page's canvases: encoded to their text form, then decoded to bytes. */
+/** The page's canvases, encoded in a worker from a picture of their pixels. */
 export const canvasSurfaces: DrawingSurfaces<HTMLCanvasElement> = {
+  // Half of WebKit's largest canvas (16384 x 16384, beyond which drawing does
+  // nothing and encoding gives no file): a drawing, its picture and the worker's
+  // copy of a full-size one take over three gigabytes and minutes per page.
+  maxPixels: 8192 * 16384,
   create(width, height) {
     const canvas = document.createElement('canvas');
     canvas.width = width;
@@ -83,10 +124,10 @@ export const canvasSurfaces: DrawingSurfaces<HTMLCanvasElement> = {
     return context ? { canvas, context } : null;
   },
   encode: async (canvas, type, quality) => {
-    const bytes = bytesOfDataUrl(canvas.toDataURL(type, quality));
+    const picture = await createImageBitmap(canvas);
     // Leave the large backing store to the collector at once.
     canvas.width = 0;
     canvas.height = 0;
-    return bytes;
+    return imageWorker('encodeImage', { picture, type, quality }, {}, [picture]);
   },
 };

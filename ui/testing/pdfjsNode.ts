@@ -30,6 +30,7 @@ export async function openInNode(bytes: Uint8Array): Promise<PDFDocumentProxy> {
 }
 
 export const nodeSurfaces: DrawingSurfaces<Canvas> = {
+  maxPixels: 16384 * 16384,
   create(width, height) {
     const canvas = createCanvas(width, height);
     return { canvas, context: canvas.getContext('2d') as unknown as CanvasRenderingContext2D };

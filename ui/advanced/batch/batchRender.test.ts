@@ -45,6 +45,22 @@ describe('"Render"', () => {
     expect(seen).toContain('error Batch process failed for Report.PDF: Permission denied');
   });
 
+  it('fails the file, not the run, when the encoder gives no image, and draws too large pages smaller, saying so', async () => {
+    const out = scratch();
+    const { steps, seen } = recordingSteps(out);
+    const empty = { ...steps.surfaces, encode: async () => new Uint8Array() };
+    await runBatch([files[0]], config({ action: 'Render', renderDpi: 72 }), { ...steps, surfaces: empty });
+    expect(outputs(out)).toEqual([]);
+    expect(seen).toContain('error Batch process failed for Report.PDF: Page 1 could not be encoded as PNG');
+
+    const small = { ...steps.surfaces, maxPixels: 1000 * 1000 };
+    await runBatch([files[0]], config({ action: 'Render', renderDpi: 300 }), { ...steps, surfaces: small });
+    const image = describeImage(join(out, 'Report_page1.png'));
+    expect(image.width * image.height).toBeLessThanOrEqual(1000 * 1000);
+    expect(seen).toContain(`info Report.PDF: Page 1 is too large to draw at scale 4.17; it was drawn at scale ${(image.width / 595).toFixed(2)}.`);
+    expect(seen).toContain('info Batch Render successful for Report.PDF');
+  });
+
   it('leaves out a page that gets no drawing surface, without failing the file', async () => {
     const out = scratch();
     const { steps, seen } = recordingSteps(out);

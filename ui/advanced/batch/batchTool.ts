@@ -5,7 +5,7 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DocumentRecord } from '../../platform/host';
 import { describeFailure } from '../../shared/errors';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
-import { renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
+import { reducedScaleNote, renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
 import { compressPdf, type CompressionEnvironment } from '../compress/compressPdf';
 import {
   batchEncryptOptions,
@@ -45,12 +45,14 @@ async function renderPages<C>(record: DocumentRecord, bytes: Uint8Array, config:
   const doc = await steps.openPdf(bytes);
   try {
     const count = doc.numPages;
+    const scale = config.renderDpi / 72;
     for (let page = 1; page <= count; page++) {
       steps.setMessage(`Rendering ${record.name} (Page ${page}/${count})...`);
-      const image = await renderPageImage(doc, page, { scale: config.renderDpi / 72, type: 'image/png' }, steps.surfaces);
-      // No drawing surface or an empty encoding: the page is left out, the file goes on.
-      if (!image || image.bytes.byteLength === 0) continue;
+      // An encoder that gives no image fails the file; no drawing surface leaves the page out.
+      const image = await renderPageImage(doc, page, { scale, type: 'image/png' }, steps.surfaces);
+      if (!image) continue;
       await steps.write(batchOutputPath(folder, batchPageName(record.name, page)), image.bytes);
+      if (image.scale !== scale) steps.info(`${record.name}: ${reducedScaleNote(page, Number(scale.toFixed(2)), image.scale)}`);
     }
   } finally {
     await doc.loadingTask.destroy();

@@ -123,7 +123,7 @@ describe('an export run', () => {
 
   it.each([
     ['PNG', 'Low (Small File Size)', 'png', 'PNG', [612, 792], [300, 200]],
-    ['JPEG', 'High Quality (300 DPI)', 'jpg', 'JPEG', [1836, 2376], [900, 600]],
+    ['JPEG', 'High Quality (300 DPI)', 'jpg', 'JPEG', [2550, 3300], [1250, 833]],
     ['SVG', 'Standard (Recommended)', 'svg', 'SVG', [918, 1188], [450, 300]],
   ] as const)('writes %s page images at %s', async (format, quality, extension, reads, first, second) => {
     const out = join(mkdtempSync(join(tmpdir(), 'export-images-')), 'pages');
@@ -140,6 +140,20 @@ describe('an export run', () => {
     // The library's white page under the page's red corner square.
     expect(pages[1].colour).toMatch(/^25[0-5],25[0-5],25[0-5],255$/);
     if (format === 'SVG') execFileSync('xmllint', ['--noout', join(out, 'Report_page_1.svg')]);
+  });
+
+  it('draws a page too large for a surface at the largest scale that fits, and says so in the outcome', async () => {
+    const out = mkdtempSync(join(tmpdir(), 'export-large-'));
+    const { steps } = diskSteps({ surfaces: { ...nodeSurfaces, maxPixels: 2000 * 2000 } });
+    const status = await runExport(record(plainPath), settings('PNG', out, 'Maximum (Print Ready)'), steps);
+    const first = describeImage(join(out, 'Report_page_1.png'));
+    expect(first.width * first.height).toBeLessThanOrEqual(2000 * 2000);
+    // The small second page fits at scale 4 and is drawn so.
+    expect(describeImage(join(out, 'Report_page_2.png'))).toMatchObject({ width: 1200, height: 800 });
+    expect(status.message).toMatch(
+      new RegExp(`^Successfully exported 2 page\\(s\\) to folder: ${out} Page 1 is too large to draw at scale 4; it was drawn at scale (\\d\\.\\d\\d)\\.$`),
+    );
+    expect(Number(status.message.match(/drawn at scale (\d\.\d\d)/)![1])).toBeCloseTo(first.width / 612, 2);
   });
 
   it('copies a password-protected file, but cannot draw its pages', async () => {

@@ -6,7 +6,7 @@ import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import { describeFailure } from '../../shared/errors';
 import { isPdfPath, joinFolder, parentFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
-import { renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
+import { reducedScaleNote, renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
 import { PDF_DOCUMENT_FILTER } from '../../shared/saving';
 
 export type ExportFormat = 'PDF' | 'PNG' | 'JPEG' | 'SVG';
@@ -21,7 +21,7 @@ export const FORMATS: Array<{ value: ExportFormat; label: string }> = [
 /** The qualities with the scale of their page images (1 = one pixel per point). */
 export const QUALITIES = [
   { value: 'Standard (Recommended)', scale: 1.5 },
-  { value: 'High Quality (300 DPI)', scale: 3 },
+  { value: 'High Quality (300 DPI)', scale: 300 / 72 },
   { value: 'Maximum (Print Ready)', scale: 4 },
   { value: 'Low (Small File Size)', scale: 1 },
 ] as const;
@@ -118,14 +118,16 @@ async function exportImages<C>(doc: DocumentRecord, bytes: Uint8Array, settings:
     const folder = isPdfPath(settings.destination) ? parentFolder(settings.destination) : settings.destination;
     await ensureFolder(folder, steps);
     const extension = EXTENSIONS[format];
+    const notes: string[] = [];
     for (let n = 1; n <= pageCount; n++) {
       const type = format === 'JPEG' ? 'image/jpeg' : 'image/png';
       const image = await renderPageImage(pdfDoc, n, { scale, type }, steps.surfaces);
       if (!image) throw new Error(`No drawing surface for page ${n}`);
       const file = format === 'SVG' ? svgOfPng(image.bytes, image.width, image.height) : image.bytes;
       await steps.write(joinFolder(folder, suggestName(doc.name, `_page_${n}.${extension}`)), file);
+      if (image.scale !== scale) notes.push(reducedScaleNote(n, Number(scale.toFixed(2)), image.scale));
     }
-    return `Successfully exported ${pageCount} page(s) to folder: ${folder}`;
+    return [`Successfully exported ${pageCount} page(s) to folder: ${folder}`, ...notes].join(' ');
   } finally {
     void pdfDoc.loadingTask.destroy();
   }

@@ -10,7 +10,7 @@ import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { WindowedGrid } from '../../shared/WindowedGrid';
 import { PageThumbnail } from '../../shared/PageThumbnail';
-import { runRender } from './renderTool';
+import { progressText, runRender } from './renderTool';
 
 export const LOAD_FAILED = 'Failed to load PDF';
 
@@ -36,6 +36,7 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
   const [selected, setSelected] = useState<Set<number>>(new Set());
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
+  const [progress, setProgress] = useState('');
 
   useGuardedEffect(
     (isCurrent) => {
@@ -73,8 +74,12 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
       alert: (message) => window.alert(message),
       info: appLogger.info,
       error: appLogger.error,
-      setBusy,
+      setBusy: (value) => {
+        setBusy(value);
+        setProgress('');
+      },
       setError,
+      setProgress: (done, total) => setProgress(progressText(done, total)),
       surfaces: canvasSurfaces,
     }),
   );
@@ -161,6 +166,11 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
             <p className="mt-1 max-w-xs text-[12px] text-slate-500">
               Depending on the number of pages and quality, this may take a moment.
             </p>
+            {progress && (
+              <p data-testid="render-progress" className="mt-2 text-[12px] font-medium text-slate-700">
+                {progress}
+              </p>
+            )}
           </div>
         </div>
       )}

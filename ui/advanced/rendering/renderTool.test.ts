@@ -35,6 +35,7 @@ function recordingSteps(folder: unknown, overrides: Partial<RenderRunSteps> = {}
     error: (message) => void seen.push(`error ${message}`),
     setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
     setError: (text) => void seen.push(`error text "${text}"`),
+    setProgress: (done, total) => void seen.push(`progress ${done}/${total}`),
     surfaces: nodeSurfaces,
     ...overrides,
   };
@@ -88,7 +89,7 @@ describe('a render run', () => {
       'error text ""',
       'ask Select output folder for rendered images',
       'info Starting render operation on Report.PDF, rendering 3 pages (Format: PNG, Scale: 1.5)',
-      ...written.flatMap((path) => [`write ${path}`, `info Saved rendered page to: ${path}`]),
+      ...written.flatMap((path, i) => [`progress ${i + 1}/3`, `write ${path}`, `info Saved rendered page to: ${path}`]),
       `info Successfully rendered 3 pages into ${folder}`,
       `alert Successfully rendered 3 pages into ${folder}`,
       'idle',
@@ -133,6 +134,33 @@ describe('a render run', () => {
     await runRender(doc, preview, [0, 1, 2], png(1), steps);
     expect(seen.slice(-3)).toEqual(['error Render operation failed: No space left on device', `alert ${FAILURE_MESSAGE}`, 'idle']);
     expect(readdirSync(folder)).toEqual(['Report_page_1.png']);
+  });
+
+  it('draws a page too large for a surface at the largest scale that fits, and says so', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'render-'));
+    const { steps, seen } = recordingSteps(folder, { surfaces: { ...nodeSurfaces, maxPixels: 1000 * 1000 } });
+    await runRender(doc, preview, [0, 2], png(4), steps);
+    const notes = seen.filter((line) => line.startsWith('info ') && line.includes('too large')).map((line) => line.slice('info '.length));
+    expect(seen.at(-2)).toBe([`alert Successfully rendered 2 pages into ${folder}`, ...notes].join('\n'));
+    for (const [file, pageWidth, note] of [['Report_page_1.png', 612, notes[0]], ['Report_page_3.png', 595.28, notes[1]]] as const) {
+      const image = describeImage(join(folder, file));
+      expect(image.width * image.height).toBeLessThanOrEqual(1000 * 1000);
+      expect(image.width * image.height).toBeGreaterThan(0.99 * 1000 * 1000);
+      const [, page, drawn] = note.match(/^Page (\d) is too large to draw at scale 4; it was drawn at scale ([\d.]+)\.$/)!;
+      expect(page).toBe(file.match(/\d/)![0]);
+      expect(Number(drawn)).toBeCloseTo(image.width / pageWidth, 2);
+    }
+  });
+
+  it.each([
+    ['no bytes at all', new Uint8Array()],
+    ['bytes that are no PNG', new TextEncoder().encode('data:,')],
+  ])('fails the run and writes nothing when the encoder gives %s', async (_case, encoded) => {
+    const folder = mkdtempSync(join(tmpdir(), 'render-'));
+    const { steps, seen } = recordingSteps(folder, { surfaces: { ...nodeSurfaces, encode: async () => encoded } });
+    await runRender(doc, preview, [0], png(1), steps);
+    expect(readdirSync(folder)).toEqual([]);
+    expect(seen.slice(-3)).toEqual(['error Render operation failed: Page 1 could not be encoded as PNG', `alert ${FAILURE_MESSAGE}`, 'idle']);
   });
 
   it('skips a page for which no drawing surface can be had', async () => {

@@ -6,7 +6,7 @@ import type { DocumentRecord } from '../../platform/host';
 import { failureText } from '../../shared/errors';
 import { joinFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
-import { renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
+import { reducedScaleNote, renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
 
 export type RenderFormat = 'PNG' | 'JPEG';
 
@@ -60,8 +60,13 @@ export interface RenderRunSteps<C = unknown> {
   error(message: string): void;
   setBusy(busy: boolean): void;
   setError(text: string): void;
+  /** The run's progress for the busy card: pages begun so far of all it renders. */
+  setProgress(done: number, total: number): void;
   surfaces: DrawingSurfaces<C>;
 }
+
+/** The busy card's line for page `n` of `total` under way. */
+export const progressText = (n: number, total: number) => `Rendering page ${n} of ${total}...`;
 
 /**
  * One run: the selected pages (0-based indices) of the preview document, in
@@ -85,7 +90,9 @@ export async function runRender<C>(
       `Starting render operation on ${doc.name}, rendering ${indices.length} pages (Format: ${config.format}, Scale: ${config.quality})`,
     );
     const extension = config.format.toLowerCase();
-    for (const index of indices) {
+    const notes: string[] = [];
+    for (const [done, index] of indices.entries()) {
+      steps.setProgress(done + 1, indices.length);
       const n = index + 1;
       const image = await renderPageImage(
         preview,
@@ -97,10 +104,14 @@ export async function runRender<C>(
       const path = renderedImagePath(folder, doc.name, n, extension);
       await steps.write(path, image.bytes);
       steps.info(`Saved rendered page to: ${path}`);
+      if (image.scale !== config.quality) {
+        notes.push(reducedScaleNote(n, config.quality, image.scale));
+        steps.info(notes[notes.length - 1]);
+      }
     }
     const done = `Successfully rendered ${indices.length} pages into ${folder}`;
     steps.info(done);
-    steps.alert(done);
+    steps.alert([done, ...notes].join('\n'));
   } catch (error) {
     console.error('Error rendering pages:', error);
     steps.error(`Render operation failed: ${failureText(error)}`);
