@@ -29,8 +29,10 @@ export type EngineCall<T extends EngineTable> = <K extends keyof T & string>(
  * function keeps its signature: `call('watermarkPdf', [source, config, image], {})`.
  */
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
-export const byArgs = <F extends (...args: any[]) => Promise<unknown>>(fn: F) =>
-  ((args: Parameters<F>) => fn(...args)) as Engine<Parameters<F>, Record<string, never>, Awaited<ReturnType<F>>>;
+export type ByArgs<F extends (...args: any[]) => Promise<unknown>> = Engine<Parameters<F>, Record<string, never>, Awaited<ReturnType<F>>>;
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export const byArgs = <F extends (...args: any[]) => Promise<unknown>>(fn: F) => ((args: Parameters<F>) => fn(...args)) as ByArgs<F>;
 
 /** The side of a message channel we use: a Worker, the worker's own scope, or a MessagePort. */
 export interface MessageEnd {

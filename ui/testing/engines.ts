@@ -1,7 +1,7 @@
 // Engine calls for tests in Node: the worker protocol over a message channel
 // (both ends in this process), and the page-copy source reached through it.
 import { MessageChannel, type MessagePort } from 'node:worker_threads';
-import { inWorker, serveEngines, type EngineTable, type MessageEnd, type WorkerLike } from '../shared/engineCalls';
+import { inWorker, serveEngines, type EngineTable, type ErrorKinds, type MessageEnd, type WorkerLike } from '../shared/engineCalls';
 import { pageCopyEngines } from '../shared/pageCopyWorker';
 import { openPageSource, type OpenPageSource } from '../shared/pageSource';
 
@@ -50,7 +50,7 @@ export function channelWorkers(table: EngineTable): ChannelWorkers {
 }
 
 /** Engine calls of `table` as the program makes them, over a channel instead of a worker. */
-export const overChannel = <T extends EngineTable>(table: T) => inWorker<T>(channelWorkers(table).spawn);
+export const overChannel = <T extends EngineTable>(table: T, kinds: ErrorKinds = {}) => inWorker<T>(channelWorkers(table).spawn, kinds);
 
 /** The page-copy source as the program opens it, over a channel instead of a worker. */
 export const openPagesOverChannel: OpenPageSource = (bytes) =>

@@ -28,9 +28,9 @@ import {
   SAVE_TITLE,
   saveArrangement,
   toggleCard,
+  type ArrangeEngines,
   type PageCard,
 } from './arrangeTool';
-import type { ArrangeEngines } from './arrangeWorker';
 
 const arrangeWorker = inWorker<ArrangeEngines>(() => new Worker(new URL('./arrangeWorker.ts', import.meta.url), { type: 'module' }));
 

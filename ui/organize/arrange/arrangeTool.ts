@@ -6,8 +6,7 @@ import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
 import { isPdfPath } from '../../shared/folders';
 import { moveItem } from '../merge/reorder';
-import type { EngineCall } from '../../shared/engineCalls';
-import type { ArrangeEngines } from './arrangeWorker';
+import type { Engine, EngineCall } from '../../shared/engineCalls';
 
 export const BLANK = 'blank';
 
@@ -93,6 +92,11 @@ export async function arrangedPdf(cards: readonly PageCard[], read: (path: strin
   });
   return saveWithCredit(doc);
 }
+
+/** What the worker serves: the arranged document, each source file read through the page. */
+export type ArrangeEngines = {
+  arrangedPdf: Engine<{ cards: readonly PageCard[] }, { read(path: string): Promise<Uint8Array> }, Uint8Array>;
+};
 
 /** The chosen path, with ".pdf" added unless it ends so in any case. */
 export const withPdfExtension = (path: string) => (isPdfPath(path) ? path : `${path}.pdf`);

@@ -8,7 +8,7 @@ import { useFakePage } from '../../testing/fakePage';
 import { sizeText } from '../../shared/fileRecords';
 import type { LogEntry } from '../../shared/logger';
 import type { ToolId } from '../../shared/toolIds';
-import { FAILURE_TEXT, mergeDocuments, RESULT_NAME, type MergeHost } from './mergeDocuments';
+import { FAILURE_TEXT, MERGE_FAILURES, mergeDocuments, RESULT_NAME, type MergeHost } from './mergeDocuments';
 import { A4, LETTER, ORIGINAL_SIZES, type MergeConfig } from './mergeEngine';
 import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';
 import { overChannel } from '../../testing/engines';
@@ -62,7 +62,7 @@ beforeEach(() => {
     writeFile: async (path, bytes) => writeFileSync(path, bytes),
     alert: (message) => void alerts.push(message),
     now: () => clock++,
-    engine: overChannel(mergeEngines),
+    engine: overChannel(mergeEngines, MERGE_FAILURES),
   };
 });
 

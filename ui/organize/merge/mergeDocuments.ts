@@ -43,6 +43,9 @@ export interface MergeHost {
   engine: EngineCall<MergeEngines>;
 }
 
+/** The merge's own failures, which keep their kind across the worker. */
+export const MERGE_FAILURES = { MergeSourceError };
+
 const pageHost: MergeHost = {
   readFile,
   tempFolder,
@@ -50,7 +53,7 @@ const pageHost: MergeHost = {
   writeFile,
   alert: (message) => window.alert(message),
   now: () => Date.now(),
-  engine: inWorker(() => new Worker(new URL('./mergeWorker.ts', import.meta.url), { type: 'module' }), { MergeSourceError }),
+  engine: inWorker(() => new Worker(new URL('./mergeWorker.ts', import.meta.url), { type: 'module' }), MERGE_FAILURES),
 };
 
 /** The message box of a failed merge: the file and the reason when a source failed. */

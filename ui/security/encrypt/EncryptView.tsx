@@ -6,9 +6,8 @@ import { notify } from '../../shared/events';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
-import { oneRunAtATime, SAVE_TITLE } from './encryptTool';
+import { oneRunAtATime, SAVE_TITLE, type EncryptEngines } from './encryptTool';
 import { handOver, inWorker } from '../../shared/engineCalls';
-import type { EncryptEngines } from './encryptWorker';
 
 const encryptWorker = inWorker<EncryptEngines>(() => new Worker(new URL('./encryptWorker.ts', import.meta.url), { type: 'module' }));
 

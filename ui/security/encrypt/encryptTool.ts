@@ -9,8 +9,7 @@ import { encryptPdf } from './encryptPdf';
 import type { EncryptPdfOptions } from './types';
 import { failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
-import { handOver, type EngineCall } from '../../shared/engineCalls';
-import type { EncryptEngines } from './encryptWorker';
+import { handOver, type ByArgs, type EngineCall } from '../../shared/engineCalls';
 
 export interface EncryptPermissions {
   allowPrinting: boolean;
@@ -87,6 +86,12 @@ export async function securedCopy(source: Uint8Array, config: EncryptConfig): Pr
   const resaved = await doc.save();
   return encryptPdf(resaved, config.userPassword ?? '', engineOptions(config));
 }
+
+/** What the worker serves. */
+export type EncryptEngines = {
+  isProtected: ByArgs<typeof isProtected>;
+  securedCopy: ByArgs<typeof securedCopy>;
+};
 
 export interface EncryptRunSteps {
   alert(message: string): void;
