@@ -151,6 +151,17 @@ describe('page-size normalising', () => {
 });
 
 describe('pages that link and pages without content', () => {
+  it.each(['Fit to A4', 'Scale to First Page'])('with "%s" holds exactly the pages placed, however the sources link', async (normalizeSize) => {
+    const bytes = await mergePdfs(
+      [source('five.pdf', await makeLinkedPdf(5)), source('three.pdf', await makeLinkedPdf(3))],
+      options({ addBookmarks: true, addBlankPages: true, normalizeSize }),
+    );
+    const path = writeTemp(scratch(), 'fitted.pdf', bytes);
+    qpdfCheck(path);
+    expect(pageObjects(path)).toEqual({ inTree: 10, inFile: 10 });
+    expect(pageTexts(path)).toEqual(['Page 1', 'Page 2', 'Page 3', 'Page 4', 'Page 5', '', 'Page 1', 'Page 2', 'Page 3', '']);
+  });
+
   it('holds exactly the pages of the sources, their links still pointing within each source', async () => {
     const bytes = await mergePdfs(
       [source('five.pdf', await makeLinkedPdf(5)), source('three.pdf', await makeLinkedPdf(3))],

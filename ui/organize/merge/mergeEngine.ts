@@ -6,8 +6,8 @@ import {
   PDFHexString,
   PDFName,
   PDFNumber,
+  PDFPage,
   PDFString,
-  type PDFPage,
   type PDFRef,
 } from 'pdf-lib';
 import { copySourcePages, loadFailureReason } from '../../shared/pageCopy';
@@ -90,6 +90,17 @@ export function outlineTitle(text: string) {
   return PDFHexString.fromText(text);
 }
 
+/**
+ * The page as the embedding sees it: without its annotations and actions. The
+ * library copies every reference of what it embeds, and a link would bring the
+ * page it leads to into the file as a hidden copy; a drawing shows neither.
+ */
+function drawingOnly(page: PDFPage): PDFPage {
+  const leaf = page.node.clone();
+  for (const key of ['Annots', 'AA', 'B']) leaf.delete(PDFName.of(key));
+  return PDFPage.of(leaf, page.ref, page.doc);
+}
+
 /** Places every page of `source` at the end of `output`; returns the pages placed. */
 async function placePages(
   output: PDFDocument,
@@ -111,7 +122,7 @@ async function placePages(
     const box = page.getMediaBox();
     return { left: box.x, bottom: box.y, right: box.x + box.width, top: box.y + box.height };
   });
-  const embedded = new Map((await output.embedPages(drawn, boxes)).map((drawing, i) => [drawn[i], drawing]));
+  const embedded = new Map((await output.embedPages(drawn.map(drawingOnly), boxes)).map((drawing, i) => [drawn[i], drawing]));
   return sourcePages.map((sourcePage) => {
     const drawing = embedded.get(sourcePage);
     const { width, height } = drawing ?? sourcePage.getMediaBox();
