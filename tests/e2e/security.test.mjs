@@ -307,7 +307,7 @@ describe('Security tools', () => {
       assert.equal(dialogsSeen('save').length, saves);
     });
 
-    it('draws, deletes and zooms boxes; a page with boxes is written as its picture with them burned in, nothing beneath', async () => {
+    it('draws, deletes and zooms boxes; what lies under them leaves the file, the rest of the page stays', async () => {
       await openLoaded();
       await app.type(await app.find(`${REDACT} input[placeholder="e.g. REDACTED"]`), 'REDACTED');
       await drag(0, [90, 110], [400, 160]);
@@ -350,16 +350,16 @@ describe('Security tools', () => {
       const grey = (x, y) => pgm[header.length + y * Number(width) + x];
       assert.deepEqual([grey(110, 137), grey(200, 137), grey(95, 115)], [0, 0, 0]);
       assert.equal(grey(80, 137), 255);
-      // Page 1 is a picture now: none of its text, nor the burned-in overlay, can be extracted.
+      // Page 1 keeps its drawing less what lay under the boxes: the covered text is gone from the file, the overlay is
+      // written as text, no picture replaces the page, and the link outside the boxes is still there (mutool counts from 1).
       // Page 2 lost its only box before the run, so it is copied as it was.
       const [first, second] = pdftotext(out).split('\f');
-      assert.doesNotMatch(first, /Secret|4411|REDACTED/);
+      assert.doesNotMatch(first, /Secret|4411/);
+      assert.match(first, /REDACTED/);
       assert.match(second, /Second page text/);
-      // The picture is drawn at print resolution; the link outside the boxes is still there (mutool counts from 1).
-      const [picture] = execFileSync('pdfimages', ['-f', '1', '-l', '1', '-list', out], { encoding: 'utf8' }).trim().split('\n').slice(2);
-      const columns = picture.trim().split(/\s+/);
-      const [pixelsWide, ppi] = [columns[3], columns[12]];
-      assert.ok(Number(ppi) >= 299 && Number(pixelsWide) >= 2480, `page 1's picture is ${pixelsWide} pixels wide at ${ppi} ppi`);
+      execFileSync('mutool', ['clean', '-d', out, join(folder, 'unpacked.pdf')]);
+      assert.doesNotMatch(readFileSync(join(folder, 'unpacked.pdf'), 'latin1'), /Secret account/);
+      assert.deepEqual(execFileSync('pdfimages', ['-list', out], { encoding: 'utf8' }).trim().split('\n').slice(2), []);
       assert.match(execFileSync('mutool', ['show', out, 'trailer/Root/Pages/Kids/1/Annots/1/A/URI'], { encoding: 'utf8' }), /kept\.example/);
       assert.equal(await boxCount(), 2, 'the boxes stay after a run');
     });

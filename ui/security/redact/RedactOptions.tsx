@@ -73,10 +73,10 @@ export function RedactOptions() {
       </section>
 
       <p data-testid="redact-note" className="rounded border border-blue-200 bg-blue-50 p-3 text-[12px] leading-snug text-blue-900">
-        <strong>Note on Security:</strong> Each page with a redaction box is saved as a picture of the page, at print resolution or
-        better, with the boxes burned in, so nothing under them (text, images, form fields) can be extracted; such pages no longer
-        hold selectable text. Links and notes wholly outside the boxes stay, as do pages without boxes and the document&apos;s
-        properties.
+        <strong>Note on Security:</strong> What lies under a redaction box (text, shapes, images, links, form fields) is removed
+        from the file; the rest of the page stays as it was. A page that cannot be taken apart, such as one with a picture crossing
+        a box, is saved as a picture of the page at print resolution with the boxes burned in, and no longer holds selectable text.
+        The document&apos;s properties are kept.
       </p>
 
       <StartButton icon={Eraser} label="Apply Redactions" onClick={() => sendEvent('start-redact-pdf', config)} />

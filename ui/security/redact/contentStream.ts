@@ -194,3 +194,53 @@ export function namesIn(operations: Operation[]): Set<string> {
   for (const { operands } of operations) operands.forEach(visit);
   return names;
 }
+
+const number = (value: number) => {
+  if (Number.isInteger(value)) return String(value);
+  const text = value.toFixed(6).replace(/0+$/, '').replace(/\.$/, '');
+  return text === '-0' ? '0' : text;
+};
+
+const NAME_SAFE = /^[!-~]$/;
+const nameText = (name: string) =>
+  `/${[...name].map((c) => (NAME_SAFE.test(c) && !DELIMITERS.has(c.charCodeAt(0)) && c !== '#' ? c : `#${c.charCodeAt(0).toString(16).padStart(2, '0')}`)).join('')}`;
+
+function operandText(operand: Operand): string {
+  if (typeof operand === 'number') return number(operand);
+  if (typeof operand === 'boolean') return String(operand);
+  if (operand === null) return 'null';
+  if (operand instanceof ContentName) return nameText(operand.name);
+  if (Array.isArray(operand)) return `[${operand.map(operandText).join(' ')}]`;
+  if (operand instanceof Map) return `<<${[...operand].map(([key, value]) => `${nameText(key)} ${operandText(value)}`).join(' ')}>>`;
+  return `<${[...operand.bytes].map((byte) => byte.toString(16).padStart(2, '0')).join('')}>`;
+}
+
+/** The operations written out as a content stream. */
+export function writeContent(operations: Operation[]): Uint8Array {
+  const chunks: Uint8Array[] = [];
+  const encoder = new TextEncoder();
+  let line = '';
+  for (const { operator, operands, data } of operations) {
+    if (operator === 'BI' && data) {
+      const dict = operands[0] as Map<string, Operand>;
+      line += `BI ${[...dict].map(([key, value]) => `${nameText(key)} ${operandText(value)}`).join(' ')} ID `;
+      chunks.push(encoder.encode(line), data);
+      line = '\nEI\n';
+      continue;
+    }
+    line += `${[...operands.map(operandText), operator].join(' ')}\n`;
+  }
+  chunks.push(encoder.encode(line));
+  return joinBytes(chunks);
+}
+
+/** The chunks one after another. */
+export function joinBytes(chunks: Uint8Array[]): Uint8Array {
+  const out = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
+}

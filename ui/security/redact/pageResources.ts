@@ -16,12 +16,16 @@ import {
   type PDFObject,
   type PDFPageLeaf,
 } from 'pdf-lib';
-import { ContentName, namesIn, parseContent, type Operation } from './contentStream';
+import { ContentName, joinBytes, namesIn, parseContent, type Operation } from './contentStream';
+import { multiply, type Matrix } from './geometry';
 
 const CATEGORIES = ['XObject', 'Font', 'ExtGState', 'Pattern', 'Shading', 'ColorSpace', 'Properties'];
+/** What draws content of its own: what a redacted page drew may not stay behind through these. */
+const DRAWING = ['XObject', 'Pattern', 'Shading'];
 const nameText = (name: PDFName) => name.decodeText();
 
-const streamBytes = (stream: PDFObject | undefined): Uint8Array | null => {
+/** A stream's data, unpacked; null when it cannot be. */
+export const streamBytes = (stream: PDFObject | undefined): Uint8Array | null => {
   // Streams this program made are held unencoded.
   if (stream instanceof PDFFlateStream) return stream.getUnencodedContents();
   if (!(stream instanceof PDFRawStream)) return null;
@@ -42,13 +46,7 @@ export function pageContent(context: PDFContext, node: PDFDict): Uint8Array | nu
     if (!bytes) return null;
     parts.push(bytes, Uint8Array.of(10));
   }
-  const joined = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    joined.set(part, at);
-    at += part.length;
-  }
-  return joined;
+  return joinBytes(parts);
 }
 
 /** The objects a page's drawing reaches (resources, content), not its place in the tree. */
@@ -90,9 +88,10 @@ const formOf = (context: PDFContext, value: PDFObject | undefined) => {
 };
 
 /**
- * Takes out of a holder's resources the entries its content never names whose
- * objects only the redacted pages drew, giving the holder a copy of its own
- * (dictionaries are shared). Forms it draws are pruned the same way.
+ * Takes out of a holder's resources the drawing entries its content never
+ * names whose objects are doomed (drawn by redacted pages only), giving the
+ * holder a copy of its own (dictionaries are shared). Forms and patterns it
+ * draws are pruned the same way. A holder listing nothing doomed is not read.
  */
 class Pruner {
   private readonly seen = new Set<PDFObject>();
@@ -117,20 +116,26 @@ class Pruner {
     return names;
   }
 
-  holder(dict: PDFDict, content: Uint8Array | null) {
+  private listsDoomed(resources: PDFDict) {
+    return DRAWING.some((category) =>
+      resources.lookupMaybe(PDFName.of(category), PDFDict)?.values().some((value) => value instanceof PDFRef && this.doomed.has(value)),
+    );
+  }
+
+  holder(dict: PDFDict, content: () => Uint8Array | null) {
     const resources = dict.lookupMaybe(PDFName.of('Resources'), PDFDict);
-    if (!resources) return;
-    const used = this.used(content, resources);
+    if (!resources || !this.listsDoomed(resources)) return;
+    const used = this.used(content(), resources);
     let copy: PDFDict | null = null;
-    for (const category of CATEGORIES) {
+    for (const category of DRAWING) {
       const entries = resources.lookupMaybe(PDFName.of(category), PDFDict);
       if (!entries) continue;
       for (const [key, value] of entries.entries()) {
+        if (!(value instanceof PDFRef) || !this.doomed.has(value)) continue;
         if (used && !used.has(nameText(key))) {
-          if (!(value instanceof PDFRef) || !this.doomed.has(value)) continue;
           copy ??= this.copyOf(resources);
           copy.lookup(PDFName.of(category), PDFDict).delete(key);
-        } else if (category === 'XObject' || category === 'Pattern') this.stream(value);
+        } else this.stream(value);
       }
     }
     if (copy) dict.set(PDFName.of('Resources'), copy);
@@ -141,7 +146,7 @@ class Pruner {
     const target = value instanceof PDFRef ? this.context.lookup(value) : value;
     if (!(target instanceof PDFRawStream) || this.seen.has(target)) return;
     this.seen.add(target);
-    this.holder(target.dict, streamBytes(target));
+    this.holder(target.dict, () => streamBytes(target));
   }
 
   private copyOf(resources: PDFDict): PDFDict {
@@ -169,33 +174,30 @@ function appearances(context: PDFContext, annot: PDFDict): PDFObject[] {
 }
 
 /**
- * Takes out of every resource dictionary the entries whose objects are
- * `doomed` (what redacted pages drew) and that the holder's content does not
- * really draw. Objects left unreferenced are for the caller to drop.
+ * Leaves in the file nothing of what the redacted pages drew (`doomed`) that
+ * they no longer draw, unless another page really draws it: first each
+ * redacted page's own resources keep only what its new drawing names, then
+ * every other holder loses the entries it lists for those objects without
+ * drawing them. Objects left unreferenced are for the caller to drop.
  */
-export function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>) {
+export function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>, redacted: PDFDict[]) {
   if (doomed.size === 0) return;
-  ownResources(doc);
   const { context } = doc;
-  const pruner = new Pruner(context, doomed);
+  const own = new Pruner(context, doomed);
+  for (const node of redacted) own.holder(node, () => pageContent(context, node));
+  const still = reachableFrom(context, redacted.flatMap((node) => [node.get(PDFName.of('Contents')), node.get(PDFName.of('Resources')), node.get(PDFName.of('Annots'))]));
+  const gone = new Set([...doomed].filter((ref) => !still.has(ref)));
+  if (gone.size === 0) return;
+  ownResources(doc);
+  const pruner = new Pruner(context, gone);
   for (const page of doc.getPages()) {
-    pruner.holder(page.node, pageContent(context, page.node));
+    if (!redacted.includes(page.node)) pruner.holder(page.node, () => pageContent(context, page.node));
     for (const annot of page.node.lookupMaybe(PDFName.of('Annots'), PDFArray)?.asArray() ?? []) {
       const dict = context.lookupMaybe(annot, PDFDict);
       if (dict) for (const stream of appearances(context, dict)) pruner.stream(stream);
     }
   }
 }
-
-type Matrix = [number, number, number, number, number, number];
-const multiply = (m: Matrix, n: Matrix): Matrix => [
-  m[0] * n[0] + m[1] * n[2],
-  m[0] * n[1] + m[1] * n[3],
-  m[2] * n[0] + m[3] * n[2],
-  m[2] * n[1] + m[3] * n[3],
-  m[4] * n[0] + m[5] * n[2] + n[4],
-  m[4] * n[1] + m[5] * n[3] + n[5],
-];
 
 const numberOf = (value: PDFObject | undefined) => (value instanceof PDFNumber ? value.asNumber() : 0);
 

@@ -7,7 +7,7 @@ import { nodeSurfaces, openInNode } from '../../testing/pdfjsNode';
 import { pageGeometry, pageTexts } from '../../testing/testReaders';
 import { boxOnShownPage, FRAME_HEIGHT, overlayPlacement, pictureDpi, pictureFit, redactPdf, type RedactBox, type RedactEnvironment } from './redactEngine';
 import { imageResolution } from './pageResources';
-import { A4, LETTER, makeImage, pdfInfo, qpdfCheck, renderGrey, run, scratch, trace, writeTemp } from '../../testing/watermarkTestSupport';
+import { A4, LETTER, makeImage, pdfInfo, qpdfCheck, renderGrey, run, scratch, trace, wordBoxes, writeTemp, type WordBox } from '../../testing/watermarkTestSupport';
 
 const pictures: RedactEnvironment = { open: openInNode, surfaces: nodeSurfaces };
 const box = (changes: Partial<RedactBox> = {}): RedactBox => ({
@@ -77,13 +77,15 @@ describe('where a box lands on the shown page', () => {
   });
 });
 
-/** One page per set-up, each with a line of text; the set-up may turn or crop the page. */
+/** One page per set-up, filled with lines of words; the set-up may turn or crop the page. */
 async function makePages(setups: Array<{ size: [number, number]; rotate?: number; crop?: [number, number, number, number] }>) {
   const doc = await PDFDocument.create();
   const font = await doc.embedFont(StandardFonts.Helvetica);
   for (const { size, rotate, crop } of setups) {
     const page = doc.addPage(size);
-    page.drawText('Account 99887766', { x: 120, y: size[1] / 2, size: 14, font });
+    for (let y = 40, line = 1; y < size[1] - 30; y += 30, line++) {
+      page.drawText(`L${line} Account 99887766 alpha beta gamma delta epsilon zeta eta theta iota kappa lambda`, { x: 20, y, size: 12, font });
+    }
     if (rotate) page.setRotation(degrees(rotate));
     if (crop) page.setCropBox(...crop);
   }
@@ -202,6 +204,81 @@ async function makeSharedPictures(layout: Layout) {
   return doc.save();
 }
 
+/** A box in frame units over a rectangle of an A4 page's own space. */
+const overA4 = (left: number, bottom: number, right: number, top: number, id = 'x'): RedactBox => {
+  const scale = 600 / A4[0];
+  return box({ id, x: left * scale, y: (A4[1] - top) * scale, width: (right - left) * scale, height: (top - bottom) * scale });
+};
+
+const UNICODE_MAP = `/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def
+/CMapName /Adobe-Identity-UCS def /CMapType 2 def 1 begincodespacerange <0000> <FFFF> endcodespacerange
+1 beginbfrange <0020> <007E> <0020> endbfrange endcmap CMapName currentdict /CMap defineresource pop end end`;
+
+/**
+ * An A4 page whose secrets each sit between kept words, written the ways
+ * producers write text: a standard font without widths, a font with its widths
+ * and kerning, a two-byte font, the quote operators, a form of its own, and a
+ * marked span with a replacement text. Beside them, lines and rectangles
+ * crossing a box, a square and a picture under it, a picture and a link clear
+ * of it and a link under it. Returns the page and the boxes over every secret.
+ */
+async function makeMixedPage() {
+  const doc = await PDFDocument.create();
+  const { context } = doc;
+  const helvetica = await doc.embedFont(StandardFonts.Helvetica);
+  await helvetica.embed();
+  const courier = context.register(context.obj({ Type: 'Font', Subtype: 'Type1', BaseFont: 'Courier', FirstChar: 32, LastChar: 126, Widths: Array(95).fill(600) }));
+  const wide = context.register(
+    context.obj({
+      Type: 'Font',
+      Subtype: 'Type0',
+      BaseFont: 'Courier',
+      Encoding: 'Identity-H',
+      DescendantFonts: [context.obj({ Type: 'Font', Subtype: 'CIDFontType2', BaseFont: 'Courier', CIDSystemInfo: { Registry: PDFString.of('Adobe'), Ordering: PDFString.of('Identity'), Supplement: 0 }, DW: 600 })],
+      ToUnicode: context.register(context.flateStream(UNICODE_MAP)),
+    }),
+  );
+  const image = (seed: number) =>
+    context.register(context.stream(samples(seed), { Type: 'XObject', Subtype: 'Image', Width: 4, Height: 4, ColorSpace: 'DeviceRGB', BitsPerComponent: 8 }));
+  const size = 10;
+  const hex = (text: string) => `<${[...text].map((c) => c.charCodeAt(0).toString(16).padStart(4, '0')).join('')}>`;
+  const helveticaWidth = (text: string) => helvetica.widthOfTextAtSize(text, size);
+  const courierWidth = (text: string) => text.length * 0.6 * size;
+  const boxes: RedactBox[] = [];
+  const content: string[] = [];
+  const line = (y: number, secret: string, width: (text: string) => number, write: (start: string, end: string) => string, prefix = 'Keep   ') => {
+    const from = 60 + width(prefix);
+    boxes.push(overA4(from - 2, y - 4, from + width(secret) + 2, y + 10, secret));
+    content.push(write(prefix, '   tail'));
+  };
+  line(750, 'SECRETONE', helveticaWidth, (a, b) => `BT /F1 ${size} Tf 60 750 Td (${a}SECRETONE${b}) Tj ET`);
+  // Kerning of -200 moves the secret 2 points right.
+  line(700, 'SECRETTWO', (text) => courierWidth(text) + (text === 'Keep   ' ? 2 : 0), (a, b) => `BT /F2 ${size} Tf 60 700 Td [(${a}) -200 (SECRETTWO${b})] TJ ET`);
+  line(650, 'SECRETTHREE', courierWidth, (a, b) => `BT /F3 ${size} Tf 60 650 Td ${hex(`${a}SECRETTHREE${b}`)} Tj ET`);
+  line(600, 'SECRETFOUR', helveticaWidth, (a, b) => `BT /F1 ${size} Tf 12 TL 60 612 Td (${a}SECRETFOUR${b}) ' ET`);
+  line(550, 'SECRETFIVE', helveticaWidth, (a, b) => `q 1 0 0 1 60 550 cm /Fx Do Q`.concat(' ', `%${a}${b}`));
+  line(500, 'SECRETSIX', helveticaWidth, (a, b) => `/Span <</ActualText (SECRETSIX)>> BDC BT /F1 ${size} Tf 60 500 Td (${a}SECRETSIX${b}) Tj ET EMC`);
+  const form = context.register(
+    context.flateStream(`BT /F1 ${size} Tf 0 0 Td (Keep   SECRETFIVE   tail) Tj ET`, { Type: 'XObject', Subtype: 'Form', BBox: [0, -5, 300, 15], Resources: { Font: { F1: helvetica.ref } } }),
+  );
+  // Shapes around a box at 300..400 by 300..400; pictures at 200..260.
+  boxes.push(overA4(300, 300, 400, 400, 'shapes'), overA4(300, 190, 400, 270, 'picture'));
+  content.push(
+    '0 0 1 RG 2 w 250 350 m 450 350 l S', // passes through: its points all lie outside
+    '1 0 0 RG 350 320 100 60 re S', // its left half under the box
+    '0.5 g 380 330 100 15 re f', // a filled band reaching into the box
+    '0.123 0.456 0.789 rg 340 360 20 20 re f', // wholly under the box
+    '0 g 100 300 m 150 300 l 125 340 l h f', // clear of every box
+    'q 60 0 0 60 320 200 cm /Im1 Do Q q 50 0 0 50 450 200 cm /Im2 Do Q',
+  );
+  const page = doc.addPage(A4);
+  page.node.set(PDFName.of('Resources'), context.obj({ Font: { F1: helvetica.ref, F2: courier, F3: wide }, XObject: { Fx: form, Im1: image(3), Im2: image(4) } }));
+  page.node.set(PDFName.of('Contents'), context.register(context.flateStream(content.join('\n'))));
+  page.node.addAnnot(link(doc, [320, 310, 380, 330], 'https://gone.example/'));
+  page.node.addAnnot(link(doc, [450, 100, 550, 120], 'https://kept.example/'));
+  return { source: await doc.save(), boxes };
+}
+
 describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
   it.each([
     ['an A4 page', { size: A4 }],
@@ -210,25 +287,77 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
     ['a page turned 90', { size: A4, rotate: 90 }],
     ['a page turned 270', { size: LETTER, rotate: 270 }],
     ['a cropped page', { size: LETTER, crop: [50, 100, 400, 500] as [number, number, number, number] }],
-  ])('on %s the box covers what was under it as the page is shown, and the text is gone', async (_, setup) => {
+  ])('on %s only the words under the box go: the rest stays as it was, where it was', async (_, setup) => {
     const source = await makePages([setup]);
+    const before = writeTemp(source);
     const path = writeTemp(await redactPdf(source, [box({ x: 150, y: 300, width: 200, height: 120 })], pictures));
     qpdfCheck(path);
-    expect(pageGeometry(path)).toEqual(pageGeometry(writeTemp(source)));
-    expect(pageTexts(path)).toEqual(['']);
-    const shown = renderGrey(path);
+    expect(pageGeometry(path)).toEqual(pageGeometry(before));
+    // Still text, not a picture.
+    expect(JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', path])).pages[0].images).toEqual([]);
     const at = shownPoint(setup);
-    // poppler draws the page as shown, one pixel a point: the box's middle and its inner corners are black.
-    for (const [fx, fy] of [[250, 360], [153, 303], [347, 417]]) expect(shown.at(...at(fx, fy)), `at ${fx},${fy}`).toBe(0);
-    // Just outside the box the page is white (the picture, scaled down, may lose a shade).
-    expect(shown.at(...at(140, 290))).toBeGreaterThan(250);
+    const [[left, top], [right, bottom]] = [at(150, 300), at(350, 420)];
+    // Poppler's words on the page as shown: those touching the box are gone, every other one is where it was.
+    const words = wordBoxes(before, ['-cropbox']);
+    const after = wordBoxes(path, ['-cropbox']);
+    const same = (a: WordBox) => (b: WordBox) => a.text === b.text && Math.abs(a.xMin - b.xMin) < 0.05 && Math.abs(a.yMin - b.yMin) < 0.05;
+    const touching = words.filter((w) => w.xMin < right && w.xMax > left && w.yMin < bottom && w.yMax > top);
+    const clear = words.filter((w) => w.xMin > right + 1 || w.xMax < left - 1 || w.yMin > bottom + 1 || w.yMax < top - 1);
+    expect(touching.length).toBeGreaterThan(5);
+    expect(touching.filter((w) => after.some(same(w)))).toEqual([]);
+    expect(clear.filter((w) => !after.some(same(w)))).toEqual([]);
+    // Drawn: black inside the box, and the same pixels as before everywhere clear of it and of the words that went.
+    const [old, now] = [renderGrey(before), renderGrey(path)];
+    expect([now.at((left + right) / 2, (top + bottom) / 2), now.at(left + 2, top + 2), now.at(right - 2, bottom - 2)]).toEqual([0, 0, 0]);
+    const gone = [{ xMin: left, xMax: right, yMin: top, yMax: bottom }, ...touching];
+    const changed: Array<[number, number]> = [];
+    for (let y = 0; y < old.height; y++) {
+      for (let x = 0; x < old.width; x++) {
+        const near = gone.some((g) => x > g.xMin - 2 && x < g.xMax + 2 && y > g.yMin - 2 && y < g.yMax + 2);
+        if (!near && old.at(x, y) !== now.at(x, y)) changed.push([x, y]);
+      }
+    }
+    expect(changed.slice(0, 5)).toEqual([]);
   });
 
-  it('turns a page with boxes into a 300 dpi picture of it, boxes in their own styles burned in; annotations outside the boxes and other pages stay', async () => {
+  it('on a page it can take apart, takes out only what lies under the boxes: text, shapes, pictures and links; the rest stays as it was', async () => {
+    const { source, boxes } = await makeMixedPage();
+    const before = writeTemp(source);
+    const path = writeTemp(await redactPdf(source, boxes, pictures));
+    qpdfCheck(path);
+    const secrets = ['SECRETONE', 'SECRETTWO', 'SECRETTHREE', 'SECRETFOUR', 'SECRETFIVE', 'SECRETSIX'];
+    // The source holds them all (as text and as two-byte codes), so their absence below means something.
+    expect(secretsInFile(before, [...secrets, 'kept.example'])).toEqual([...secrets, 'kept.example']);
+    expect(secretsInFile(path, [...secrets, 'gone.example', 'kept.example'])).toEqual(['kept.example']);
+    const text = pageTexts(path)[0];
+    expect(text.match(/Keep/g)).toHaveLength(6);
+    expect(text.match(/tail/g)).toHaveLength(6);
+    const digests = streamDigests(path);
+    expect([digests.has(md5(samples(3))), digests.has(md5(samples(4)))]).toEqual([false, true]);
+    // No picture of the page: only the kept 4 by 4 picture is drawn.
+    expect(JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', path])).pages[0].images.map((i: { width: number }) => i.width)).toEqual([4]);
+    expect(trace(path).texts.length).toBeGreaterThan(0);
+    expect(run('mutool', ['trace', path])).not.toMatch(/color="0\.123 0\.456 0\.789"/);
+    // Drawn: every box black, the same pixels as before everywhere clear of the boxes.
+    const [old, now] = [renderGrey(before), renderGrey(path)];
+    const px = (units: number) => units / (600 / A4[0]);
+    for (const b of boxes) expect(now.at(px(b.x + b.width / 2), px(b.y + b.height / 2)), b.id).toBe(0);
+    const changed: Array<[number, number]> = [];
+    for (let y = 0; y < old.height; y++) {
+      for (let x = 0; x < old.width; x++) {
+        const near = boxes.some((b) => x > px(b.x) - 2 && x < px(b.x + b.width) + 2 && y > px(b.y) - 2 && y < px(b.y + b.height) + 2);
+        if (!near && old.at(x, y) !== now.at(x, y)) changed.push([x, y]);
+      }
+    }
+    expect(changed.slice(0, 5)).toEqual([]);
+  });
+
+  it('turns a page where a picture crosses a box into a 300 dpi picture of it, boxes in their own styles burned in; annotations outside the boxes and other pages stay', async () => {
     const boxes = [
       box({ x: 80, y: 180, width: 250, height: 60 }), // over "Account 99887766"
       box({ id: 'c', y: 390, config: { fillColor: '#FFFFFF', overlayText: 'REDACTED' } }), // over the first link
       box({ id: 'd', y: 600, config: { fillColor: '#b12a27', overlayText: 'X' } }), // over part of the field
+      box({ id: 'f', x: 350, y: 470, width: 40, height: 80 }), // over part of the picture, which cannot be cut
       box({ id: 'e', pageIndex: 7 }),
     ];
     const source = await makeLoadedPages();
@@ -275,27 +404,33 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
     expect(renderGrey(path, 1, ['-hide-annotations']).at(...square)).toBe(255);
   });
 
+  // Page 1's picture is drawn at 100..200 by 500..600 points: frame units 99.2..198.4 by 240..339.2 on A4.
+  const overPicture = box({ x: 90, y: 230, width: 120, height: 120 });
+  const overHalf = box({ x: 150, y: 230, width: 100, height: 120 });
   it.each([
-    ['inherited by both pages', 'inherited' as Layout, false],
-    ['of each page, listing both pictures', 'listed' as Layout, false],
-    ['holding a form that draws the picture', 'form' as Layout, false],
-    ['inherited, with page 2 drawing page 1\'s picture too', 'drawn twice' as Layout, true],
-  ])('with resources %s, page 1\'s picture leaves the file unless page 2 draws it', async (_, layout, stays) => {
+    ['inherited by both pages', 'inherited', false],
+    ['of each page, listing both pictures', 'listed', false],
+    ['holding a form that draws the picture', 'form', false],
+    ["inherited, with page 2 drawing page 1's picture too", 'drawn twice', true],
+  ] as Array<[string, Layout, boolean]>)('with resources %s, page 1\'s picture leaves the file unless page 2 draws it', async (_, layout, stays) => {
     const source = await makeSharedPictures(layout);
     const before = writeTemp(source);
-    const path = writeTemp(await redactPdf(source, [box({ x: 20, y: 20, width: 15, height: 15 })], pictures));
-    qpdfCheck(path);
-    const digests = streamDigests(path);
     // The source holds both pictures, so their absence below means something.
     expect([md5(samples(1)), md5(samples(2))].filter((digest) => streamDigests(before).has(digest))).toHaveLength(2);
-    expect([digests.has(md5(samples(1))), digests.has(md5(samples(2)))]).toEqual([stays, true]);
-    expect(secretsInFile(path, ['Account 99887766', 'Open text 1234'])).toEqual(['Open text 1234']);
-    // Page 2 looks as it did.
-    const [old, now] = [renderGrey(before, 2), renderGrey(path, 2)];
-    const differing = [];
-    for (let y = 0; y < old.height; y += 3) for (let x = 0; x < old.width; x += 3) if (old.at(x, y) !== now.at(x, y)) differing.push([x, y]);
-    expect(differing).toEqual([]);
-    expect(pageTexts(path)[1]).toBe('Open text 1234');
+    // A box over the whole picture takes it out of the page's drawing; one over half of it makes the page a picture.
+    for (const [cover, pictured] of [[overPicture, 0], [overHalf, 1]] as const) {
+      const path = writeTemp(await redactPdf(source, [cover], pictures));
+      qpdfCheck(path);
+      const digests = streamDigests(path);
+      expect([digests.has(md5(samples(1))), digests.has(md5(samples(2)))]).toEqual([stays, true]);
+      expect(JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', path])).pages[0].images).toHaveLength(pictured);
+      // Page 2 looks as it did.
+      const [old, now] = [renderGrey(before, 2), renderGrey(path, 2)];
+      const differing = [];
+      for (let y = 0; y < old.height; y += 3) for (let x = 0; x < old.width; x += 3) if (old.at(x, y) !== now.at(x, y)) differing.push([x, y]);
+      expect(differing).toEqual([]);
+      expect(pageTexts(path)[1]).toBe('Open text 1234');
+    }
   });
 
   it('leaves a document whose boxes all lie on missing pages as it was, page for page', async () => {

@@ -1,10 +1,11 @@
-// Redaction: every page that holds a box is replaced by a picture of the page
-// as it is shown, with the boxes burned in, so nothing under a box (text,
-// images, annotations, form fields) survives in the file; annotations wholly
-// outside the boxes stay live, and whatever only redacted pages drew leaves
-// resources other pages share. Boxes are drawn on page frames 600 units wide
-// and 848.4 tall, in which the page picture is fitted and centred; each box is
-// burned where it lies on the picture.
+// Redaction: what lies under a box (text, shapes, images, annotations, form
+// fields) leaves the file, and the rest of the page stays as it was. A page
+// whose drawing cannot be taken apart soundly is replaced by a picture of it
+// as it is shown, with the boxes burned in. Annotations wholly outside the
+// boxes stay live, and whatever only redacted pages drew leaves resources
+// other pages share. Boxes are drawn on page frames 600 units wide and 848.4
+// tall, in which the page picture is fitted and centred; each box lands where
+// it lies on the picture.
 import {
   concatTransformationMatrix,
   drawObject,
@@ -18,14 +19,18 @@ import {
   pushGraphicsState,
   StandardFonts,
   type PDFContext,
+  type PDFFont,
   type PDFObject,
   type PDFPage,
 } from 'pdf-lib';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import { hexColor } from '../../shared/colors';
 import { dropUnreachable } from '../../shared/unreachableObjects';
-import type { DrawingSurfaces } from '../../shared/pageImage';
+import { JPEG_QUALITY, type DrawingSurfaces } from '../../shared/pageImage';
 import { shownPage } from '../../shared/shownPage';
+import { ContentRedactor, readPageContent, Unsupported, withXObjects } from './contentRedaction';
+import { ContentName, writeContent, type Operation } from './contentStream';
+import { overlaps, type PageRect } from './geometry';
 import { imageResolution, pruneSharedResources, reachableFrom } from './pageResources';
 
 export interface RedactConfig {
@@ -110,7 +115,7 @@ const cssColor = (text: string) => {
   return `rgb(${Math.round(red * 255)}, ${Math.round(green * 255)}, ${Math.round(blue * 255)})`;
 };
 
-/** The page as the preview shows it, with its boxes and their texts burned in, as a PNG. */
+/** The page as the preview shows it, with its boxes and their texts burned in, as a JPEG. */
 async function pagePicture<C>(page: PDFPageProxy, boxes: RedactBox[], dpi: number, env: RedactEnvironment<C>) {
   const shown = page.getViewport({ scale: 1 });
   const fit = pictureFit(shown.width, shown.height);
@@ -138,15 +143,8 @@ async function pagePicture<C>(page: PDFPageProxy, boxes: RedactBox[], dpi: numbe
   const [x1, y1] = viewport.convertToPdfPoint(viewport.width, viewport.height);
   const [x2, y2] = viewport.convertToPdfPoint(0, 0);
   const placement = [x1 - x0, y1 - y0, x2 - x0, y2 - y0, x0, y0] as const;
-  return { png: await env.surfaces.encode(canvas, 'image/png', 1), placement };
-}
-
-/** A rectangle in the page's own space. */
-export interface PageRect {
-  left: number;
-  bottom: number;
-  right: number;
-  top: number;
+  // JPEG: the platform encodes it, and the writing library embeds it as it is (a PNG it would decode and pack again).
+  return { jpeg: await env.surfaces.encode(canvas, 'image/jpeg', JPEG_QUALITY), placement };
 }
 
 /** Each box as a rectangle in the page's own space (the page shown by its crop box and turn). */
@@ -167,8 +165,6 @@ export function boxesOnPage(page: PDFPage, boxes: BoxArea[]): PageRect[] {
     };
   });
 }
-
-const overlaps = (a: PageRect, b: PageRect) => a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
 
 const annotRect = (annot: PDFDict): PageRect | null => {
   const values = annot.lookupMaybe(PDFName.of('Rect'), PDFArray)?.asArray().map((item) => (item instanceof PDFNumber ? item.asNumber() : NaN));
@@ -231,11 +227,9 @@ function detachWidget(context: PDFContext, acroForm: PDFDict | undefined, widget
   }
 }
 
-/** Replaces what the page draws by the picture; annotations under a box and their form fields go, the others stay. */
-function replaceByPicture(doc: PDFDocument, page: PDFPage, annotations: { kept: PDFRef[]; gone: PDFRef[] }, picture: PDFRef, placement: readonly number[]) {
-  const { node } = page;
+/** Takes the annotations under a box off the page, with their form fields; the others stay. */
+function removeAnnotations(doc: PDFDocument, page: PDFPage, annotations: { kept: PDFRef[]; gone: PDFRef[] }) {
   const { context } = doc;
-  const inherited = INHERITED_KEYS.map((key) => [key, node.getInheritableAttribute(PDFName.of(key))] as const);
   const acroForm = doc.catalog.lookupMaybe(PDFName.of('AcroForm'), PDFDict);
   const blanked: PDFRef[] = [];
   for (const annot of annotations.gone) {
@@ -244,7 +238,16 @@ function replaceByPicture(doc: PDFDocument, page: PDFPage, annotations: { kept: 
   }
   // Whatever else still points at them (the structure tree, popups, replies) finds an empty dictionary.
   for (const ref of blanked) context.assign(ref, context.obj({}));
+  if (annotations.kept.length > 0) page.node.set(PDFName.of('Annots'), context.obj(annotations.kept));
+  else page.node.delete(PDFName.of('Annots'));
+}
 
+/** Replaces what the page draws by the picture. */
+function replaceByPicture(doc: PDFDocument, page: PDFPage, annotations: { kept: PDFRef[]; gone: PDFRef[] }, picture: PDFRef, placement: readonly number[]) {
+  const { node } = page;
+  const { context } = doc;
+  const inherited = INHERITED_KEYS.map((key) => [key, node.getInheritableAttribute(PDFName.of(key))] as const);
+  removeAnnotations(doc, page, annotations);
   for (const key of node.keys()) if (!KEPT_KEYS.has(key.asString().slice(1))) node.delete(key);
   for (const [key, value] of inherited) if (value && !node.has(PDFName.of(key))) node.set(PDFName.of(key), value);
   if (annotations.kept.length > 0) node.set(PDFName.of('Annots'), context.obj(annotations.kept));
@@ -256,6 +259,64 @@ function replaceByPicture(doc: PDFDocument, page: PDFPage, annotations: { kept: 
     popGraphicsState(),
   ]);
   node.set(PDFName.of('Contents'), context.register(content));
+}
+
+const OVERLAY_FONT = 'KvRedactFont';
+
+/** The boxes and their texts drawn over the page in its own space, the texts upright as the page is shown. */
+function boxOperations(page: PDFPage, boxes: RedactBox[], rects: PageRect[], font: PDFFont | null): Operation[] {
+  const shown = shownPage(page);
+  const fit = pictureFit(shown.width, shown.height);
+  const colour = (text: string) => {
+    const { red, green, blue } = hexColor(text) as { red: number; green: number; blue: number };
+    return { operator: 'rg', operands: [red, green, blue] };
+  };
+  const turn = (shown.turn * Math.PI) / 180;
+  const operations: Operation[] = [];
+  boxes.forEach((box, i) => {
+    const rect = rects[i];
+    operations.push({ operator: 'q', operands: [] }, colour(box.config.fillColor));
+    operations.push({ operator: 're', operands: [rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom] }, { operator: 'f', operands: [] });
+    const text = box.config.overlayText;
+    if (text !== '' && font) {
+      const at = overlayPlacement(fit, box, text);
+      const start = shown.toPage(at.x, shown.height - at.y);
+      operations.push(
+        { operator: 'BT', operands: [] },
+        { operator: 'Tf', operands: [new ContentName(OVERLAY_FONT), at.size] },
+        colour(textIsBlack(box.config.fillColor) ? '#000000' : '#ffffff'),
+        { operator: 'Tm', operands: [Math.cos(turn), Math.sin(turn), -Math.sin(turn), Math.cos(turn), start.x, start.y] },
+        { operator: 'Tj', operands: [{ bytes: font.encodeText(text).asBytes() }] },
+        { operator: 'ET', operands: [] },
+      );
+    }
+    operations.push({ operator: 'Q', operands: [] });
+  });
+  return operations;
+}
+
+/**
+ * Takes out of the page's own drawing only what lies under its boxes and draws
+ * the boxes over the rest. Throws Unsupported, leaving the page as it was,
+ * when that cannot be done soundly.
+ */
+function redactByContent(doc: PDFDocument, page: PDFPage, boxes: RedactBox[], rects: PageRect[], annotations: { kept: PDFRef[]; gone: PDFRef[] }, font: PDFFont | null) {
+  const { context } = doc;
+  const { node } = page;
+  const resources = node.Resources();
+  const result = new ContentRedactor(context, rects).redact(readPageContent(context, node), resources);
+  const own = withXObjects(context, resources, result.added);
+  if (font) {
+    const fonts = own.lookupMaybe(PDFName.of('Font'), PDFDict)?.clone(context) ?? context.obj({});
+    fonts.set(PDFName.of(OVERLAY_FONT), font.ref);
+    own.set(PDFName.of('Font'), fonts);
+  }
+  const operations = [{ operator: 'q', operands: [] }, ...result.operations, { operator: 'Q', operands: [] }, ...boxOperations(page, boxes, rects, font)];
+  node.set(PDFName.of('Resources'), own);
+  node.set(PDFName.of('Contents'), context.register(context.flateStream(writeContent(operations))));
+  // Thumbnails and private data show the page as it was.
+  for (const key of ['Thumb', 'PieceInfo', 'Metadata']) node.delete(PDFName.of(key));
+  removeAnnotations(doc, page, annotations);
 }
 
 const HIDDEN = 2;
@@ -279,11 +340,12 @@ function setHidden(context: PDFContext, refs: PDFRef[], hidden: boolean, flags =
 }
 
 /**
- * The source with every page that holds a box replaced by its picture, boxes
- * burned in; annotations wholly outside the boxes stay live, other pages stay
- * as they are, and nothing only the redacted pages drew stays in the file. A
- * box on a page that does not exist is skipped. An overlay text that the
- * tool's font (Helvetica, WinAnsi) cannot write is refused, as before.
+ * The source with what lies under the boxes taken out of their pages and the
+ * boxes drawn over them (a page that cannot be taken apart becomes its
+ * picture, boxes burned in); annotations wholly outside the boxes stay live,
+ * other pages stay as they are, and nothing only the redacted pages drew stays
+ * in the file. A box on a page that does not exist is skipped. An overlay text
+ * that the tool's font (Helvetica, WinAnsi) cannot write is refused.
  */
 export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: RedactEnvironment<C>): Promise<Uint8Array> {
   const doc = await PDFDocument.load(source);
@@ -299,32 +361,46 @@ export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: 
   for (const box of boxes) if (pages[box.pageIndex]) byPage.set(box.pageIndex, [...(byPage.get(box.pageIndex) ?? []), box]);
   const plans = [...byPage].map(([pageIndex, onPage]) => {
     const page = pages[pageIndex];
-    const annotations = splitAnnotations(doc, page, boxesOnPage(page, onPage));
-    const shown = shownPage(page);
-    const dpi = pictureDpi(shown.width, shown.height, imageResolution(context, page.node));
+    const rects = boxesOnPage(page, onPage);
+    const annotations = splitAnnotations(doc, page, rects);
     const drawn = [page.node.get(PDFName.of('Contents')), page.node.getInheritableAttribute(PDFName.of('Resources')), ...annotations.gone];
-    return { pageIndex, onPage, page, annotations, dpi, drawn };
+    return { pageIndex, onPage, page, rects, annotations, drawn };
   });
   if (plans.length === 0) return doc.save();
 
   // What the redacted pages drew, to be taken out of resources other pages share without drawing it.
   const doomed = reachableFrom(context, plans.flatMap((plan) => plan.drawn));
-  const kept = plans.flatMap((plan) => plan.annotations.kept);
-  const flags = setHidden(context, kept, true);
-  const shownBytes = kept.length > 0 ? await doc.save({ useObjectStreams: false }) : source;
-  setHidden(context, kept, false, flags);
-  const shown = await env.open(shownBytes);
-  try {
-    for (const { pageIndex, onPage, page, annotations, dpi } of plans) {
-      const { png, placement } = await pagePicture(await shown.getPage(pageIndex + 1), onPage, dpi, env);
-      const picture = await doc.embedPng(png);
-      await picture.embed();
-      replaceByPicture(doc, page, annotations, picture.ref, placement);
+  const overlayFont = boxes.some((box) => box.config.overlayText !== '') ? await doc.embedFont(StandardFonts.Helvetica) : null;
+  const pictured = plans.filter((plan) => {
+    try {
+      redactByContent(doc, plan.page, plan.onPage, plan.rects, plan.annotations, overlayFont);
+      return false;
+    } catch (error) {
+      if (!(error instanceof Unsupported)) throw error;
+      console.info(`Redact: page ${plan.pageIndex + 1} is saved as a picture (${error.message}).`);
+      return true;
     }
-  } finally {
-    await shown.loadingTask.destroy();
+  });
+  if (pictured.length > 0) {
+    const kept = pictured.flatMap((plan) => plan.annotations.kept);
+    const flags = setHidden(context, kept, true);
+    const shownBytes = kept.length > 0 ? await doc.save({ useObjectStreams: false }) : source;
+    setHidden(context, kept, false, flags);
+    const shown = await env.open(shownBytes);
+    try {
+      for (const { pageIndex, onPage, page, annotations } of pictured) {
+        const view = shownPage(page);
+        const dpi = pictureDpi(view.width, view.height, imageResolution(context, page.node));
+        const { jpeg, placement } = await pagePicture(await shown.getPage(pageIndex + 1), onPage, dpi, env);
+        const picture = await doc.embedJpg(jpeg);
+        await picture.embed();
+        replaceByPicture(doc, page, annotations, picture.ref, placement);
+      }
+    } finally {
+      await shown.loadingTask.destroy();
+    }
   }
-  pruneSharedResources(doc, doomed);
+  pruneSharedResources(doc, doomed, plans.map((plan) => plan.page.node));
   dropUnreachable(context);
   return doc.save();
 }
