@@ -3,6 +3,7 @@
 // falls back to), next to the reference tools in the same run:
 // - plugin:fs|read_file and plugin:fs|write_file of 25 and 100 MB files, against
 //   cat (read) and cp + sync (write, which also reaches the disk);
+// - many small writes (50 KB, the size of a split's chunk), against cp + sync;
 // - the first page of a 100 MB document drawn in the viewer, against pdftoppm
 //   drawing page 1 of the same file.
 //   node bench/channel/run.mjs [RUNS]   (after scripts/setup.sh; starts its own X server)
@@ -43,6 +44,16 @@ for (const size of sizes) {
   reference[size] = { read: median(cat), write: median(copy) };
 }
 
+const small = 50e3;
+const smallSource = join(folder, 'ref-small.bin');
+writeFileSync(smallSource, Buffer.alloc(small, 3));
+const smallRuns = runs * 6;
+const smallReference = [];
+for (let i = 0; i < smallRuns; i++) {
+  const target = join(folder, `ref-small-${i}.bin`);
+  smallReference.push(timed('sh', ['-c', `cp "${smallSource}" "${target}" && sync "${target}"`]));
+}
+
 const heavy = await makeHeavyDocument(join(folder, 'heavy.pdf'), 300, 100);
 const heavySize = statSync(heavy).size;
 const poppler = [];
@@ -50,6 +61,7 @@ for (let i = 0; i < runs; i++)
   poppler.push(timed('pdftoppm', ['-f', '1', '-l', '1', '-r', '72', '-png', heavy, join(folder, 'page')]));
 
 const rows = [];
+const smallWrites = {};
 const firstPage = {};
 const screen = await privateDisplay();
 try {
@@ -83,6 +95,21 @@ try {
         }
         rows.push({ road, size, read: median(reads), write: median(writes) });
       }
+
+      smallWrites[road] = await app.evaluate(
+        `const [folder, size, count] = args;
+         const host = window.__KORVEL_INTERNALS__;
+         const bytes = new Uint8Array(size).fill(3);
+         const times = [];
+         for (let i = 0; i < count; i++) {
+           const path = folder + '/small-' + i + '.pdf';
+           const t = performance.now();
+           await host.invoke('plugin:fs|write_file', bytes, { headers: { path: encodeURIComponent(path), options: '{}' } });
+           times.push(performance.now() - t);
+         }
+         return times.sort((a, b) => a - b)[Math.floor(count / 2)];`,
+        [scratchFolder('korvel-channel-small-'), small, smallRuns],
+      );
 
       // Page-side clock: from the loading view's first appearance to page 1 drawn.
       await app.execute(`window.__bench = { start: 0, drawn: 0 };
@@ -128,6 +155,10 @@ for (const road of roads.map((r) => r.road)) {
     `${road} growth from ${sizes[0] / 1e6} to ${sizes[1] / 1e6} MB (x${sizes[1] / sizes[0]}): read x${(large.read / small.read).toFixed(1)}, write x${(large.write / small.write).toFixed(1)}`,
   );
 }
+const smallRef = median(smallReference);
+console.log(`write_file of ${small / 1e3} KB, median of ${smallRuns}: cp + sync ${smallRef.toFixed(1)} ms (two process starts included)`);
+for (const road of Object.keys(smallWrites))
+  console.log(`  ${road.padEnd(7)} road: ${smallWrites[road].toFixed(1).padStart(5)} ms | ratio ${(smallWrites[road] / smallRef).toFixed(2)}`);
 const p = median(poppler);
 console.log(`first page of a ${(heavySize / 1e6).toFixed(0)} MB, 300-page document: pdftoppm ${p.toFixed(0)} ms (process start included)`);
 for (const road of Object.keys(firstPage))

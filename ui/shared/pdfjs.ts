@@ -48,8 +48,11 @@ export function openPdf(bytes: Uint8Array, password?: string) {
   return pdfjs.getDocument({ data: bytes.slice(), password });
 }
 
-// Pieces PDF.js asks for while it reads a document by range.
-const RANGE_CHUNK = 1 << 18;
+// Pieces PDF.js asks for while it reads a document by range. Every piece
+// crosses the page's main thread, which is busy while a document opens: large
+// pieces mean few crossings (measured: 2 MiB draws page 1 of a 100 MB file
+// about as soon as reading it whole, 256 KiB takes about twice as long).
+const RANGE_CHUNK = 1 << 21;
 
 /** PDF.js reading a file the host holds open, a range at a time. */
 class OpenedFileRange extends pdfjs.PDFDataRangeTransport {
