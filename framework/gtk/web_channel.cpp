@@ -99,9 +99,11 @@ std::string web_extension_folder() {
   if (const char* setting = std::getenv("KORVEL_WEB_CHANNEL"); setting && std::string(setting) == "off") return {};
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::vector<std::filesystem::path> places;
-  if (!ec) places.push_back(program.parent_path() / "web-extension");
-  if (*KORVEL_WEB_EXTENSION_DIR) places.emplace_back(KORVEL_WEB_EXTENSION_DIR);
+  if (ec) return {};
+  // Beside the program in a build tree; installed, under the prefix the
+  // program itself sits in (KORVEL_WEB_EXTENSION_DIR is relative to it).
+  const std::vector<std::filesystem::path> places{program.parent_path() / "web-extension",
+                                                  program.parent_path().parent_path() / KORVEL_WEB_EXTENSION_DIR};
   for (const auto& place : places)
     if (std::filesystem::is_regular_file(place / kExtensionFile, ec)) return place.string();
   return {};

@@ -15,7 +15,7 @@
 namespace fw::gtk {
 
 // The folder holding the extension: beside the program in a build tree, or
-// where it is installed. Empty when it is not there, or KORVEL_WEB_CHANNEL is
+// where it is installed under the program's prefix. Empty when it is not there, or KORVEL_WEB_CHANNEL is
 // "off" (then every call takes the URI-scheme road).
 std::string web_extension_folder();
 
