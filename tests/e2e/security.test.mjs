@@ -364,6 +364,45 @@ describe('Security tools', () => {
       assert.equal(await boxCount(), 2, 'the boxes stay after a run');
     });
 
+    it('a page with a picture crossing a box is written as its picture at print resolution, what lay outside the box still shown', async () => {
+      const photo = join(folder, 'Photo.pdf');
+      const doc = await PDFDocument.create();
+      const font = await doc.embedFont(StandardFonts.Helvetica);
+      const page = doc.addPage([595.28, 841.89]);
+      page.drawText('Caption kept outside', { x: 100, y: 700, size: 20, font });
+      // The logo's left half is black: 100..220 by 400..520 points.
+      page.drawImage(await doc.embedPng(readFileSync(files.logo)), { x: 100, y: 400, width: 240, height: 120 });
+      writeFileSync(photo, await doc.save());
+      await clickText('Import', 'header button');
+      app.setDialogs({ pick: [[photo]] });
+      await clickText('Import File');
+      await app.waitFor(`return [...document.querySelectorAll('[data-testid=import-table] tbody tr')].some((row) => row.textContent.includes('Photo.pdf'));`);
+      await clickText('Done');
+      await app.pickDocument('Photo.pdf');
+      await openTool('Redact', REDACT);
+      await app.waitFor(`return document.querySelectorAll('[data-testid=redact-page]').length === 1 && document.querySelector('[data-testid=redact-page] [data-rendered=true]') && !document.querySelector('[data-testid=redact-busy]');`);
+      await drag(0, [230, 300], [400, 460]); // over the picture's right half
+      const out = join(folder, 'photo-redacted.pdf');
+      const { notices } = await runTool('Apply Redactions', '[data-testid=redact-busy]', [out]);
+      assert.deepEqual(notices, ['success Document redacted and saved successfully!']);
+      execFileSync('qpdf', ['--check', out]);
+      const pictures = execFileSync('pdfimages', ['-list', out], { encoding: 'utf8' }).trim().split('\n').slice(2);
+      assert.equal(pictures.length, 1);
+      assert.ok(Number(pictures[0].trim().split(/\s+/)[12]) >= 299, pictures[0]);
+      assert.equal(pdftotext(out).trim(), '');
+      execFileSync('pdftoppm', ['-r', '72', '-gray', '-singlefile', out, join(folder, 'photo')]);
+      const pgm = readFileSync(join(folder, 'photo.pgm'));
+      const [header, width] = /^P5\s+(\d+)\s+\d+\s+\d+\s/.exec(pgm.subarray(0, 32).toString('latin1'));
+      const grey = (x, y) => pgm[header.length + y * Number(width) + x];
+      // The caption and the logo's black half are drawn in the picture; the box is black; between them the page is white.
+      const dark = (x0, x1, y0, y1) => { let n = 0; for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) if (grey(x, y) < 100) n++; return n; };
+      assert.ok(dark(100, 320, 125, 145) > 200, 'the caption is drawn');
+      assert.ok(dark(105, 215, 330, 435) > 10000, "the logo's black half is drawn");
+      assert.equal(grey(320, 380), 0);
+      assert.ok(grey(450, 600) > 240);
+      await app.pickDocument('Report.PDF');
+    });
+
     it('a damaged document keeps the last preview, and its run fails without writing', async () => {
       await openLoaded();
       await drag(0, [100, 100], [300, 200]);
