@@ -201,12 +201,16 @@ describe('page items', () => {
     assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"] [data-overlay="0"]') !== null;`), true, 'its box stays');
   });
 
-  it('puts "Page n of 12" on every page, each page its own undo step', async () => {
+  it('puts "Page n of 12" on every page as one step that one undo takes back', async () => {
     const format = await app.find('select[aria-label=Format]');
     await app.click(format);
     await app.click(await app.findByText('Page 1 of 10', 'select[aria-label=Format] option'));
     assert.equal(await app.execute(`return document.querySelector('select[aria-label=Format]').value;`), 'Page 1 of 10');
+    const history = () => app.execute(`return document.querySelector('[data-testid=document-viewer]').dataset.history;`);
+    const [before] = (await history()).split('/').map(Number);
     await app.click(await app.findByText('Apply Page Numbers', 'button'));
+    await app.waitFor(`return document.querySelector('[data-page-box="12"]').dataset.userTexts === '1';`);
+    assert.equal(Number((await history()).split('/')[0]), before + 1);
     for (const page of [1, 3, 12]) {
       // Items are drawn once a page has been seen.
       await app.execute(`document.dispatchEvent(new CustomEvent('scroll-to-page', { detail: arguments[0] }));`, [page]);
@@ -214,12 +218,12 @@ describe('page items', () => {
       const numbers = (await ofKind('text', page)).filter(([, , , , , , text]) => text.endsWith(' of 12'));
       assert.deepEqual(numbers.map((t) => t.slice(2, 7)), [[612 / 2 - 75, 792 - 60, 150, 30, `Page ${page} of 12`]], `page ${page}`);
     }
-    // Undo goes back page by page, the last page first.
+    const numbered = () =>
+      app.execute(`return [...document.querySelectorAll('[data-page-box]')].filter((p) => p.dataset.userTexts !== '0').map((p) => Number(p.dataset.pageBox));`);
     await app.keys([CTRL, 'z']);
-    await app.eventually(async () => assert.equal((await ofKind('text', 12)).length, 0));
-    await app.execute(`document.dispatchEvent(new CustomEvent('scroll-to-page', { detail: 11 }));`);
-    await app.waitFor(`return document.querySelector('[data-page-box="11"][data-rendered=true]') !== null;`);
-    await app.eventually(async () => assert.equal((await ofKind('text', 11)).length, 1));
+    await app.eventually(async () => assert.deepEqual(await numbered(), [1]));
+    await app.keys([CTRL, 'y']);
+    await app.eventually(async () => assert.equal((await numbered()).length, 12));
   });
 
   it('keeps colours and page-number choices across a tool switch, and closes its pop-ups on a press elsewhere', async () => {

@@ -11,14 +11,15 @@ import { useBusEvent } from '../shared/useBusEvent';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
 import { getDocumentEdits, pageDataOf, type ShapeType } from './editStore';
 import { PageEditor } from './PageEditor';
+import { usePageNumbers } from './usePageNumbers';
 import type { SearchConfig } from './pageGeometry';
-import { useNumbersOnEveryPage } from './useNumbersOnEveryPage';
 import { usePageWindow } from './usePageWindow';
 import {
   MAX_ZOOM,
   MIN_ZOOM,
   stepZoom,
   viewerKeyAction,
+  viewerTakesKey,
   WHEEL_STEP,
   ZOOM_STEP,
   zoomLabel,
@@ -51,7 +52,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   // One handle for the viewer's life, rebound when another document is shown.
   const [edits] = useState(() => getDocumentEdits(file.full_path));
   useLayoutEffect(() => edits.bind(file.full_path), [edits, file.full_path]);
-  const docState = useSyncExternalStore(edits.subscribe, () => edits.docState);
+  const { docState } = useSyncExternalStore(edits.subscribe, () => edits.entry);
 
   useGuardedEffect(
     (isCurrent) => {
@@ -85,7 +86,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   const pageWindow = usePageWindow(pdfDoc, zoom, pageList);
   const { currentPage } = pageWindow;
 
-  useNumbersOnEveryPage(pdfDoc, zoom, edits.updatePageData);
+  const numbering = usePageNumbers(pdfDoc, edits.updatePages);
   // Pages mounted later start with the shape the palette armed.
   const [armedShape, setArmedShape] = useState<ShapeType | null>(null);
   useBusEvent('set-drawing-shape', ({ type }) => setArmedShape(type));
@@ -99,7 +100,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const action = viewerKeyAction(event.key, event.ctrlKey || event.metaKey, event.shiftKey);
-      if (!action) return;
+      if (!action || !viewerTakesKey(action, event.target)) return;
       event.preventDefault();
       if (action === 'undo') edits.undo();
       else if (action === 'redo') edits.redo();
@@ -111,10 +112,11 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
       event.preventDefault();
       setZoom((z) => stepZoom(z, event.deltaY < 0 ? WHEEL_STEP : -WHEEL_STEP));
     };
-    window.addEventListener('keydown', onKey);
+    // Ahead of every field: undo and redo work wherever the focus is, an open edit field included.
+    window.addEventListener('keydown', onKey, true);
     window.addEventListener('wheel', onWheel, { passive: false });
     return () => {
-      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('keydown', onKey, true);
       window.removeEventListener('wheel', onWheel);
     };
   }, [edits]);
@@ -157,6 +159,11 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
           >
             {pageCount} Pages (Page {currentPage})
           </span>
+          {numbering && (
+            <span className="ml-2 rounded-full bg-white/80 px-3 py-1 text-xs font-bold text-gray-600 backdrop-blur" data-testid="numbering-progress">
+              Numbering pages: {numbering.done} / {numbering.total}
+            </span>
+          )}
         </div>
         <div ref={pageList} style={{ minWidth: pageWindow.widest }} data-testid="page-list" data-mounted={`${first}-${end - 1}`}>
           <div style={{ height: offsets.start(first - 1) }} />
@@ -174,6 +181,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
               triggerAddText={triggerAddText}
               pageData={pageDataOf(docState, n)}
               updatePageData={edits.updatePageData}
+              holdPending={edits.holdPending}
               searchConfig={searchConfig}
             />
           </div>

@@ -10,6 +10,7 @@ import { PLACEHOLDER_BOX } from './viewerMath';
 import { useReleasedOnUnmount } from '../shared/useReleasedOnUnmount';
 import { getPageInTurn, holdBackgroundReads } from './pageQueue';
 import { textOverOriginal } from './items/itemRules';
+import { useTextDraft } from './items/textDraft';
 import {
   buildTextOverlays,
   coverFor,
@@ -17,13 +18,14 @@ import {
   findSearchHighlights,
   hasSearchQuery,
   sampleArea,
+  shownOverlays,
   type Box,
-  type CoverRect,
   type SearchHighlight,
   type TextOverlay,
 } from './pageGeometry';
 import { PAGE_EXTENSIONS } from './pageExtensions';
 import { NO_SELECTION, type PageEditorProps, type PageExtension, type PageFrame, type PageSelection } from './pageFrame';
+import { measureRunFont } from './runFontOnPage';
 
 export type { PageEditorProps } from './pageFrame';
 
@@ -46,20 +48,29 @@ function useTextContent(pdfDoc: PDFDocumentProxy, pageNumber: number) {
 const ACCENT = '#b12a27';
 
 function PageEditorFrame(props: PageEditorProps) {
-  const { pdfDoc, pageNumber, scale, searchConfig, updatePageData } = props;
+  const { pdfDoc, pageNumber, scale, searchConfig, updatePageData, holdPending, pageData } = props;
   const pageBoxRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
+  // The page as last drawn: its fonts tell how original text is set.
+  const drawnPage = useRef<Awaited<ReturnType<PDFDocumentProxy['getPage']>> | null>(null);
   const [pageBox, setPageBox] = useState({ width: 0, height: 0 });
   // The zoom the box was last read at: until it is read at this one, the viewer's size stands in.
   const [boxScale, setBoxScale] = useState(0);
   const [isVisible, setIsVisible] = useState(false);
   const [isRendered, setIsRendered] = useState(false);
   const [renderCount, setRenderCount] = useState(0);
-  const [textOverlays, setTextOverlays] = useState<TextOverlay[]>([]);
-  const [coverRects, setCoverRects] = useState<CoverRect[]>([]);
+  const [runOverlays, setTextOverlays] = useState<TextOverlay[]>([]);
   const [highlights, setHighlights] = useState<SearchHighlight[]>([]);
   const [selection, setSelection] = useState<PageSelection>(NO_SELECTION);
   const textContent = useTextContent(pdfDoc, pageNumber);
+  const textDraft = useTextDraft(pageNumber, updatePageData, holdPending);
+  // Covers are edits, in page units: they stay over their runs at every zoom and go with undo.
+  const storedCovers = pageData.coverRects;
+  const coverRects = useMemo(
+    () => (textDraft.draft?.cover ? [...(storedCovers ?? []), textDraft.draft.cover] : storedCovers ?? []),
+    [storedCovers, textDraft.draft],
+  );
+  const textOverlays = useMemo(() => shownOverlays(runOverlays, coverRects), [runOverlays, coverRects]);
 
   // Page size, on every page whether seen or not: the column's layout needs it.
   // Pages not yet seen wait their turn, so the pages in view are drawn first.
@@ -118,6 +129,7 @@ function PageEditorFrame(props: PageEditorProps) {
         holdBackgroundReads(pdfDoc, task.promise);
         await task.promise;
         if (!isCurrent()) return;
+        drawnPage.current = page;
         setIsRendered(true);
         setRenderCount((count) => count + 1);
       })().catch((error) => {
@@ -157,15 +169,11 @@ function PageEditorFrame(props: PageEditorProps) {
     }
   }, []);
 
-  const coverOriginalText = useCallback((overlays: readonly TextOverlay[]) => {
-    setCoverRects((covers) => [...covers, ...overlays.map(coverFor)]);
-  }, []);
-
-  const hideOriginalText = useCallback((overlays: readonly TextOverlay[]) => {
-    const ids = new Set(overlays.map((o) => o.id));
-    coverOriginalText(overlays);
-    setTextOverlays((current) => current.filter((o) => !ids.has(o.id)));
-  }, [coverOriginalText]);
+  const hideOriginalText = (overlays: readonly TextOverlay[]) => {
+    if (!overlays.length) return;
+    const covers = overlays.map((overlay) => coverFor(overlay, scale));
+    updatePageData(pageNumber, (page) => ({ ...page, coverRects: [...(page.coverRects ?? []), ...covers] }), true);
+  };
 
   const onOverlayClick = (overlay: TextOverlay, event: MouseEvent) => {
     if (event.ctrlKey || event.metaKey) {
@@ -180,16 +188,18 @@ function PageEditorFrame(props: PageEditorProps) {
     }
   };
 
+  const runFont = (overlay: TextOverlay) => measureRunFont(drawnPage.current, overlay);
+
   // Writing over original text: hide it and open a text of the same words, font and colour in its place.
+  // The cover and the text join the page together when the edit ends.
   const rewriteOriginalText = (overlay: TextOverlay) => {
-    hideOriginalText([overlay]);
-    const text = textOverOriginal(overlay, {
-      id: Date.now(),
-      color: sampleTextColor(overlay),
-      isEditing: true,
-      isCoveringOriginal: false,
-    });
-    updatePageData(pageNumber, (page) => ({ ...page, userTexts: [...page.userTexts, text] }), true);
+    const text = textOverOriginal(
+      overlay,
+      { id: Date.now(), color: sampleTextColor(overlay), isEditing: true, isCoveringOriginal: false },
+      scale,
+      runFont(overlay),
+    );
+    textDraft.open({ text, isNew: true, cover: coverFor(overlay, scale) });
     setSelection((s) => ({ ...s, selectedTextIds: [text.id], selectedOverlayIds: [] }));
   };
 
@@ -202,8 +212,9 @@ function PageEditorFrame(props: PageEditorProps) {
     selection,
     setSelection,
     hideOriginalText,
-    coverOriginalText,
     sampleTextColor,
+    runFont,
+    textDraft,
   };
   // A fixed list: the same hooks run in the same order on every render.
   const extensions = PAGE_EXTENSIONS.map((useExtension) => useExtension(frame));
@@ -260,7 +271,7 @@ function PageEditorFrame(props: PageEditorProps) {
               <div
                 key={`cover-${c.id}-${i}`}
                 className="absolute z-[1] bg-white"
-                style={{ left: c.left, top: c.top, width: c.width, height: c.height }}
+                style={{ left: c.left * scale, top: c.top * scale, width: c.width * scale, height: c.height * scale }}
                 data-cover={c.id}
               />
             ))}

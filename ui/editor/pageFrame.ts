@@ -4,6 +4,8 @@ import type { Dispatch, HTMLAttributes, ReactNode, RefObject, SetStateAction } f
 import type { PageData, PageUpdater, ShapeType } from './editStore';
 import type { Box, SearchConfig, TextOverlay } from './pageGeometry';
 import type { PDFDocumentProxy } from '../shared/pageRender';
+import type { RunFont } from './items/itemRules';
+import type { TextDraftControl } from './items/textDraft';
 
 export interface PageSelection {
   selectedTextIds: readonly number[];
@@ -27,6 +29,8 @@ export interface PageEditorProps {
   triggerAddText: number;
   pageData: PageData;
   updatePageData: (pageNumber: number, updater: PageUpdater, commit?: boolean) => void;
+  /** Registers work in progress that undo, redo and a switch of document commit first. */
+  holdPending: (settle: () => void) => () => void;
   searchConfig: SearchConfig;
   /** The page's size at zoom 1 as the viewer has it, for the box until the page's own size is read. */
   knownSize?: { width: number; height: number };
@@ -43,12 +47,14 @@ export interface PageFrame extends PageEditorProps {
   textOverlays: readonly TextOverlay[];
   selection: PageSelection;
   setSelection: Dispatch<SetStateAction<PageSelection>>;
-  /** Covers the given runs in white and removes their boxes; not an edit, not undone. */
+  /** Covers the given runs in white and removes their boxes, as one step. */
   hideOriginalText: (overlays: readonly TextOverlay[]) => void;
-  /** Covers the given runs in white and keeps their boxes; not an edit, not undone. */
-  coverOriginalText: (overlays: readonly TextOverlay[]) => void;
   /** The colour of original text under a box, from the rendered canvas. */
   sampleTextColor: (box: Box) => string;
+  /** How a run of original text is set: family, weight, style and the width of its line. */
+  runFont: (overlay: TextOverlay) => RunFont;
+  /** The text being edited on this page, if any. */
+  textDraft: TextDraftControl;
 }
 
 export interface PageExtension {

@@ -31,11 +31,15 @@ export interface TextOverlay extends Box {
   str: string;
   fontSize: number;
   fontFamily: string;
+  /** The document's name for the run's font, to look it up once the page has been drawn. */
+  fontName?: string;
 }
 
-/** An opaque white rectangle that hides original text. */
+/** An opaque white rectangle that hides original text; `id` is the run it hides. */
 export interface CoverRect extends Box {
   id: number;
+  /** The run's box stays selectable above the cover (a style change made a covering text). */
+  keepsRun?: boolean;
 }
 
 export interface SearchHighlight {
@@ -76,19 +80,30 @@ export function buildTextOverlays(items: readonly unknown[], styles: FontStyles,
       height: Math.max(18, 1.3 * size),
       fontSize: Math.max(10, Math.round(size)),
       fontFamily: styles[item.fontName]?.fontFamily || 'sans-serif',
+      fontName: item.fontName,
     });
   });
   return overlays;
 }
 
-/** The cover that hides an overlay: its box grown by 2 px on every side. */
-export const coverFor = (overlay: TextOverlay): CoverRect => ({
+/**
+ * The cover that hides an overlay built at `scale`: its box grown by 2 px on
+ * every side, in page units, so that it stays over its run at every zoom.
+ */
+export const coverFor = (overlay: TextOverlay, scale = 1, keepsRun = false): CoverRect => ({
   id: overlay.id,
-  left: overlay.left - 2,
-  top: overlay.top - 2,
-  width: overlay.width + 4,
-  height: overlay.height + 4,
+  left: (overlay.left - 2) / scale,
+  top: (overlay.top - 2) / scale,
+  width: (overlay.width + 4) / scale,
+  height: (overlay.height + 4) / scale,
+  ...(keepsRun && { keepsRun }),
 });
+
+/** The runs whose boxes are still shown: a run under a cover that does not keep it is gone. */
+export function shownOverlays(overlays: readonly TextOverlay[], covers: readonly CoverRect[]): readonly TextOverlay[] {
+  const hidden = new Set(covers.filter((c) => !c.keepsRun).map((c) => c.id));
+  return hidden.size ? overlays.filter((o) => !hidden.has(o.id)) : overlays;
+}
 
 export const hasSearchQuery = (config: SearchConfig | null | undefined): config is SearchConfig =>
   !!config && config.query.trim() !== '';

@@ -83,3 +83,14 @@ export function viewerKeyAction(key: string, ctrl: boolean, shift: boolean): Vie
   if (k === '-') return 'zoom-out';
   return null;
 }
+
+/**
+ * Whether the viewer acts on a key press aimed at `target`. Undo and redo work
+ * from anywhere but a dialog; zoom keys stay with a field that has the focus.
+ */
+export function viewerTakesKey(action: ViewerKeyAction, target: EventTarget | null): boolean {
+  const element = target instanceof Element ? target : null;
+  if (element?.closest('[role=dialog]')) return false;
+  if (action === 'undo' || action === 'redo') return true;
+  return !(element instanceof HTMLTextAreaElement || element instanceof HTMLInputElement || element instanceof HTMLSelectElement);
+}

@@ -21,7 +21,8 @@ export class DamagedFileError extends Error {
   }
 }
 
-const isPasswordFailure = (error: unknown) =>
+/** The failure came from a password-protected file: a tool refused it, or a library wanted a password. */
+export const isPasswordProtected = (error: unknown) =>
   error instanceof PasswordProtectedError ||
   (error instanceof Error && (error.name === 'PasswordException' || error.name === 'EncryptedPDFError')) ||
   // pdf-lib's refusal to load an encrypted file without ignoring its encryption
@@ -35,8 +36,11 @@ const DAMAGED = /Failed to parse PDF document|No PDF header found|Invalid PDF st
  * says so, a host failure keeps the host's own text, anything else its message.
  */
 export function describeFailure(error: unknown): string {
-  if (isPasswordFailure(error)) return 'the document is password-protected';
+  if (isPasswordProtected(error)) return 'the document is password-protected';
   const text = failureText(error);
   if (DAMAGED.test(text) || (error instanceof Error && ['InvalidPDFException', 'DamagedFileError'].includes(error.name))) return 'the file is damaged or is not a PDF';
   return text || 'unknown error';
 }
+
+/** What a tool that rewrites a file's bytes says when the file is password-protected. */
+export const PASSWORD_PROTECTED = 'The document is password-protected, so this tool cannot rewrite it.';

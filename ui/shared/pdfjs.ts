@@ -40,13 +40,33 @@ export function setUpPdfjs(): void {
   pdfjs.GlobalWorkerOptions.workerSrc = pdfjsSettings.workerSrc;
 }
 
-/**
- * Opens PDF bytes with PDF.js. The library hands its buffer to the worker, so
- * it gets a copy and the caller's bytes stay usable.
- */
-export function openPdf(bytes: Uint8Array, password?: string) {
-  return pdfjs.getDocument({ data: bytes.slice(), password });
+// Passwords of documents the user unlocked, by full path, for the window's
+// life. They are given to the library and nowhere else: never logged, shown
+// or written.
+const passwords = new Map<string, string>();
+
+/** Keeps the password that unlocked the document at `fullPath`, for every later reader of it. */
+export function rememberPassword(fullPath: string, password: string): void {
+  passwords.set(fullPath, password);
 }
+
+export interface OpenOptions {
+  /** The document's full path: a password it was unlocked with is used. */
+  path?: string;
+  /** A password to try, instead of the one kept for `path`. */
+  password?: string;
+}
+
+/**
+ * Opens PDF bytes with PDF.js, with the password of an unlocked document. The
+ * library hands its buffer to the worker, so it gets a copy and the caller's
+ * bytes stay usable.
+ */
+export function openPdf(bytes: Uint8Array, { path, password }: OpenOptions = {}) {
+  return pdfjs.getDocument({ data: bytes.slice(), password: password ?? keptPassword(path) });
+}
+
+const keptPassword = (path: string | undefined) => (path === undefined ? undefined : passwords.get(path));
 
 // Pieces PDF.js asks for while it reads a document by range. Every piece
 // crosses the page's main thread, which is busy while a document opens: large
@@ -85,7 +105,9 @@ export interface PdfLoading {
  * reads it by range, so the first page does not wait for the whole file;
  * otherwise the file is read whole first.
  */
-export function openPdfFile(path: string, password?: string): PdfLoading {
+export function openPdfFile(path: string, given?: string): PdfLoading {
+  // An unlocked document opens with the password it was unlocked with.
+  const password = given ?? keptPassword(path);
   let task: pdfjs.PDFDocumentLoadingTask | null = null;
   let destroyed = false;
   const aborted = () => new Error('The document was closed while it was loading');

@@ -1,7 +1,9 @@
+import { EncryptedPDFError } from 'pdf-lib';
 import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../platform/host';
 import { fakeCopySteps } from '../testing/fakeCopySteps';
 import { useFakePage } from '../testing/fakePage';
+import { isPasswordProtected, PASSWORD_PROTECTED } from './errors';
 import { oneAtATime, saveDerivedCopy, type SaveCopyJob } from './savedCopy';
 
 const doc: DocumentRecord = { name: 'Scan.PDF', size: '', date: '0', path: '/d', full_path: '/d/Scan.PDF', is_locked: false };
@@ -43,6 +45,18 @@ describe('saveDerivedCopy', () => {
     expect(error).toHaveBeenCalledOnce();
     expect(error.mock.calls[0][0]).toBe('X failed:');
     error.mockRestore();
+  });
+
+  it('says plainly that an encrypted source is password-protected', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const encrypted = async () => {
+      throw new EncryptedPDFError();
+    };
+    const { steps, seen } = fakeCopySteps();
+    await saveDerivedCopy(doc, { ...job, make: encrypted }, steps);
+    expect(seen.slice(-2)).toEqual([`error ${PASSWORD_PROTECTED}`, 'idle']);
+    expect(isPasswordProtected(new Error('other'))).toBe(false);
+    expect(isPasswordProtected(Object.assign(new Error('No password given'), { name: 'PasswordException' }))).toBe(true);
   });
 });
 

@@ -2,6 +2,7 @@
 // read the source, make the copy, write it, report the outcome. Host calls come
 // in as steps, so the run is testable in Node.
 import type { DocumentRecord } from '../platform/host';
+import { isPasswordProtected, PASSWORD_PROTECTED } from './errors';
 import type { AppNotification } from './events';
 import { suggestName } from './names';
 
@@ -26,8 +27,8 @@ export interface SaveCopyJob {
 
 /**
  * Busy from the question to the end. A cancelled dialog ends the run silently;
- * any failure is one console line and one error notice, and nothing is written
- * unless the copy was made whole.
+ * any failure is one console line and one error notice (an encrypted source is
+ * named as such), and nothing is written unless the copy was made whole.
  */
 export async function saveDerivedCopy(doc: DocumentRecord, job: SaveCopyJob, steps: SaveCopySteps): Promise<void> {
   steps.setBusy(true);
@@ -39,7 +40,7 @@ export async function saveDerivedCopy(doc: DocumentRecord, job: SaveCopyJob, ste
     steps.notify('success', job.success);
   } catch (error) {
     console.error(job.failureLine, error);
-    steps.notify('error', job.failure);
+    steps.notify('error', isPasswordProtected(error) ? PASSWORD_PROTECTED : job.failure);
   } finally {
     steps.setBusy(false);
   }

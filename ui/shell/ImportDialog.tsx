@@ -3,6 +3,8 @@ import { importDateText } from './dates';
 import { DialogHeader, Overlay } from '../shared/Overlay';
 import { addImportedRecords, pickedPaths } from './records';
 import type { Setter } from '../shared/workspaceInputs';
+import { withoutNeedlessLocks } from './unlock';
+import { unlockSteps } from './unlockSteps';
 
 export interface ImportDialogProps {
   onClose: () => void;
@@ -22,7 +24,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
   const runImport = async (describe: () => Promise<DocumentRecord[] | null>) => {
     try {
       const records = await describe();
-      if (records) addImportedRecords(records, sinks);
+      if (records) addImportedRecords(await withoutNeedlessLocks(records, unlockSteps), sinks);
     } catch (error) {
       console.error('Import failed:', error);
     }

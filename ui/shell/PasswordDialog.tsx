@@ -3,6 +3,7 @@ import { useState, type FormEvent } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import { DialogHeader, Overlay } from '../shared/Overlay';
 import { checkPassword, EMPTY_PASSWORD } from './unlock';
+import { rememberPassword, unlockSteps } from './unlockSteps';
 
 export interface PasswordDialogProps {
   file: DocumentRecord;
@@ -10,7 +11,7 @@ export interface PasswordDialogProps {
   onCancel: () => void;
 }
 
-// The password lives only in this state, for the check.
+// The password lives in this state for the check; an accepted one is kept for the document's readers only.
 export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProps) {
   const [password, setPassword] = useState('');
   const [message, setMessage] = useState('');
@@ -27,7 +28,7 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
     setMessage('');
     // The record is fixed now: a skip during the check still lets it finish for this file.
     const checked = file;
-    const failure = await checkPassword(checked, password);
+    const failure = await checkPassword(checked, password, unlockSteps, rememberPassword);
     if (failure === null) onSuccess(checked);
     else setMessage(failure);
     setChecking(false);

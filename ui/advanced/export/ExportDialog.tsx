@@ -22,6 +22,8 @@ import {
 export interface ExportDialogProps {
   onClose: () => void;
   activeDoc: DocumentRecord | null;
+  /** Whether the document has edits that the file does not hold. */
+  hasEdits?: (fullPath: string) => boolean;
 }
 
 const STATUS_LOOK: Record<ExportStatus['kind'], string> = {
@@ -42,7 +44,7 @@ function Field({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
-function ExportForm({ onClose, activeDoc, documents }: ExportDialogProps & { documents: string }) {
+function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogProps & { documents: string }) {
   const [format, setFormat] = useState<ExportFormat>('PDF');
   const [quality, setQuality] = useState<ExportQuality>('Standard (Recommended)');
   const [destination, setDestination] = useState(() => documentDestination(activeDoc, documents) ?? initialDestination(documents));
@@ -73,7 +75,8 @@ function ExportForm({ onClose, activeDoc, documents }: ExportDialogProps & { doc
         exists: pathExists,
         makeFolder,
         write: writeFile,
-        open: (bytes) => openPdf(bytes).promise,
+        open: (bytes) => openPdf(bytes, { path: activeDoc?.full_path }).promise,
+        hasEdits,
         log: appLogger.info,
         surfaces: canvasSurfaces,
       },
@@ -162,7 +165,7 @@ function ExportForm({ onClose, activeDoc, documents }: ExportDialogProps & { doc
 }
 
 /** The export dialog; its fields wait for the documents folder, a host answer of moments. */
-export function ExportDialog({ onClose, activeDoc }: ExportDialogProps) {
+export function ExportDialog({ onClose, activeDoc, hasEdits }: ExportDialogProps) {
   const [documents, setDocuments] = useState<string | null>(null);
   useEffect(() => {
     let current = true;
@@ -178,7 +181,7 @@ export function ExportDialog({ onClose, activeDoc }: ExportDialogProps) {
 
   return (
     <Overlay veil="bg-black/20" label="Export Document">
-      {documents !== null && <ExportForm onClose={onClose} activeDoc={activeDoc} documents={documents} />}
+      {documents !== null && <ExportForm onClose={onClose} activeDoc={activeDoc} documents={documents} hasEdits={hasEdits} />}
     </Overlay>
   );
 }

@@ -12,6 +12,7 @@ import {
   documentDestination,
   initialDestination,
   NO_DOCUMENT,
+  EDITS_NOT_INCLUDED,
   runExport,
   type ExportFormat,
   type ExportQuality,
@@ -99,6 +100,24 @@ describe('destination and browsing', () => {
 });
 
 describe('an export run', () => {
+  it.each([
+    ['PDF', true],
+    ['PNG', true],
+    ['PDF', false],
+  ] as const)('of %s says the editor\'s edits are not included only when there are some (%s)', async (format, edited) => {
+    const out = mkdtempSync(join(tmpdir(), 'export-edits-'));
+    const asked: string[] = [];
+    const { steps } = diskSteps();
+    const status = await runExport(record(plainPath), settings(format, out, 'Low (Small File Size)'), {
+      ...steps,
+      hasEdits: (path) => (asked.push(path), edited),
+    });
+    expect(status.kind).toBe('success');
+    expect(status.message.endsWith(`. ${EDITS_NOT_INCLUDED}`)).toBe(edited);
+    expect(status.message.startsWith('Successfully exported ')).toBe(true);
+    expect(asked).toEqual([plainPath]);
+  });
+
   it('needs an active document and then does nothing else', async () => {
     const { steps, seen } = diskSteps();
     let started = false;

@@ -94,7 +94,11 @@ export interface ExportSteps<C = unknown> {
   open(bytes: Uint8Array): Promise<PDFDocumentProxy>;
   log(message: string): void;
   surfaces: DrawingSurfaces<C>;
+  /** Whether "Edit PDF" shows edits on the document; they live in memory and never reach the file. */
+  hasEdits?(fullPath: string): boolean;
 }
+
+export const EDITS_NOT_INCLUDED = 'Edits made in Edit PDF are not included: they are kept in the editor only.';
 
 async function ensureFolder(folder: string, steps: ExportSteps): Promise<void> {
   if (folder !== '' && !(await steps.exists(folder))) await steps.makeFolder(folder);
@@ -152,7 +156,7 @@ export async function runExport<C>(
       settings.format === 'PDF'
         ? await exportCopy(doc, bytes, settings.destination, steps)
         : await exportImages(doc, bytes, settings, steps);
-    return { kind: 'success', message };
+    return { kind: 'success', message: steps.hasEdits?.(doc.full_path) ? `${message}. ${EDITS_NOT_INCLUDED}` : message };
   } catch (error) {
     console.error('Export failed:', error);
     return { kind: 'error', message: `Export failed: ${describeFailure(error)}` };

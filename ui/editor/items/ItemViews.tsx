@@ -14,10 +14,10 @@ export interface ItemHandlers {
 }
 
 const RESIZE_HANDLES: Array<[DragType, string]> = [
-  ['resize-nw', '-left-[5px] -top-[5px] cursor-nwse-resize'],
-  ['resize-ne', '-right-[5px] -top-[5px] cursor-nesw-resize'],
-  ['resize-sw', '-bottom-[5px] -left-[5px] cursor-nesw-resize'],
-  ['resize-se', '-bottom-[5px] -right-[5px] cursor-nwse-resize'],
+  ['resize-nw', '-left-[4px] -top-[4px] cursor-nwse-resize'],
+  ['resize-ne', '-right-[4px] -top-[4px] cursor-nesw-resize'],
+  ['resize-sw', '-bottom-[4px] -left-[4px] cursor-nesw-resize'],
+  ['resize-se', '-bottom-[4px] -right-[4px] cursor-nwse-resize'],
 ];
 
 const primary = (handler: (event: PointerEvent) => void) => (event: PointerEvent) => {
@@ -58,6 +58,8 @@ function Handles({ kind, onHandlePress }: { kind: ItemKind; onHandlePress: ItemH
 
 interface BoxProps {
   kind: ItemKind;
+  /** Page-box pixels per page unit: the viewer's zoom. */
+  scale: number;
   item: { id: number; x: number; y: number; width: number; height: number; rotation?: number };
   className: string;
   /** Border and tint, drawn over the content so that the content keeps the whole box. */
@@ -68,12 +70,12 @@ interface BoxProps {
   children: ReactNode;
 }
 
-function ItemBox({ kind, item, className, frame, selected, showHandles, handlers, children }: BoxProps) {
+function ItemBox({ kind, scale, item, className, frame, selected, showHandles, handlers, children }: BoxProps) {
   const style: CSSProperties = {
-    left: item.x,
-    top: item.y,
-    width: item.width,
-    height: item.height,
+    left: item.x * scale,
+    top: item.y * scale,
+    width: item.width * scale,
+    height: item.height * scale,
     transform: item.rotation ? `rotate(${item.rotation}deg)` : undefined,
   };
   return (
@@ -99,14 +101,15 @@ const SELECTED_FRAME = 'border-[#b12a27]';
 
 export function TextItem(props: {
   text: UserText;
+  scale: number;
   selected: boolean;
   handlers: ItemHandlers;
   onType: (text: string) => void;
   onFinish: () => void;
 }) {
-  const { text, selected, handlers } = props;
+  const { text, scale, selected, handlers } = props;
   const font: CSSProperties = {
-    fontSize: text.fontSize || 14,
+    fontSize: (text.fontSize || 14) * scale,
     fontFamily: text.fontFamily ?? 'sans-serif',
     fontWeight: text.fontWeight ?? 400,
     fontStyle: text.fontStyle ?? 'normal',
@@ -125,6 +128,7 @@ export function TextItem(props: {
   return (
     <ItemBox
       kind="text"
+      scale={scale}
       item={text}
       className={look}
       frame={frame}
@@ -168,17 +172,18 @@ function TextField({ text, font, onType, onFinish }: { text: UserText; font: CSS
       onPointerDown={stop}
       onClick={stop}
       onDoubleClick={stop}
-      className="block h-full w-full resize-none border-0 p-0 outline-none"
+      className="block h-full w-full resize-none overflow-hidden border-0 p-0 outline-none"
       style={{ ...font, backgroundColor: text.backgroundColor ?? '#ffffff' }}
     />
   );
 }
 
 /** Images and shapes look alike around their content. */
-function PlacedItem({ kind, item, selected, handlers, children }: Omit<BoxProps, 'className' | 'frame' | 'showHandles'>) {
+function PlacedItem({ kind, scale, item, selected, handlers, children }: Omit<BoxProps, 'className' | 'frame' | 'showHandles'>) {
   return (
     <ItemBox
       kind={kind}
+      scale={scale}
       item={item}
       className={`z-[3] ${selected ? 'cursor-move' : ''}`}
       frame={selected ? `${SELECTED_FRAME} bg-[#b12a27]/5` : 'border-transparent'}
@@ -191,17 +196,19 @@ function PlacedItem({ kind, item, selected, handlers, children }: Omit<BoxProps,
   );
 }
 
-export function ImageItem({ image, selected, handlers }: { image: UserImage; selected: boolean; handlers: ItemHandlers }) {
+type PlacedProps = { scale: number; selected: boolean; handlers: ItemHandlers };
+
+export function ImageItem({ image, scale, selected, handlers }: { image: UserImage } & PlacedProps) {
   return (
-    <PlacedItem kind="image" item={image} selected={selected} handlers={handlers}>
+    <PlacedItem kind="image" scale={scale} item={image} selected={selected} handlers={handlers}>
       <img src={image.src} alt="User added" draggable={false} className="block h-full w-full select-none" style={{ opacity: image.opacity }} />
     </PlacedItem>
   );
 }
 
-export function ShapeItem({ shape, selected, handlers }: { shape: UserShape; selected: boolean; handlers: ItemHandlers }) {
+export function ShapeItem({ shape, scale, selected, handlers }: { shape: UserShape } & PlacedProps) {
   return (
-    <PlacedItem kind="shape" item={shape} selected={selected} handlers={handlers}>
+    <PlacedItem kind="shape" scale={scale} item={shape} selected={selected} handlers={handlers}>
       <ShapeGraphic {...shape} />
     </PlacedItem>
   );

@@ -94,3 +94,29 @@ describe('marquee', () => {
     expect(marqueeCatch(marquee, overlays, texts)).toEqual(caught);
   });
 });
+
+describe('drags at a zoom', () => {
+  // The page shown at 200 %: the item's box is twice as large in the window, its values stay in page units.
+  const zoomed = (type: DragType) => startDrag(type, 'shape', item, { x: 300, y: 300 }, origin, 2);
+
+  it.each([
+    ['move', [340, 320], { x: 120, y: 110 }],
+    ['resize-se', [320, 340], { width: 90, height: 60 }],
+    ['resize-nw', [320, 340], { width: 70, height: 20, x: 110, y: 120 }],
+  ] as const)('%s by window pixels halves into page units', (type, [px, py], change) => {
+    expect(dragChange(zoomed(type), px, py)).toEqual(change);
+  });
+
+  it('turns about the centre as shown: origin plus the page-unit centre times the zoom', () => {
+    const op = zoomed('rotate');
+    expect([op.centerX, op.centerY]).toEqual([origin.x + 140 * 2, origin.y + 120 * 2]);
+  });
+
+  it('draws shapes and catches texts where they are shown', () => {
+    expect(drawnShapeBox({ startX: 200, startY: 100, currentX: 300, currentY: 104 }, 2)).toEqual({ x: 100, y: 50, width: 50, height: 50 });
+    const texts = [{ id: 7, x: 100, y: 100, width: 50, height: 20 }];
+    // Shown at 200, 200 .. 300, 240: a marquee there catches it, one at the page-unit box does not.
+    expect(marqueeCatch({ startX: 190, startY: 190, currentX: 210, currentY: 210 }, [], texts, 2)?.textIds).toEqual([7]);
+    expect(marqueeCatch({ startX: 90, startY: 90, currentX: 110, currentY: 110 }, [], texts, 2)?.textIds).toEqual([]);
+  });
+});

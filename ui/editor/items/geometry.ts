@@ -1,7 +1,9 @@
 // Pointer maths of the page items: what a drag does to an item's box, the
 // rectangle of a marquee or a shape being drawn, and what a marquee catches.
-// Positions inside the page box are page-box pixels; drags are measured in
-// window coordinates so that they keep working outside the page box.
+// Items are placed in page units (the page box at zoom 1), so they stay on
+// what they were placed over at every zoom; marquees and drafts are page-box
+// pixels; drags are measured in window coordinates, so that they keep working
+// outside the page box, and turned into page units by the zoom of the press.
 
 export type DragType = 'move' | 'rotate' | 'resize-nw' | 'resize-ne' | 'resize-sw' | 'resize-se';
 export type ItemKind = 'text' | 'image' | 'shape';
@@ -19,6 +21,8 @@ export interface DragOperation {
   initialRotation: number;
   centerX: number;
   centerY: number;
+  /** Page-box pixels per page unit at the press. */
+  scale: number;
 }
 
 /** A marquee or a shape being drawn: where the press was and where the pointer is. */
@@ -45,6 +49,7 @@ export interface Rect {
   height: number;
 }
 
+/** The smallest box a resize leaves, in page units. */
 export const MIN_ITEM_SIZE = 20;
 
 /** The box and turn of an item at the press; `origin` is the page box's top-left corner in the window. */
@@ -54,6 +59,7 @@ export function startDrag(
   item: ItemBox & { id: number; rotation?: number },
   pointer: { x: number; y: number },
   origin: { x: number; y: number },
+  scale = 1,
 ): DragOperation {
   return {
     id: item.id,
@@ -66,8 +72,9 @@ export function startDrag(
     initialWidth: item.width,
     initialHeight: item.height,
     initialRotation: item.rotation ?? 0,
-    centerX: origin.x + item.x + item.width / 2,
-    centerY: origin.y + item.y + item.height / 2,
+    centerX: origin.x + (item.x + item.width / 2) * scale,
+    centerY: origin.y + (item.y + item.height / 2) * scale,
+    scale,
   };
 }
 
@@ -86,8 +93,8 @@ export function rotationAfter(op: DragOperation, px: number, py: number): number
  * page's axes whatever the turn; the edges opposite the dragged corner stay put.
  */
 export function dragChange(op: DragOperation, px: number, py: number): Partial<ItemBox> & { rotation?: number } {
-  const dx = px - op.startX;
-  const dy = py - op.startY;
+  const dx = (px - op.startX) / op.scale;
+  const dy = (py - op.startY) / op.scale;
   if (op.type === 'move') return { x: op.initialX + dx, y: op.initialY + dy };
   if (op.type === 'rotate') return { rotation: rotationAfter(op, px, py) };
   const west = op.type === 'resize-nw' || op.type === 'resize-sw';
@@ -115,14 +122,14 @@ export function spanRect(span: PointerSpan): Rect {
 const CLICKED_SHAPE_SIZE = 50;
 const MIN_DRAWN_SIZE = 10;
 
-/** The box of the shape a draft becomes. */
-export function drawnShapeBox(draft: ShapeDraft): ItemBox {
+/** The box, in page units, of the shape a draft drawn at `scale` becomes. */
+export function drawnShapeBox(draft: ShapeDraft, scale = 1): ItemBox {
   const { left, top, width, height } = spanRect(draft);
   return {
-    x: left,
-    y: top,
-    width: width < MIN_DRAWN_SIZE ? CLICKED_SHAPE_SIZE : width,
-    height: height < MIN_DRAWN_SIZE ? CLICKED_SHAPE_SIZE : height,
+    x: left / scale,
+    y: top / scale,
+    width: width < MIN_DRAWN_SIZE ? CLICKED_SHAPE_SIZE : width / scale,
+    height: height < MIN_DRAWN_SIZE ? CLICKED_SHAPE_SIZE : height / scale,
   };
 }
 
@@ -140,11 +147,13 @@ export function marqueeCatch(
   marquee: MarqueeRect,
   overlays: readonly (Rect & { id: number })[],
   texts: readonly (ItemBox & { id: number })[],
+  scale = 1,
 ): { overlayIds: number[]; textIds: number[] } | null {
   const rect = spanRect(marquee);
   if (!(rect.width > MARQUEE_MIN && rect.height > MARQUEE_MIN)) return null;
+  const shown = (t: ItemBox): Rect => ({ left: t.x * scale, top: t.y * scale, width: t.width * scale, height: t.height * scale });
   return {
     overlayIds: overlays.filter((o) => rectsMeet(rect, o)).map((o) => o.id),
-    textIds: texts.filter((t) => rectsMeet(rect, { left: t.x, top: t.y, width: t.width, height: t.height })).map((t) => t.id),
+    textIds: texts.filter((t) => rectsMeet(rect, shown(t))).map((t) => t.id),
   };
 }

@@ -9,6 +9,8 @@ import {
   newPageNumber,
   pageNumberPlacement,
   pageNumberText,
+  patchItems,
+  textOverOriginal,
   toRoman,
 } from './itemRules';
 import type { TextStylePatch } from './editorEvents';
@@ -140,5 +142,38 @@ describe('leaving the edit field', () => {
     ['  kept  ', '  kept  '],
   ])('%j becomes %j', (typed, kept) => {
     expect(finishedText(typed)).toBe(kept);
+  });
+});
+
+describe('texts over original runs', () => {
+  const overlay = { id: 3, str: 'Database', left: 101, top: 51, width: 90, height: 33, fontSize: 25, fontFamily: 'sans-serif' };
+
+  it('keeps page units at every zoom and takes the run font', () => {
+    const fields = { id: 9, color: '#000000', isEditing: false, isCoveringOriginal: true };
+    const font = { fontFamily: '"Helvetica", sans-serif', fontWeight: 700, fontStyle: 'normal' as const, lineWidth: 130 };
+    const atOne = textOverOriginal(overlay, fields, 1, font);
+    expect(atOne).toMatchObject({ x: 100, y: 50, width: 138, height: 37, fontSize: 25, fontWeight: 700, fontFamily: '"Helvetica", sans-serif' });
+    expect(atOne).not.toHaveProperty('lineWidth');
+    const doubled = { ...overlay, left: 201, top: 101, width: 180, height: 66, fontSize: 50 };
+    expect(textOverOriginal(doubled, fields, 2, { ...font, lineWidth: 260 })).toMatchObject({ x: 100, y: 50, width: 134, fontSize: 25 });
+  });
+
+  it('is never narrower than the run plus 16 or 60, nor lower than one line of its size', () => {
+    const fields = { id: 9, color: '#000000', isEditing: true, isCoveringOriginal: false };
+    expect(textOverOriginal({ ...overlay, width: 20, height: 10, fontSize: 10 }, fields)).toMatchObject({ width: 60, height: 16 });
+  });
+});
+
+describe('patches that change nothing', () => {
+  it('leave the list and the page as they were, so nothing is recorded', () => {
+    const items = [{ id: 1, opacity: 1 }, { id: 2, opacity: 1 }];
+    expect(patchItems(items, [], { opacity: 0.5 })).toBe(items);
+    expect(patchItems(items, [5], { opacity: 0.5 })).toBe(items);
+    const changed = patchItems(items, [2], { opacity: 0.5 });
+    expect(changed).toEqual([{ id: 1, opacity: 1 }, { id: 2, opacity: 0.5 }]);
+    expect(changed[0]).toBe(items[0]);
+    const page = { userTexts: [text({ id: 4 })], userImages: [], userShapes: [] };
+    const gone = deleteStep({ selectedTextIds: [99], selectedImageIds: [], selectedShapeIds: [], selectedOverlayIds: [] });
+    expect(gone && 'update' in gone && gone.update(page)).toBe(page);
   });
 });

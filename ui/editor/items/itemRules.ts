@@ -31,20 +31,37 @@ export function newSampleText(id: number, page: PageSize): UserText {
   };
 }
 
-/** A text in the place of a run of original text, a little larger than the run. */
+/** How a run of original text is set, as far as the document tells it. */
+export interface RunFont {
+  fontFamily: string;
+  fontWeight?: number;
+  fontStyle?: 'normal' | 'italic';
+  /** The run's text set in this font, in page-box pixels, when it could be measured. */
+  lineWidth?: number;
+}
+
+/**
+ * A text in the place of a run of original text (an overlay built at `scale`),
+ * a little larger than the run and never narrower than its line, in page units.
+ */
 export function textOverOriginal(
   overlay: TextOverlay,
   fields: Pick<UserText, 'id' | 'color' | 'isEditing' | 'isCoveringOriginal'>,
+  scale = 1,
+  font: RunFont = { fontFamily: overlay.fontFamily },
 ): UserText {
+  const { lineWidth, ...look } = font;
+  const width = Math.max(overlay.width + 16, (lineWidth ?? 0) + 8, 60);
+  const height = Math.max(overlay.height + 4, overlay.fontSize + 6, Math.ceil(overlay.fontSize * 1.2) + 2);
   return {
     text: overlay.str,
-    x: Math.max(0, overlay.left - 1),
-    y: Math.max(0, overlay.top - 1),
-    width: Math.max(overlay.width + 16, 60),
-    height: Math.max(overlay.height + 4, overlay.fontSize + 6),
+    x: Math.max(0, overlay.left - 1) / scale,
+    y: Math.max(0, overlay.top - 1) / scale,
+    width: width / scale,
+    height: height / scale,
     rotation: 0,
-    fontSize: overlay.fontSize,
-    fontFamily: overlay.fontFamily,
+    fontSize: overlay.fontSize / scale,
+    ...look,
     ...fields,
   };
 }
@@ -147,7 +164,7 @@ export function newPageNumber(
   };
 }
 
-/** One text after a palette patch; toggles and alignments read the text as it was. */
+/** One text after a palette patch; toggles and alignments read the text as it was, on a page in page units. */
 export function applyTextStyle(text: UserText, patch: TextStylePatch, page: PageSize): UserText {
   const next: Record<string, unknown> = { ...text };
   for (const [key, value] of Object.entries(patch)) {
@@ -179,22 +196,30 @@ export function applyTextStyle(text: UserText, patch: TextStylePatch, page: Page
   return next as unknown as UserText;
 }
 
-/** Copies a patch onto the listed items; the others keep their identity. */
-export const patchItems = <T extends { id: number }>(items: readonly T[], ids: readonly number[], patch: NoInfer<Partial<T>>): T[] =>
-  items.map((item) => (ids.includes(item.id) ? { ...item, ...patch } : item));
+/** Copies a patch onto the listed items; the others keep their identity, and so does a list with none of them. */
+export function patchItems<T extends { id: number }>(items: readonly T[], ids: readonly number[], patch: NoInfer<Partial<T>>): readonly T[] {
+  if (!items.some((item) => ids.includes(item.id))) return items;
+  return items.map((item) => (ids.includes(item.id) ? { ...item, ...patch } : item));
+}
 
 export type DeleteStep =
   | { list: 'selectedTextIds' | 'selectedImageIds' | 'selectedShapeIds'; update: (page: PageData) => PageData }
   | { list: 'selectedOverlayIds' };
 
-const without = <T extends { id: number }>(items: readonly T[], ids: readonly number[]) => items.filter((i) => !ids.includes(i.id));
+const without = <T extends { id: number }>(items: readonly T[], ids: readonly number[]) =>
+  items.some((i) => ids.includes(i.id)) ? items.filter((i) => !ids.includes(i.id)) : items;
 
 /** What one Delete press does: the first kind with a selection, texts before images, shapes and overlays. */
 export function deleteStep(selection: PageSelection): DeleteStep | null {
   const { selectedTextIds: texts, selectedImageIds: images, selectedShapeIds: shapes } = selection;
-  if (texts.length) return { list: 'selectedTextIds', update: (p) => ({ ...p, userTexts: without(p.userTexts, texts) }) };
-  if (images.length) return { list: 'selectedImageIds', update: (p) => ({ ...p, userImages: without(p.userImages, images) }) };
-  if (shapes.length) return { list: 'selectedShapeIds', update: (p) => ({ ...p, userShapes: without(p.userShapes, shapes) }) };
+  // A list left as it was leaves the page as it was: nothing is recorded.
+  const drop = <K extends 'userTexts' | 'userImages' | 'userShapes'>(key: K, ids: readonly number[]) => (p: PageData): PageData => {
+    const kept = without(p[key] as readonly { id: number }[], ids);
+    return kept === p[key] ? p : { ...p, [key]: kept };
+  };
+  if (texts.length) return { list: 'selectedTextIds', update: drop('userTexts', texts) };
+  if (images.length) return { list: 'selectedImageIds', update: drop('userImages', images) };
+  if (shapes.length) return { list: 'selectedShapeIds', update: drop('userShapes', shapes) };
   if (selection.selectedOverlayIds.length) return { list: 'selectedOverlayIds' };
   return null;
 }

@@ -19,16 +19,9 @@ import {
   type PointerSpan,
 } from './geometry';
 import { ImageItem, ShapeItem, TextItem, type ItemHandlers } from './ItemViews';
-import {
-  applyTextStyle,
-  deleteStep,
-  finishedText,
-  newImage,
-  newSampleText,
-  newShape,
-  patchItems,
-  textOverOriginal,
-} from './itemRules';
+import { coverFor } from '../pageGeometry';
+import { applyTextStyle, deleteStep, newImage, newSampleText, newShape, patchItems, textOverOriginal } from './itemRules';
+import { textsWithDraft } from './textDraft';
 import { selectAfter, SELECTION_KEY, type SelectionAction } from './selection';
 import { ShapeGraphic } from './ShapeGraphic';
 
@@ -48,6 +41,12 @@ function withItem(page: PageData, kind: ItemKind, id: number, change: (item: Ite
 
 const unchanged = (page: PageData) => page;
 
+/** The page's size in page units (the page box at zoom 1); 0 x 0 until read. */
+export const pageInUnits = (pageBox: { width: number; height: number }, scale: number) => ({
+  width: pageBox.width / scale,
+  height: pageBox.height / scale,
+});
+
 /** The keyboard focus is in a field where Delete and Backspace edit text or a value. */
 const focusTakesKeys = () => {
   const active = document.activeElement;
@@ -55,7 +54,7 @@ const focusTakesKeys = () => {
 };
 
 export function usePageItems(frame: PageFrame): PageExtension {
-  const { pageNumber, pageData, updatePageData, selection, setSelection, pageBoxRef } = frame;
+  const { pageNumber, pageData, updatePageData, selection, setSelection, pageBoxRef, scale, textDraft } = frame;
   const update = (updater: (page: PageData) => PageData, commit = false) => updatePageData(pageNumber, updater, commit);
   const select = (action: SelectionAction) => setSelection((current) => selectAfter(current, action));
 
@@ -75,7 +74,7 @@ export function usePageItems(frame: PageFrame): PageExtension {
 
   const startItemDrag = (type: DragType, kind: ItemKind, item: Item, event: PointerEvent) => {
     const box = pageBoxRef.current!.getBoundingClientRect();
-    drag.current = startDrag(type, kind, item, { x: event.clientX, y: event.clientY }, { x: box.left, y: box.top });
+    drag.current = startDrag(type, kind, item, { x: event.clientX, y: event.clientY }, { x: box.left, y: box.top }, scale);
   };
 
   const handlersFor = (kind: ItemKind, item: Item): ItemHandlers => {
@@ -94,8 +93,7 @@ export function usePageItems(frame: PageFrame): PageExtension {
       },
       onDoubleClick: () => {
         if (kind === 'shape') select({ kind: 'double-click-shape', id: item.id });
-        else if (kind === 'text' && !(item as UserText).isEditing)
-          update((page) => withItem(page, 'text', item.id, (t) => ({ ...t, isEditing: true })));
+        else if (kind === 'text' && !(item as UserText).isEditing) textDraft.open({ text: item as UserText, isNew: false });
       },
     };
   };
@@ -135,7 +133,7 @@ export function usePageItems(frame: PageFrame): PageExtension {
       };
       if (shapeDraft && armed) {
         release();
-        const shape = newShape(Date.now(), armed, drawnShapeBox(shapeDraft));
+        const shape = newShape(Date.now(), armed, drawnShapeBox(shapeDraft, now.scale));
         update((page) => ({ ...page, userShapes: [...page.userShapes, shape] }), true);
         select({ kind: 'shape-drawn', id: shape.id });
         setDraft(null);
@@ -145,7 +143,7 @@ export function usePageItems(frame: PageFrame): PageExtension {
         const op = drag.current;
         drag.current = null;
         // The release point counts even when the moves before it were coalesced away;
-        // the whole gesture, or a click without a move, is one undo step.
+        // the whole gesture is one undo step, and a click without a move records none.
         const moved = event.clientX !== op.startX || event.clientY !== op.startY;
         if (moved) {
           const change = dragChange(op, event.clientX, event.clientY);
@@ -157,7 +155,7 @@ export function usePageItems(frame: PageFrame): PageExtension {
       } else if (marqueeRect) {
         setMarquee(null);
         release();
-        const caught = marqueeCatch(marqueeRect, now.textOverlays, now.pageData.userTexts);
+        const caught = marqueeCatch(marqueeRect, now.textOverlays, now.pageData.userTexts, now.scale);
         if (caught) select({ kind: 'marquee', ...caught, add: event.ctrlKey || event.metaKey });
       } else if (shapeDraft) {
         // Disarmed while drawing: the draft ends with the release and adds nothing.
@@ -183,26 +181,22 @@ export function usePageItems(frame: PageFrame): PageExtension {
           style={{ left: marqueeRect.left, top: marqueeRect.top, width: marqueeRect.width, height: marqueeRect.height }}
         />
       )}
-      {pageData.userTexts.map((text) => (
+      {textsWithDraft(pageData.userTexts, textDraft.draft).map((text) => (
         <TextItem
           key={text.id}
           text={text}
+          scale={scale}
           selected={shown('text', text.id)}
           handlers={handlersFor('text', text)}
-          onType={(typed) => update((page) => withItem(page, 'text', text.id, (t) => ({ ...t, text: typed })))}
-          onFinish={() =>
-            update(
-              (page) => withItem(page, 'text', text.id, (t) => ({ ...t, text: finishedText((t as UserText).text), isEditing: false })),
-              true,
-            )
-          }
+          onType={textDraft.type}
+          onFinish={textDraft.finish}
         />
       ))}
       {pageData.userImages.map((image) => (
-        <ImageItem key={image.id} image={image} selected={shown('image', image.id)} handlers={handlersFor('image', image)} />
+        <ImageItem key={image.id} image={image} scale={scale} selected={shown('image', image.id)} handlers={handlersFor('image', image)} />
       ))}
       {pageData.userShapes.map((shape) => (
-        <ShapeItem key={shape.id} shape={shape} selected={shown('shape', shape.id)} handlers={handlersFor('shape', shape)} />
+        <ShapeItem key={shape.id} shape={shape} scale={scale} selected={shown('shape', shape.id)} handlers={handlersFor('shape', shape)} />
       ))}
       {draftRect && drawingShape && (
         <div
@@ -248,18 +242,19 @@ function useKeyboardDelete(frame: PageFrame) {
 
 /** What the palette asks of this page: new items, a shape to draw, style patches. */
 function usePaletteEvents(frame: PageFrame, setDrawingShape: (type: ShapeType | null) => void) {
-  const { pageNumber, pageBox, isActive, updatePageData, setSelection, triggerAddText } = frame;
+  const { pageNumber, pageBox, scale, isActive, updatePageData, setSelection, triggerAddText, textDraft } = frame;
   const update = (updater: (page: PageData) => PageData) => updatePageData(pageNumber, updater, true);
   const select = (action: SelectionAction) => setSelection((current) => selectAfter(current, action));
 
   // A page editor starts from the counter it is given: earlier raises add nothing.
+  // The new text opens as an edit; it joins the page, as one step, when the edit ends.
   const seenAddText = useRef(triggerAddText);
   useEffect(() => {
     if (triggerAddText <= seenAddText.current) return;
     seenAddText.current = triggerAddText;
     if (!isActive) return;
-    const text = newSampleText(Date.now(), pageBox);
-    update((page) => ({ ...page, userTexts: [...page.userTexts, text] }));
+    const text = newSampleText(Date.now(), pageInUnits(pageBox, scale));
+    textDraft.open({ text, isNew: true });
     select({ kind: 'text-added', id: text.id });
     // Only a raise of the counter adds a text; the other values are read as they stand.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -272,7 +267,8 @@ function usePaletteEvents(frame: PageFrame, setDrawingShape: (type: ShapeType | 
     if (!isActive) return;
     const picture = new Image();
     picture.onload = () => {
-      const image = newImage(Date.now(), src, { width: picture.naturalWidth, height: picture.naturalHeight }, latest.current.pageBox);
+      const { pageBox: box, scale: zoom } = latest.current;
+      const image = newImage(Date.now(), src, { width: picture.naturalWidth, height: picture.naturalHeight }, pageInUnits(box, zoom));
       update((page) => ({ ...page, userImages: [...page.userImages, image] }));
       select({ kind: 'image-added', id: image.id });
     };
@@ -285,27 +281,38 @@ function usePaletteEvents(frame: PageFrame, setDrawingShape: (type: ShapeType | 
   });
   useBusEvent('reset-drawing-shape', () => setDrawingShape(null));
 
+  // Every page acts on its own selection; one event is one step, and a page with nothing selected records nothing.
   useBusEvent('update-text-style', (patch) => {
-    const { selection, textOverlays, sampleTextColor, coverOriginalText } = frame;
+    const { selection, textOverlays, sampleTextColor, runFont } = frame;
     const chosen = textOverlays.filter((o) => selection.selectedOverlayIds.includes(o.id));
     const now = Date.now();
     const covering = chosen.map((overlay, i) =>
-      textOverOriginal(overlay, { id: now + i, color: sampleTextColor(overlay), isEditing: false, isCoveringOriginal: true }),
+      textOverOriginal(overlay, { id: now + i, color: sampleTextColor(overlay), isEditing: false, isCoveringOriginal: true }, scale, runFont(overlay)),
     );
-    if (covering.length) coverOriginalText(chosen);
+    const covers = chosen.map((overlay) => coverFor(overlay, scale, true));
     const styled = new Set([...selection.selectedTextIds, ...covering.map((t) => t.id)]);
-    update((page) => ({
-      ...page,
-      userTexts: [...page.userTexts, ...covering].map((t) => (styled.has(t.id) ? applyTextStyle(t, patch, pageBox) : t)),
-    }));
+    const page = pageInUnits(pageBox, scale);
+    update((current) => {
+      if (!covering.length && !current.userTexts.some((t) => styled.has(t.id))) return current;
+      return {
+        ...current,
+        userTexts: [...current.userTexts, ...covering].map((t) => (styled.has(t.id) ? applyTextStyle(t, patch, page) : t)),
+        ...(covers.length && { coverRects: [...(current.coverRects ?? []), ...covers] }),
+      };
+    });
     if (covering.length) select({ kind: 'covering-texts', ids: covering.map((t) => t.id) });
   });
 
-  // Every page commits, selection or not: one event is one undo step per page.
   useBusEvent('update-image-style', (patch) =>
-    update((page) => ({ ...page, userImages: patchItems(page.userImages, frame.selection.selectedImageIds, patch) })),
+    update((page) => {
+      const userImages = patchItems(page.userImages, frame.selection.selectedImageIds, patch);
+      return userImages === page.userImages ? page : { ...page, userImages };
+    }),
   );
   useBusEvent('update-shape-style', (patch) =>
-    update((page) => ({ ...page, userShapes: patchItems(page.userShapes, frame.selection.selectedShapeIds, patch) })),
+    update((page) => {
+      const userShapes = patchItems(page.userShapes, frame.selection.selectedShapeIds, patch);
+      return userShapes === page.userShapes ? page : { ...page, userShapes };
+    }),
   );
 }

@@ -54,7 +54,7 @@ function usePreviewCache() {
   const open = (path: string): Promise<PDFDocumentProxy> => {
     let doc = cache.current.get(path);
     if (!doc) {
-      doc = readFile(path).then((bytes) => openPdf(bytes).promise);
+      doc = readFile(path).then((bytes) => openPdf(bytes, { path }).promise);
       cache.current.set(path, doc);
       doc.then(
         (d) => setPreviews((current) => ({ ...current, [path]: d })),

@@ -1,0 +1,54 @@
+// The font a run of original text is set in, as far as the document tells it:
+// the family and weight from the font's name and flags, the generic family the
+// rendering library falls back to after it.
+
+export interface DocumentFont {
+  /** The font's name in the file, such as "ABCDEE+Helvetica-BoldOblique". */
+  name?: string;
+  bold?: boolean;
+  black?: boolean;
+  italic?: boolean;
+}
+
+export interface RunLook {
+  fontFamily: string;
+  fontWeight: number;
+  fontStyle: 'normal' | 'italic';
+}
+
+// Longest first: "ExtraBold" is not "Bold", "SemiBold" is not "Bold".
+const WEIGHTS: Array<[RegExp, number]> = [
+  [/(extra|ultra)light/i, 200],
+  [/(semi|demi)bold/i, 600],
+  [/(extra|ultra)bold|heavy/i, 800],
+  [/thin|hairline/i, 100],
+  [/light/i, 300],
+  [/medium/i, 500],
+  [/black/i, 900],
+  [/bold/i, 700],
+];
+
+const GENERIC = new Set(['serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui']);
+
+/** "ABCDEE+Helvetica-BoldOblique" gives the family "Helvetica" and the style part "BoldOblique". */
+export function splitFontName(name: string): { family: string; style: string } {
+  const bare = name.replace(/^[A-Z]{6}\+/, '');
+  const cut = bare.search(/[-,]/);
+  if (cut > 0) return { family: bare.slice(0, cut), style: bare.slice(cut + 1) };
+  // "TimesNewRomanPSMT" and the like carry no style part; "ArialBold" does.
+  const glued = bare.match(/^(.*?)(Bold|Italic|Oblique|Light|Medium|Black|Semibold|Regular)(.*)$/);
+  return glued && glued[1] ? { family: glued[1], style: glued[2] + glued[3] } : { family: bare, style: '' };
+}
+
+export function runLook(font: DocumentFont | null | undefined, generic: string): RunLook {
+  const fallback = generic.trim() || 'sans-serif';
+  if (!font?.name) {
+    return { fontFamily: fallback, fontWeight: font?.black ? 900 : font?.bold ? 700 : 400, fontStyle: font?.italic ? 'italic' : 'normal' };
+  }
+  const { family, style } = splitFontName(font.name);
+  const named = WEIGHTS.find(([pattern]) => pattern.test(style))?.[1];
+  const fontWeight = font.black ? 900 : named ?? (font.bold ? 700 : 400);
+  const fontStyle = font.italic || /italic|oblique/i.test(style) ? 'italic' : 'normal';
+  const quoted = family && !GENERIC.has(family.toLowerCase()) ? `"${family.replace(/"/g, '')}", ` : '';
+  return { fontFamily: `${quoted}${fallback}`, fontWeight, fontStyle };
+}
