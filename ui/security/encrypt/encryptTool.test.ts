@@ -1,3 +1,4 @@
+import { PASSWORD_PROTECTED } from '../../shared/errors';
 import { PDFDocument } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
@@ -129,17 +130,17 @@ describe('runEncrypt', () => {
 
   const refusedPassword = [{ userPassword: 'bell\u0007' }, {}] as const;
   it.each([
-    ['an encrypted source', { read: async () => encrypted }, [{ userPassword: 'open' }, {}]],
-    ['a password the engine refuses', {}, refusedPassword],
-    ['a source that cannot be read', { read: () => Promise.reject('failed to read /docs/Report.PDF') }, [{ userPassword: 'open' }, {}]],
-    ['a failed write', { write: () => Promise.reject('permission denied') }, [{ userPassword: 'open' }, {}]],
-    ['a failed save dialog', { askPath: () => Promise.reject('no dialog') }, [{ userPassword: 'open' }, {}]],
-  ] as const)('reports %s as a failure and writes nothing', async (_, overrides, [changes, permissions]) => {
+    ['an encrypted source', { read: async () => encrypted }, [{ userPassword: 'open' }, {}], PASSWORD_PROTECTED],
+    ['a password the engine refuses', {}, refusedPassword, FAILURE_MESSAGE],
+    ['a source that cannot be read', { read: () => Promise.reject('failed to read /docs/Report.PDF') }, [{ userPassword: 'open' }, {}], FAILURE_MESSAGE],
+    ['a failed write', { write: () => Promise.reject('permission denied') }, [{ userPassword: 'open' }, {}], FAILURE_MESSAGE],
+    ['a failed save dialog', { askPath: () => Promise.reject('no dialog') }, [{ userPassword: 'open' }, {}], FAILURE_MESSAGE],
+  ] as const)('reports %s as a failure and writes nothing', async (_, overrides, [changes, permissions], notice) => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const { steps, seen, written } = fakeSteps(overrides as Partial<EncryptRunSteps>);
     await runEncrypt(doc, config(changes, permissions), steps);
     expect(written).toEqual([]);
-    expect(seen.at(-2)).toBe(`error ${FAILURE_MESSAGE}`);
+    expect(seen.at(-2)).toBe(`error ${notice}`);
     expect(seen.at(-1)).toBe('idle');
     expect(consoleError).toHaveBeenCalledWith('Encryption failed:', expect.anything());
     consoleError.mockRestore();
