@@ -181,13 +181,7 @@ describe('document viewer', () => {
   const history = () => app.execute(`return document.querySelector('[data-testid=document-viewer]').dataset.history;`);
   const userTexts = () => app.execute(`return document.querySelector('[data-page-box="1"]').dataset.userTexts;`);
   const editing = () => app.execute(`return document.activeElement?.tagName === 'TEXTAREA';`);
-  // Ends the edit of a page text, if one is open, by a click beside the page.
-  async function endEditing() {
-    if (await editing()) await app.click(await app.find('[data-testid=page-label]'));
-    await app.waitFor(`return document.activeElement?.tagName !== 'TEXTAREA';`);
-  }
-
-  it('writes over original text as one undo step; Ctrl+Z and Ctrl+Y move through the history', async () => {
+  it('writes over original text as one step when the edit ends; Ctrl+Z in the open field takes it back, Ctrl+Y restores it', async () => {
     assert.equal(await history(), '0/1');
     const overlay = await app.find('[data-page-box="1"] [data-overlay="0"]');
     await app.actions([
@@ -197,31 +191,24 @@ describe('document viewer', () => {
         { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
       ] },
     ]);
-    await app.waitFor(`return document.querySelector('[data-page-box="1"]').dataset.userTexts === '1';`);
-    assert.equal(await history(), '1/2');
-    assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"] [data-overlay="0"]');`), null, 'the rewritten run loses its box');
-    assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover="0"]').length;`), 1);
-    if (await editing()) {
-      await app.keys([CTRL, 'z']);
-      assert.equal(await history(), '1/2', 'keys typed into a page text stay there');
-    }
-    await endEditing(); // a page text that was open commits once more when it closes
-    const [top, length] = (await history()).split('/').map(Number);
+    await app.waitFor(`return document.activeElement?.tagName === 'TEXTAREA';`);
+    assert.equal(await history(), '0/1', 'an open edit is not a step');
+    const covers = () => app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover="0"]').length;`);
+    const runBox = () => app.execute(`return document.querySelector('[data-page-box="1"] [data-overlay="0"]') !== null;`);
+    assert.deepEqual([await covers(), await runBox()], [1, false], 'the run is covered and loses its box while it is rewritten');
 
+    // The focus is in the edit field: the edit becomes a step and that step is undone.
     await app.keys([CTRL, 'z']);
-    assert.equal(await history(), `${top - 1}/${length}`);
-    assert.equal(await app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover="0"]').length;`), 1, 'the cover stays');
-    await endEditing();
-    if ((await history()) === `${top - 1}/${length}`) {
-      await app.keys([CTRL, 'y']);
-      assert.equal(await history(), `${top}/${length}`);
-      await app.keys([CTRL, SHIFT, 'z']);
-      assert.equal(await history(), `${top}/${length}`, 'nothing left to redo');
-      await app.keys([CTRL, 'z']);
-      await app.keys([CTRL, SHIFT, 'z']);
-      assert.equal(await history(), `${top}/${length}`);
-    }
-    assert.equal(await userTexts(), '1');
+    await app.waitFor(`return !document.querySelector('[data-page-box="1"] textarea');`);
+    assert.equal(await history(), '0/2');
+    assert.deepEqual([await userTexts(), await covers(), await runBox()], ['0', 0, true]);
+
+    await app.keys([CTRL, 'y']);
+    assert.equal(await history(), '1/2');
+    assert.deepEqual([await userTexts(), await covers(), await runBox()], ['1', 1, false]);
+    assert.equal(await editing(), false, 'redo opens no edit field');
+    await app.keys([CTRL, SHIFT, 'z']);
+    assert.equal(await history(), '1/2', 'nothing left to redo');
   });
 
   it('keeps the viewer across "Edit PDF" and "Search", and each document its edits and place in history', async () => {
