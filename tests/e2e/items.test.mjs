@@ -7,6 +7,7 @@ import { after, before, describe, it } from 'node:test';
 import { writeFlatPng } from '../fixtures/items/png.mjs';
 import { makeDocument } from '../fixtures/viewer/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
+import { pageDriver } from './pageDriver.mjs';
 
 const CTRL = '\uE009';
 const ENTER = '\uE007';
@@ -19,6 +20,7 @@ describe('page items', () => {
     folder = scratchFolder('korvel-items-');
     const file = await makeDocument(join(folder, 'twelve.pdf'), 12);
     app = await launchApp();
+    page = pageDriver(app);
     await app.waitUntilShown();
     app.setDialogs({ pick: [[file]] });
     await app.click(await app.findByText('Import', 'header button'));
@@ -31,48 +33,13 @@ describe('page items', () => {
     await app?.quit();
   });
 
-  /** Every item of a page in the page box's own pixels: [kind, id, x, y, width, height, text, selected]. */
-  const items = (page = 1) =>
-    app.execute(
-      `const box = document.querySelector('[data-page-box="' + arguments[0] + '"]');
-       const origin = box.getBoundingClientRect();
-       return [...box.querySelectorAll('.user-text-item, .user-image-item, .user-shape-item')].map((el) => [
-         el.className.match(/user-(\\w+)-item/)[1], Number(el.dataset.itemId),
-         parseFloat(el.style.left), parseFloat(el.style.top), parseFloat(el.style.width), parseFloat(el.style.height),
-         el.textContent, el.dataset.selected === 'true']);`,
-      [page],
-    );
-  const ofKind = async (kind, page) => (await items(page)).filter(([k]) => k === kind);
-  /** A point of page 1 in window coordinates. */
-  const onPage = (x, y) =>
-    app.execute(
-      `const r = document.querySelector('[data-page-box="1"]').getBoundingClientRect();
-       return { x: Math.round(r.left + arguments[0]), y: Math.round(r.top + arguments[1]) };`,
-      [x, y],
-    );
-  /** A press at `from`, moves through `path` and a release, all in window coordinates. */
-  async function drag(from, ...path) {
-    await app.actions([
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', origin: 'viewport', x: from.x, y: from.y },
-          { type: 'pointerDown', button: 0 },
-          ...path.map((p) => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration: 100 })),
-          { type: 'pointerUp', button: 0 },
-        ],
-      },
-    ]);
-  }
-  const click = (point) => drag(point);
-  const centreOf = (css) =>
-    app.execute(
-      `const r = document.querySelector(arguments[0]).getBoundingClientRect();
-       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
-      [css],
-    );
+  let page;
+  const items = (n) => page.items(n);
+  const ofKind = (kind, n) => page.ofKind(kind, n);
+  const onPage = (x, y) => page.onPage(x, y);
+  const drag = (...points) => page.drag(...points);
+  const click = (point) => page.click(point);
+  const centreOf = (css) => page.centreOf(css);
   async function armShape(caption) {
     await app.click(await app.findByText('Insert Shape', 'button'));
     await app.click(await app.findByText(caption, '[data-shape-menu] button'));

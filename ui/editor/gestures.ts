@@ -32,3 +32,17 @@ export function holdGesture(): () => void {
     if (--holds === 0) held = null;
   };
 }
+
+/** Holds a gesture from a pointer press on a control (a slider) until the pointer is let go anywhere. */
+export function holdUntilRelease(): void {
+  const release = holdGesture();
+  const end = () => {
+    release();
+    window.removeEventListener('pointerup', end, true);
+    window.removeEventListener('pointercancel', end, true);
+    window.removeEventListener('blur', end);
+  };
+  window.addEventListener('pointerup', end, true);
+  window.addEventListener('pointercancel', end, true);
+  window.addEventListener('blur', end);
+}

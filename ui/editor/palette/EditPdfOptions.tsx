@@ -35,6 +35,7 @@ import { sendEvent } from '../../shared/events';
 import { useHeldState } from '../../shared/heldState';
 import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
 import type { ShapeType } from '../editStore';
+import { holdUntilRelease } from '../gestures';
 import {
   PAGE_NUMBER_FORMATS,
   PAGE_NUMBER_POSITIONS,
@@ -406,6 +407,8 @@ function InsertObjects() {
         <input
           type="range"
           aria-label="Image Opacity"
+          // One drag of the slider is one undo step.
+          onPointerDown={holdUntilRelease}
           min={0}
           max={100}
           step={1}
@@ -452,6 +455,7 @@ function InsertObjects() {
         <input
           type="range"
           aria-label="Thickness"
+          onPointerDown={holdUntilRelease}
           min={1}
           max={20}
           step={1}
