@@ -182,6 +182,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
               pageData={pageDataOf(docState, n)}
               updatePageData={edits.updatePageData}
               holdPending={edits.holdPending}
+              amendPageData={edits.amendPageData}
               searchConfig={searchConfig}
             />
           </div>

@@ -25,6 +25,7 @@ import {
 } from './pageGeometry';
 import { PAGE_EXTENSIONS } from './pageExtensions';
 import { NO_SELECTION, type PageEditorProps, type PageExtension, type PageFrame, type PageSelection } from './pageFrame';
+import { sampleInkFiner } from './inkColor';
 import { measureRunFont } from './runFontOnPage';
 
 export type { PageEditorProps } from './pageFrame';
@@ -48,7 +49,7 @@ function useTextContent(pdfDoc: PDFDocumentProxy, pageNumber: number) {
 const ACCENT = '#b12a27';
 
 function PageEditorFrame(props: PageEditorProps) {
-  const { pdfDoc, pageNumber, scale, searchConfig, updatePageData, holdPending, pageData } = props;
+  const { pdfDoc, pageNumber, scale, searchConfig, updatePageData, holdPending, amendPageData, pageData } = props;
   const pageBoxRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
   // The page as last drawn: its fonts tell how original text is set.
@@ -63,7 +64,7 @@ function PageEditorFrame(props: PageEditorProps) {
   const [highlights, setHighlights] = useState<SearchHighlight[]>([]);
   const [selection, setSelection] = useState<PageSelection>(NO_SELECTION);
   const textContent = useTextContent(pdfDoc, pageNumber);
-  const textDraft = useTextDraft(pageNumber, updatePageData, holdPending);
+  const textDraft = useTextDraft(pageNumber, updatePageData, holdPending, amendPageData);
   // Covers are edits, in page units: they stay over their runs at every zoom and go with undo.
   const storedCovers = pageData.coverRects;
   const coverRects = useMemo(
@@ -189,6 +190,7 @@ function PageEditorFrame(props: PageEditorProps) {
   };
 
   const runFont = (overlay: TextOverlay) => measureRunFont(drawnPage.current, overlay);
+  const sampleTextColorFiner = async (box: Box) => (drawnPage.current ? sampleInkFiner(drawnPage.current, scale, box) : null);
 
   // Writing over original text: hide it and open a text of the same words, font and colour in its place.
   // The cover and the text join the page together when the edit ends.
@@ -201,6 +203,7 @@ function PageEditorFrame(props: PageEditorProps) {
     );
     textDraft.open({ text, isNew: true, cover: coverFor(overlay, scale) });
     setSelection((s) => ({ ...s, selectedTextIds: [text.id], selectedOverlayIds: [] }));
+    void sampleTextColorFiner(overlay).then((color) => color && textDraft.recolor(text.id, text.color!, color));
   };
 
   const frame: PageFrame = {
@@ -213,6 +216,7 @@ function PageEditorFrame(props: PageEditorProps) {
     setSelection,
     hideOriginalText,
     sampleTextColor,
+    sampleTextColorFiner,
     runFont,
     textDraft,
   };

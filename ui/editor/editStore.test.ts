@@ -150,6 +150,22 @@ describe('gestures', () => {
   });
 });
 
+describe('completing a step', () => {
+  it('changes the last step itself, so undo and redo keep the completed value', () => {
+    const { store, edits } = fresh('/c.pdf');
+    edits.updatePageData(1, addText(1), true);
+    edits.amendPageData(1, (page) => ({ ...page, userTexts: page.userTexts.map((t) => ({ ...t, color: '#000000' })) }));
+    expect(store.entry('/c.pdf')?.history).toHaveLength(2);
+    edits.undo();
+    edits.redo();
+    expect(pageDataOf(edits.docState, 1).userTexts[0].color).toBe('#000000');
+    // A page left as it was changes nothing at all.
+    const entry = store.entry('/c.pdf');
+    edits.amendPageData(1, (page) => page);
+    expect(store.entry('/c.pdf')).toBe(entry);
+  });
+});
+
 describe('work in progress', () => {
   it('is committed before undo, redo and a switch of document, so undo takes it back and redo restores it', () => {
     const { store, edits } = fresh('/w.pdf');

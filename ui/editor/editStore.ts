@@ -159,6 +159,19 @@ export function applyUpdates(entry: DocumentEditEntry, updates: PageUpdates, com
 export const applyUpdate = (entry: DocumentEditEntry, pageNumber: number, updater: PageUpdater, commit: boolean, gesture: number | null = null) =>
   applyUpdates(entry, [[pageNumber, updater]], commit, gesture);
 
+/**
+ * Completes the current step with what it waited for (a colour read after the
+ * step was made): the shown state and, when it is the committed snapshot,
+ * that snapshot change together, so undo and redo keep the completed value.
+ */
+export function applyAmend(entry: DocumentEditEntry, pageNumber: number, updater: PageUpdater): DocumentEditEntry {
+  const next = applyUpdates(entry, [[pageNumber, updater]], false);
+  if (next === entry || entry.docState !== entry.history[entry.currentIndex]) return next;
+  const history = [...entry.history];
+  history[entry.currentIndex] = next.docState;
+  return { ...next, history };
+}
+
 export function applyUndo(entry: DocumentEditEntry): DocumentEditEntry {
   if (entry.currentIndex <= 0) return entry;
   const currentIndex = entry.currentIndex - 1;
@@ -222,6 +235,11 @@ export class DocumentEditHandle {
   /** Updates several pages as one change: with `commit`, one step at most. */
   readonly updatePages = (updates: PageUpdates, commit = false): void => {
     this.set(applyUpdates(this.current, updates, commit, commit ? this.gestureNow() : null));
+  };
+
+  /** Changes the page within the current step instead of adding one. */
+  readonly amendPageData = (pageNumber: number, updater: PageUpdater): void => {
+    this.set(applyAmend(this.current, pageNumber, updater));
   };
 
   readonly undo = (): void => {

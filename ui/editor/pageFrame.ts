@@ -31,6 +31,8 @@ export interface PageEditorProps {
   updatePageData: (pageNumber: number, updater: PageUpdater, commit?: boolean) => void;
   /** Registers work in progress that undo, redo and a switch of document commit first. */
   holdPending: (settle: () => void) => () => void;
+  /** Completes the page's last step with a value that was read after it (always this `pageNumber`). */
+  amendPageData: (pageNumber: number, updater: PageUpdater) => void;
   searchConfig: SearchConfig;
   /** The page's size at zoom 1 as the viewer has it, for the box until the page's own size is read. */
   knownSize?: { width: number; height: number };
@@ -51,6 +53,8 @@ export interface PageFrame extends PageEditorProps {
   hideOriginalText: (overlays: readonly TextOverlay[]) => void;
   /** The colour of original text under a box, from the rendered canvas. */
   sampleTextColor: (box: Box) => string;
+  /** The same colour read from a finer drawing of the box: true to the glyphs, a moment later. */
+  sampleTextColorFiner: (box: Box) => Promise<string | null>;
   /** How a run of original text is set: family, weight, style and the width of its line. */
   runFont: (overlay: TextOverlay) => RunFont;
   /** The text being edited on this page, if any. */

@@ -10,7 +10,13 @@ describe('run fonts', () => {
     ['Roboto-ExtraLight', {}, 'sans-serif', { fontFamily: '"Roboto", sans-serif', fontWeight: 200, fontStyle: 'normal' }],
     ['Courier-Oblique', {}, 'monospace', { fontFamily: '"Courier", monospace', fontWeight: 400, fontStyle: 'italic' }],
     ['ArialBold', {}, 'sans-serif', { fontFamily: '"Arial", sans-serif', fontWeight: 700, fontStyle: 'normal' }],
-    ['CMR10', {}, 'serif', { fontFamily: '"CMR10", serif', fontWeight: 400, fontStyle: 'normal' }],
+    // TeX's own names, which the library takes for sans serif.
+    ['CMR10', {}, 'sans-serif', { fontFamily: '"CMR10", serif', fontWeight: 400, fontStyle: 'normal' }],
+    ['XYZABC+CMBX12', {}, 'sans-serif', { fontFamily: '"CMBX12", serif', fontWeight: 700, fontStyle: 'normal' }],
+    ['CMTI10', {}, 'sans-serif', { fontFamily: '"CMTI10", serif', fontWeight: 400, fontStyle: 'italic' }],
+    ['CMSSBX10', {}, 'sans-serif', { fontFamily: '"CMSSBX10", sans-serif', fontWeight: 700, fontStyle: 'normal' }],
+    ['CMTT9', {}, 'sans-serif', { fontFamily: '"CMTT9", monospace', fontWeight: 400, fontStyle: 'normal' }],
+    ['SFBX1200', {}, 'sans-serif', { fontFamily: '"SFBX1200", serif', fontWeight: 700, fontStyle: 'normal' }],
     // The library's flags count where the name says nothing.
     ['F1', { bold: true }, 'sans-serif', { fontFamily: '"F1", sans-serif', fontWeight: 700, fontStyle: 'normal' }],
     ['Gotham-Book', { black: true }, 'sans-serif', { fontFamily: '"Gotham", sans-serif', fontWeight: 900, fontStyle: 'normal' }],

@@ -40,15 +40,31 @@ export function splitFontName(name: string): { family: string; style: string } {
   return glued && glued[1] ? { family: glued[1], style: glued[2] + glued[3] } : { family: bare, style: '' };
 }
 
+// TeX's fonts say their look in letters after the family code: CMBX12 is bold
+// roman, CMTI10 italic, CMSS10 sans serif, CMTT10 typewriter.
+const TEX_NAME = /^(?:CM|LM|SF|EC)([A-Z]+?)\d+$/i;
+
+function texLook(family: string): { weight: number; italic: boolean; generic: string } | null {
+  const code = TEX_NAME.exec(family)?.[1].toUpperCase();
+  if (!code) return null;
+  return {
+    weight: /BX|^B/.test(code) ? 700 : 400,
+    italic: /TI|SL|MI|IT/.test(code),
+    generic: /SS/.test(code) ? 'sans-serif' : /TT/.test(code) ? 'monospace' : 'serif',
+  };
+}
+
 export function runLook(font: DocumentFont | null | undefined, generic: string): RunLook {
-  const fallback = generic.trim() || 'sans-serif';
+  let fallback = generic.trim() || 'sans-serif';
   if (!font?.name) {
     return { fontFamily: fallback, fontWeight: font?.black ? 900 : font?.bold ? 700 : 400, fontStyle: font?.italic ? 'italic' : 'normal' };
   }
   const { family, style } = splitFontName(font.name);
-  const named = WEIGHTS.find(([pattern]) => pattern.test(style))?.[1];
+  const tex = style ? null : texLook(family);
+  if (tex) fallback = tex.generic;
+  const named = WEIGHTS.find(([pattern]) => pattern.test(style))?.[1] ?? (tex && tex.weight !== 400 ? tex.weight : undefined);
   const fontWeight = font.black ? 900 : named ?? (font.bold ? 700 : 400);
-  const fontStyle = font.italic || /italic|oblique/i.test(style) ? 'italic' : 'normal';
+  const fontStyle = font.italic || tex?.italic || /italic|oblique/i.test(style) ? 'italic' : 'normal';
   const quoted = family && !GENERIC.has(family.toLowerCase()) ? `"${family.replace(/"/g, '')}", ` : '';
   return { fontFamily: `${quoted}${fallback}`, fontWeight, fontStyle };
 }

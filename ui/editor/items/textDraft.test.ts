@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { EMPTY_PAGE, type PageData, type UserText } from '../editStore';
-import { finishDraft, textsWithDraft } from './textDraft';
+import { finishDraft, recolored, textsWithDraft } from './textDraft';
 
 const text = (id: number, words: string, extra: Partial<UserText> = {}): UserText => ({
   id, text: words, x: 1, y: 2, width: 100, height: 20, isEditing: false, ...extra,
@@ -38,5 +38,17 @@ describe('texts shown while one is edited', () => {
     expect(textsWithDraft(texts, null)).toBe(texts);
     expect(textsWithDraft(texts, { text: text(2, 'bb'), isNew: false }).map((t) => [t.text, t.isEditing])).toEqual([['a', false], ['bb', true]]);
     expect(textsWithDraft(texts, { text: text(3, 'c'), isNew: true }).map((t) => [t.id, t.isEditing])).toEqual([[1, false], [2, false], [3, true]]);
+  });
+});
+
+describe('a colour read later', () => {
+  it.each([
+    ['turns the text from the first reading to the finer one', '#2d2d2d', '#000000', '#000000'],
+    ['leaves a colour the user chose meanwhile', '#2d2d2d', '#000000', '#dc2626'],
+  ])('%s', (_, from, finer, shown) => {
+    const before = page(text(1, 'a', { color: shown === '#dc2626' ? shown : from }));
+    const after = recolored(1, from, finer)(before);
+    expect(after.userTexts[0].color).toBe(shown);
+    if (shown === '#dc2626') expect(after).toBe(before);
   });
 });

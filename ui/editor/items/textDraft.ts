@@ -45,18 +45,30 @@ export interface TextDraftControl {
   open: (draft: TextDraft) => void;
   type: (text: string) => void;
   finish: () => void;
+  /**
+   * Gives the text of that id a colour read after it was made, while it is edited
+   * or in the step that added it, unless its colour is no longer `from` (the user chose another).
+   */
+  recolor: (id: number, from: string, color: string) => void;
 }
+
+/** The page with the text of that id turned from one colour to another; the same page otherwise. */
+export const recolored = (id: number, from: string, color: string): PageUpdater => (page) =>
+  page.userTexts.some((t) => t.id === id && t.color === from && from !== color)
+    ? { ...page, userTexts: page.userTexts.map((t) => (t.id === id ? { ...t, color } : t)) }
+    : page;
 
 export function useTextDraft(
   pageNumber: number,
   updatePageData: (pageNumber: number, updater: PageUpdater, commit?: boolean) => void,
   holdPending: (settle: () => void) => () => void,
+  amendPageData: (pageNumber: number, updater: PageUpdater) => void,
 ): TextDraftControl {
   const [draft, setDraft] = useState<TextDraft | null>(null);
   // Read by undo and by blur, which can come before the next render.
   const latest = useRef<TextDraft | null>(null);
-  const target = useRef({ pageNumber, updatePageData });
-  target.current = { pageNumber, updatePageData };
+  const target = useRef({ pageNumber, updatePageData, amendPageData });
+  target.current = { pageNumber, updatePageData, amendPageData };
 
   const [control] = useState<TextDraftControl>(() => {
     const finish = () => {
@@ -79,6 +91,16 @@ export function useTextDraft(
         if (!open) return;
         latest.current = { ...open, text: { ...open.text, text } };
         setDraft(latest.current);
+      },
+      recolor: (id, from, color) => {
+        const open = latest.current;
+        if (open?.text.id === id) {
+          if (open.text.color !== from) return;
+          latest.current = { ...open, text: { ...open.text, color } };
+          setDraft(latest.current);
+        } else {
+          target.current.amendPageData(target.current.pageNumber, recolored(id, from, color));
+        }
       },
     };
   });

@@ -301,6 +301,13 @@ function usePaletteEvents(frame: PageFrame, setDrawingShape: (type: ShapeType | 
       };
     });
     if (covering.length) select({ kind: 'covering-texts', ids: covering.map((t) => t.id) });
+    // The on-screen colour of small text is a blend with the paper: the finer one completes the step,
+    // unless the event chose the colour itself.
+    if (patch.color === undefined) {
+      chosen.forEach((overlay, i) =>
+        void frame.sampleTextColorFiner(overlay).then((color) => color && frame.textDraft.recolor(covering[i].id, covering[i].color!, color)),
+      );
+    }
   });
 
   useBusEvent('update-image-style', (patch) =>
