@@ -1,11 +1,10 @@
 // What a page editor offers the extensions that plug into it: the page's frame,
 // its selection, and what an extension may add to the page box.
 import type { Dispatch, HTMLAttributes, ReactNode, RefObject, SetStateAction } from 'react';
-import type { PageData, PageUpdater, ShapeType } from './editStore';
-import type { Box, SearchConfig, TextOverlay } from './pageGeometry';
+import type { PageData, PageUpdater, ShapeType, UserText } from './editStore';
+import type { Box, CoverRect, SearchConfig, TextOverlay } from './pageGeometry';
 import type { PDFDocumentProxy } from '../shared/pageRender';
-import type { RunFont } from './items/itemRules';
-import type { TextDraftControl } from './items/textDraft';
+import type { RunFont } from './runFont';
 
 export interface PageSelection {
   selectedTextIds: readonly number[];
@@ -68,3 +67,25 @@ export interface PageExtension {
 }
 
 export type PageExtensionHook = (frame: PageFrame) => PageExtension;
+
+/** A text while it is being edited (items/textDraft.ts keeps it). */
+export interface TextDraft {
+  /** The text as typed so far, in page units. */
+  readonly text: UserText;
+  /** A new text joins the page when the edit ends; otherwise the text of that id is changed. */
+  readonly isNew: boolean;
+  /** The cover over the original run a rewritten text replaces; it joins the page with the text. */
+  readonly cover?: CoverRect;
+}
+
+export interface TextDraftControl {
+  draft: TextDraft | null;
+  open: (draft: TextDraft) => void;
+  type: (text: string) => void;
+  finish: () => void;
+  /**
+   * Gives the text of that id a colour read after it was made, while it is edited
+   * or in the step that added it, unless its colour is no longer `from` (the user chose another).
+   */
+  recolor: (id: number, from: string, color: string) => void;
+}

@@ -2,6 +2,15 @@
 // the family and weight from the font's name and flags, the generic family the
 // rendering library falls back to after it.
 
+/** How a run of original text is set, as far as the document tells it. */
+export interface RunFont {
+  fontFamily: string;
+  fontWeight?: number;
+  fontStyle?: 'normal' | 'italic';
+  /** The run's text set in this font, in page-box pixels, when it could be measured. */
+  lineWidth?: number;
+}
+
 export interface DocumentFont {
   /** The font's name in the file, such as "ABCDEE+Helvetica-BoldOblique". */
   name?: string;

@@ -4,6 +4,7 @@
 import type { PageData, ShapeType, UserImage, UserShape, UserText } from '../editStore';
 import type { PageSelection } from '../pageFrame';
 import type { TextOverlay } from '../pageGeometry';
+import type { RunFont } from '../runFont';
 import type { ItemBox } from './geometry';
 import type { TextAlign, TextStylePatch } from './editorEvents';
 
@@ -29,15 +30,6 @@ export function newSampleText(id: number, page: PageSize): UserText {
     fontFamily: 'sans-serif',
     color: '#000000',
   };
-}
-
-/** How a run of original text is set, as far as the document tells it. */
-export interface RunFont {
-  fontFamily: string;
-  fontWeight?: number;
-  fontStyle?: 'normal' | 'italic';
-  /** The run's text set in this font, in page-box pixels, when it could be measured. */
-  lineWidth?: number;
 }
 
 /**

@@ -4,17 +4,10 @@
 // document first finish an open edit, and so does the page editor's removal.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { PageData, PageUpdater, UserText } from '../editStore';
-import type { CoverRect } from '../pageGeometry';
+import type { TextDraft, TextDraftControl } from '../pageFrame';
 import { finishedText } from './itemRules';
 
-export interface TextDraft {
-  /** The text as typed so far, in page units. */
-  readonly text: UserText;
-  /** A new text joins the page when the edit ends; otherwise the text of that id is changed. */
-  readonly isNew: boolean;
-  /** The cover over the original run a rewritten text replaces; it joins the page with the text. */
-  readonly cover?: CoverRect;
-}
+export type { TextDraft, TextDraftControl };
 
 /** What ending an edit does to the page; the page stays as it was when nothing changed. */
 export function finishDraft(draft: TextDraft): PageUpdater {
@@ -38,18 +31,6 @@ export function textsWithDraft(texts: readonly UserText[], draft: TextDraft | nu
   if (!draft) return texts;
   const editing = { ...draft.text, isEditing: true };
   return draft.isNew ? [...texts, editing] : texts.map((t) => (t.id === editing.id ? editing : t));
-}
-
-export interface TextDraftControl {
-  draft: TextDraft | null;
-  open: (draft: TextDraft) => void;
-  type: (text: string) => void;
-  finish: () => void;
-  /**
-   * Gives the text of that id a colour read after it was made, while it is edited
-   * or in the step that added it, unless its colour is no longer `from` (the user chose another).
-   */
-  recolor: (id: number, from: string, color: string) => void;
 }
 
 /** The page with the text of that id turned from one colour to another; the same page otherwise. */
