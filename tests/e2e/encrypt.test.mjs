@@ -203,7 +203,8 @@ describe('Encrypt tool', () => {
     );
     await openTool();
     const out = join(folder, 'locked-again.pdf');
-    assert.deepEqual(await encrypt({ open: 'new-pass' }, [out]), ['error Failed to encrypt document.']);
+    // A rewriting tool names the reason: the source is password-protected.
+    assert.deepEqual(await encrypt({ open: 'new-pass' }, [out]), ['error The document is password-protected, so this tool cannot rewrite it.']);
     assert.equal(savesSeen().at(-1).defaultPath, 'locked_secured.pdf');
     assert.equal(existsSync(out), false);
 
