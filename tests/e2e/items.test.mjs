@@ -173,24 +173,20 @@ describe('page items', () => {
     await app.click(format);
     await app.click(await app.findByText('Page 1 of 10', 'select[aria-label=Format] option'));
     assert.equal(await app.execute(`return document.querySelector('select[aria-label=Format]').value;`), 'Page 1 of 10');
-    const history = () => app.execute(`return document.querySelector('[data-testid=document-viewer]').dataset.history;`);
-    const [before] = (await history()).split('/').map(Number);
+    const [before] = (await page.history()).split('/').map(Number);
     await app.click(await app.findByText('Apply Page Numbers', 'button'));
-    await app.waitFor(`return document.querySelector('[data-page-box="12"]').dataset.userTexts === '1';`);
-    assert.equal(Number((await history()).split('/')[0]), before + 1);
-    for (const page of [1, 3, 12]) {
-      // Items are drawn once a page has been seen.
-      await app.execute(`document.dispatchEvent(new CustomEvent('scroll-to-page', { detail: arguments[0] }));`, [page]);
-      await app.waitFor(`return document.querySelector('[data-page-box="' + arguments[0] + '"][data-rendered=true]') !== null;`, { args: [page] });
-      const numbers = (await ofKind('text', page)).filter(([, , , , , , text]) => text.endsWith(' of 12'));
-      assert.deepEqual(numbers.map((t) => t.slice(2, 7)), [[612 / 2 - 75, 792 - 60, 150, 30, `Page ${page} of 12`]], `page ${page}`);
-    }
-    const numbered = () =>
-      app.execute(`return [...document.querySelectorAll('[data-page-box]')].filter((p) => p.dataset.userTexts !== '0').map((p) => Number(p.dataset.pageBox));`);
+    await app.eventually(async () => assert.equal(Number((await page.history()).split('/')[0]), before + 1));
+    // Items are drawn once a page has been seen, and only pages near the view are there to see.
+    const numbersOn = async (n) => {
+      await app.execute(`document.dispatchEvent(new CustomEvent('scroll-to-page', { detail: arguments[0] }));`, [n]);
+      await app.waitFor(`return document.querySelector('[data-page-box="' + arguments[0] + '"][data-rendered=true]') !== null;`, { args: [n] });
+      return (await ofKind('text', n)).filter(([, , , , , , text]) => text.endsWith(' of 12')).map((t) => t.slice(2, 7));
+    };
+    for (const n of [1, 3, 12]) assert.deepEqual(await numbersOn(n), [[612 / 2 - 75, 792 - 60, 150, 30, `Page ${n} of 12`]], `page ${n}`);
     await app.keys([CTRL, 'z']);
-    await app.eventually(async () => assert.deepEqual(await numbered(), [1]));
+    for (const n of [12, 3, 1]) await app.eventually(async () => assert.deepEqual(await numbersOn(n), [], `page ${n} after undo`));
     await app.keys([CTRL, 'y']);
-    await app.eventually(async () => assert.equal((await numbered()).length, 12));
+    for (const n of [1, 12]) await app.eventually(async () => assert.equal((await numbersOn(n)).length, 1, `page ${n} after redo`));
   });
 
   it('keeps colours and page-number choices across a tool switch, and closes its pop-ups on a press elsewhere', async () => {

@@ -267,10 +267,12 @@ describe('document viewer', () => {
     assert.deepEqual(await app.execute(`return ['39', '40'].map((n) => document.querySelector('[data-page-box="' + n + '"]')?.getBoundingClientRect().width ?? null);`), [792, 612]);
 
     await app.click(await app.findByText('+ Add Text', 'button'));
+    await app.waitFor(`return document.activeElement === document.querySelector('[data-page-box="40"] textarea');`);
+    // Ended by a click beside the page, the edit joins the page in view only.
+    await app.click(await app.find('[data-testid=page-label]'));
     await app.waitFor(`return document.querySelector('[data-page-box="40"]').dataset.userTexts === '1';`);
     const texts = await app.execute(`return [...document.querySelectorAll('[data-page-box]')].filter((b) => b.dataset.userTexts !== '0').map((b) => b.dataset.pageBox);`);
     assert.deepEqual(texts, ['40'], 'the text goes on the page in view only');
-    await endEditing();
 
     for (const [keys, label] of [[[CTRL, '='], '125%'], [[CTRL, '='], '150%'], [[CTRL, '-'], '125%']]) {
       await app.keys(keys);
