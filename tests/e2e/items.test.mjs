@@ -177,16 +177,25 @@ describe('page items', () => {
     await app.click(await app.findByText('Apply Page Numbers', 'button'));
     await app.eventually(async () => assert.equal(Number((await page.history()).split('/')[0]), before + 1));
     // Items are drawn once a page has been seen, and only pages near the view are there to see.
-    const numbersOn = async (n) => {
+    const showPage = async (n) => {
       await app.execute(`document.dispatchEvent(new CustomEvent('scroll-to-page', { detail: arguments[0] }));`, [n]);
-      await app.waitFor(`return document.querySelector('[data-page-box="' + arguments[0] + '"][data-rendered=true]') !== null;`, { args: [n] });
-      return (await ofKind('text', n)).filter(([, , , , , , text]) => text.endsWith(' of 12')).map((t) => t.slice(2, 7));
+      await app.waitFor(`return document.querySelector('[data-page-box="' + arguments[0] + '"][data-rendered=true]') !== null;`, { args: [n], timeout: 30000 });
     };
-    for (const n of [1, 3, 12]) assert.deepEqual(await numbersOn(n), [[612 / 2 - 75, 792 - 60, 150, 30, `Page ${n} of 12`]], `page ${n}`);
+    const numbersOn = async (n) => (await ofKind('text', n)).filter(([, , , , , , text]) => text.endsWith(' of 12')).map((t) => t.slice(2, 7));
+    for (const n of [1, 3, 12]) {
+      await showPage(n);
+      assert.deepEqual(await numbersOn(n), [[612 / 2 - 75, 792 - 60, 150, 30, `Page ${n} of 12`]], `page ${n}`);
+    }
     await app.keys([CTRL, 'z']);
-    for (const n of [12, 3, 1]) await app.eventually(async () => assert.deepEqual(await numbersOn(n), [], `page ${n} after undo`));
+    for (const n of [12, 3, 1]) {
+      await showPage(n);
+      await app.eventually(async () => assert.deepEqual(await numbersOn(n), [], `page ${n} after undo`));
+    }
     await app.keys([CTRL, 'y']);
-    for (const n of [1, 12]) await app.eventually(async () => assert.equal((await numbersOn(n)).length, 1, `page ${n} after redo`));
+    for (const n of [1, 12]) {
+      await showPage(n);
+      await app.eventually(async () => assert.equal((await numbersOn(n)).length, 1, `page ${n} after redo`));
+    }
   });
 
   it('keeps colours and page-number choices across a tool switch, and closes its pop-ups on a press elsewhere', async () => {

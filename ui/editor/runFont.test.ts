@@ -4,6 +4,10 @@ import { runLook, splitFontName } from './runFont';
 describe('run fonts', () => {
   it.each([
     ['ABCDEE+Helvetica-Bold', {}, 'sans-serif', { fontFamily: '"Helvetica", sans-serif', fontWeight: 700, fontStyle: 'normal' }],
+    // The name tells the kind of family the library guessed wrong.
+    ['NimbusRomNo9L-Regu', {}, 'sans-serif', { fontFamily: '"NimbusRomNo9L", serif', fontWeight: 400, fontStyle: 'normal' }],
+    ['TimesNewRomanPS-BoldMT', {}, 'sans-serif', { fontFamily: '"TimesNewRomanPS", serif', fontWeight: 700, fontStyle: 'normal' }],
+    ['DejaVuSansMono', {}, 'serif', { fontFamily: '"DejaVuSansMono", monospace', fontWeight: 400, fontStyle: 'normal' }],
     ['Times-BoldItalic', {}, 'serif', { fontFamily: '"Times", serif', fontWeight: 700, fontStyle: 'italic' }],
     ['Arial,BoldItalic', {}, 'sans-serif', { fontFamily: '"Arial", sans-serif', fontWeight: 700, fontStyle: 'italic' }],
     ['QWERTY+OpenSans-SemiBold', {}, 'sans-serif', { fontFamily: '"OpenSans", sans-serif', fontWeight: 600, fontStyle: 'normal' }],

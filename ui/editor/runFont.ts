@@ -63,6 +63,14 @@ function texLook(family: string): { weight: number; italic: boolean; generic: st
   };
 }
 
+// Families whose names say their kind, for when the library only guessed it.
+function genericOfName(family: string): string | null {
+  if (/mono|courier|consol|typewriter/i.test(family)) return 'monospace';
+  if (/sans/i.test(family)) return 'sans-serif';
+  if (/roman|rom(?=no|an)|times|serif|garamond|georgia|palatino|minion|century|cambria|bookman|baskerville/i.test(family)) return 'serif';
+  return null;
+}
+
 export function runLook(font: DocumentFont | null | undefined, generic: string): RunLook {
   let fallback = generic.trim() || 'sans-serif';
   if (!font?.name) {
@@ -70,7 +78,7 @@ export function runLook(font: DocumentFont | null | undefined, generic: string):
   }
   const { family, style } = splitFontName(font.name);
   const tex = style ? null : texLook(family);
-  if (tex) fallback = tex.generic;
+  fallback = tex?.generic ?? genericOfName(family) ?? fallback;
   const named = WEIGHTS.find(([pattern]) => pattern.test(style))?.[1] ?? (tex && tex.weight !== 400 ? tex.weight : undefined);
   const fontWeight = font.black ? 900 : named ?? (font.bold ? 700 : 400);
   const fontStyle = font.italic || tex?.italic || /italic|oblique/i.test(style) ? 'italic' : 'normal';
