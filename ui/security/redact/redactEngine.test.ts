@@ -352,6 +352,28 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
     expect(changed.slice(0, 5)).toEqual([]);
   });
 
+  it.each([
+    ['a shading', 'q 0 0 200 200 re W n /Sh0 sh Q'],
+    ['a filled curve crossing the box', '0 g 90 600 m 200 760 260 560 120 640 c f'],
+    ['text clipping under the box', 'BT 7 Tr /F1 14 Tf 100 640 Td (Clip) Tj ET'],
+    ['a two-byte font of another encoding', 'BT /F9 14 Tf 100 100 Td <0041> Tj ET'],
+  ])('falls back to the picture on a page holding %s, nothing under the box kept', async (_, extra) => {
+    const doc = await PDFDocument.create();
+    const { context } = doc;
+    const helvetica = await doc.embedFont(StandardFonts.Helvetica);
+    await helvetica.embed();
+    const cjk = context.obj({ Type: 'Font', Subtype: 'Type0', BaseFont: 'Ryumin', Encoding: 'UniJIS-UCS2-H', DescendantFonts: [context.obj({ Type: 'Font', Subtype: 'CIDFontType0', BaseFont: 'Ryumin', DW: 1000 })] });
+    const shading = context.obj({ ShadingType: 2, ColorSpace: 'DeviceGray', Coords: [0, 0, 200, 0], Function: { FunctionType: 2, Domain: [0, 1], C0: [0], C1: [1], N: 1 } });
+    const page = doc.addPage(A4);
+    page.node.set(PDFName.of('Resources'), context.obj({ Font: { F1: helvetica.ref, F9: cjk }, Shading: { Sh0: shading } }));
+    page.node.set(PDFName.of('Contents'), context.register(context.flateStream(`BT /F1 14 Tf 100 650 Td (Account 99887766) Tj ET\n${extra}`)));
+    const path = writeTemp(await redactPdf(await doc.save(), [overA4(80, 580, 350, 700)], pictures));
+    qpdfCheck(path);
+    expect(JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', path])).pages[0].images).toHaveLength(1);
+    expect(pageTexts(path)).toEqual(['']);
+    expect(secretsInFile(path, ['Account 99887766'])).toEqual([]);
+  });
+
   it('turns a page where a picture crosses a box into a 300 dpi picture of it, boxes in their own styles burned in; annotations outside the boxes and other pages stay', async () => {
     const boxes = [
       box({ x: 80, y: 180, width: 250, height: 60 }), // over "Account 99887766"
