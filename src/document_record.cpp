@@ -1,11 +1,11 @@
 #include "src/document_record.hpp"
 
+#include "framework/core/utf8.hpp"
 #include "src/date_text.hpp"
 #include "src/folder_text.hpp"
 #include "src/json_text.hpp"
 #include "src/lock_guess.hpp"
 #include "src/size_text.hpp"
-#include "src/utf8_text.hpp"
 
 namespace korvel {
 
@@ -23,12 +23,12 @@ std::optional<DocumentRecord> make_document_record(const std::string& path,
   auto name = final_name(path);
   if (!name) return std::nullopt;
   DocumentRecord record;
-  record.name = utf8_text(*name);
+  record.name = fw::valid_utf8(*name);
   record.size = size_text(static_cast<std::uint64_t>(info.st_size));
   record.date = date_text(info.st_mtim);
   record.is_locked = is_locked;
-  record.path = utf8_text(folder_text(path));
-  record.full_path = utf8_text(path);
+  record.path = fw::valid_utf8(folder_text(path));
+  record.full_path = fw::valid_utf8(path);
   return record;
 }
 

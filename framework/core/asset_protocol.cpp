@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/core/utf8.hpp"
+
 namespace fw {
 namespace {
 
@@ -11,34 +13,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Replaces each maximal invalid UTF-8 sequence with U+FFFD.
-std::string to_valid_utf8(const std::string& in) {
-  std::string out;
-  out.reserve(in.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-  size_t i = 0, n = in.size();
-  while (i < n) {
-    unsigned char c = s[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    bool good = len != 0 && i + len <= n;
-    for (size_t k = 1; good && k < len; ++k) good = (s[i + k] & 0xc0) == 0x80;
-    if (good && len > 1) {
-      uint32_t cp = len == 2 ? (c & 0x1f) : len == 3 ? (c & 0x0f) : (c & 0x07);
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3f);
-      static const uint32_t min_cp[] = {0, 0, 0x80, 0x800, 0x10000};
-      good = cp >= min_cp[len] && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
-    }
-    if (good) {
-      out.append(in, i, len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {
@@ -61,7 +35,7 @@ std::string decode_uri_path(std::string_view path) {
     }
     raw += path[i];
   }
-  return to_valid_utf8(raw);
+  return valid_utf8(raw);
 }
 
 std::string asset_content_type(std::string_view requested_path, const Bytes& bytes) {

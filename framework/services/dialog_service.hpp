@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/core/arg_reader.hpp"
 #include "framework/core/service.hpp"
 
 namespace fw {
@@ -12,7 +13,8 @@ class DialogService : public Service {
   void handle(const std::string& command, Invoke& call, ServiceEnv& env) override;
 };
 
-// Reads the page's picker options; unknown keys are ignored.
-FileDialogRequest parse_picker_options(const nlohmann::json& options, FileDialogRequest::Mode mode);
+// Reads the page's picker options; unknown keys are ignored, a key of the
+// wrong type answers the call (check the reader's failed()).
+FileDialogRequest parse_picker_options(ArgReader options, FileDialogRequest::Mode mode);
 
 }  // namespace fw

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "framework/core/asset_protocol.hpp"
-#include "framework/services/args.hpp"
+#include "framework/core/arg_reader.hpp"
 #include "framework/services/save_file.hpp"
 
 namespace fw {
@@ -64,7 +64,7 @@ bool in_scope(Invoke& call, const ServiceEnv& env, const std::string& path) {
 }
 
 void read_file(Invoke& call, ServiceEnv& env) {
-  auto path = required_arg<std::string>(call, "path");
+  auto path = ArgReader(call).text("path");
   if (!path || !in_scope(call, env, *path)) return;
   // Large files are read off the event loop; the responder may answer from here.
   std::thread([path = *path, responder = call.responder, takes_files = call.takes_files] {
@@ -92,7 +92,7 @@ void write_file(Invoke& call, ServiceEnv& env) {
 }
 
 void stat_path(Invoke& call, ServiceEnv& env) {
-  auto path = required_arg<std::string>(call, "path");
+  auto path = ArgReader(call).text("path");
   if (!path || !in_scope(call, env, *path)) return;
   struct stat st {};
   if (::stat(path->c_str(), &st) != 0) {
@@ -117,18 +117,17 @@ void stat_path(Invoke& call, ServiceEnv& env) {
 }
 
 void exists(Invoke& call, ServiceEnv& env) {
-  auto path = required_arg<std::string>(call, "path");
+  auto path = ArgReader(call).text("path");
   if (!path || !in_scope(call, env, *path)) return;
   struct stat st {};
   call.responder.json(::stat(path->c_str(), &st) == 0 ? "true" : "false");
 }
 
 void make_folder(Invoke& call, ServiceEnv& env) {
-  auto path = required_arg<std::string>(call, "path");
-  if (!path || !in_scope(call, env, *path)) return;
-  bool recursive = false;
-  if (auto options = call.args.find("options"); options != call.args.end() && options->is_object())
-    recursive = options->value("recursive", false);
+  ArgReader args(call);
+  auto path = args.text("path");
+  bool recursive = args.object("options").optional_flag("recursive").value_or(false);
+  if (args.failed() || !in_scope(call, env, *path)) return;
   std::error_code ec;
   if (recursive) {
     std::filesystem::create_directories(*path, ec);
@@ -150,7 +149,7 @@ void FsService::handle(const std::string& command, Invoke& call, ServiceEnv& env
   if (command == "stat") return stat_path(call, env);
   if (command == "exists") return exists(call, env);
   if (command == "mkdir") return make_folder(call, env);
-  unavailable(call);
+  answer_unavailable(call);
 }
 
 }  // namespace fw

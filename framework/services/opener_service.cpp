@@ -1,6 +1,6 @@
 #include "framework/services/opener_service.hpp"
 
-#include "framework/services/args.hpp"
+#include "framework/core/arg_reader.hpp"
 
 namespace fw {
 
@@ -28,8 +28,8 @@ std::string OpenerService::page_script() const {
 }
 
 void OpenerService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {
-  if (command != "open_url") return unavailable(call);
-  auto url = required_arg<std::string>(call, "url");
+  if (command != "open_url") return answer_unavailable(call);
+  auto url = ArgReader(call).text("url");
   if (!url) return;
   if (!env.context.url_allowed || !env.context.url_allowed(*url)) {
     call.responder.error("Not allowed to open url " + *url);

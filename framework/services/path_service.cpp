@@ -1,6 +1,6 @@
 #include "framework/services/path_service.hpp"
 
-#include "framework/services/args.hpp"
+#include "framework/core/arg_reader.hpp"
 
 namespace fw {
 std::string directory_for_code(int code, const ScopeFolders& folders) {
@@ -36,22 +36,23 @@ std::string join_paths(const std::vector<std::string>& parts) {
 
 void PathService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {
   if (command == "resolve_directory") {
-    auto code = required_arg<int>(call, "directory");
-    if (!code) return;
-    std::string folder = directory_for_code(*code, env.context.folders);
+    ArgReader args(call);
+    auto code = args.integer("directory");
+    auto relative = args.optional_text("path");
+    if (args.failed()) return;
+    std::string folder = *code >= 0 && *code <= 0xffff ? directory_for_code(static_cast<int>(*code), env.context.folders) : "";
     if (folder.empty())
       return call.responder.error("unknown path: directory " + std::to_string(*code) +
                                   " is not available in this program");
-    auto relative = optional_arg<std::string>(call, "path");
     if (relative && !relative->empty()) folder = join_paths({folder, *relative});
     return call.responder.json(nlohmann::json(folder).dump());
   }
   if (command == "join") {
-    auto parts = required_arg<std::vector<std::string>>(call, "paths");
+    auto parts = ArgReader(call).texts("paths");
     if (!parts) return;
     return call.responder.json(nlohmann::json(join_paths(*parts)).dump());
   }
-  unavailable(call);
+  answer_unavailable(call);
 }
 
 }  // namespace fw

@@ -1,6 +1,6 @@
 #include "framework/services/window_service.hpp"
 
-#include "framework/services/args.hpp"
+#include "framework/core/arg_reader.hpp"
 
 namespace fw {
 
@@ -24,7 +24,9 @@ std::string WindowService::page_script() const {
 
 void WindowService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {
   // Commands without a label act on the calling window.
-  const std::string label = optional_arg<std::string>(call, "label").value_or(call.window_label);
+  ArgReader args(call);
+  const std::string label = args.optional_text("label").value_or(call.window_label);
+  if (args.failed()) return;
   auto reply = [&](const Status& status) {
     if (status) {
       call.responder.json("null");
@@ -45,7 +47,7 @@ void WindowService::handle(const std::string& command, Invoke& call, ServiceEnv&
     if (!maximized) return call.responder.error(maximized.error());
     return call.responder.json(maximized.value() ? "true" : "false");
   }
-  unavailable(call);
+  answer_unavailable(call);
 }
 
 }  // namespace fw

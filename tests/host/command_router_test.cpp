@@ -12,7 +12,9 @@
 #include "config/app_context.hpp"
 #include "framework/core/command_router.hpp"
 #include "framework/core/memory_file.hpp"
+#include "framework/services/dialog_service.hpp"
 #include "framework/services/fs_service.hpp"
+#include "framework/services/opener_service.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/window_service.hpp"
 
@@ -58,6 +60,11 @@ class Router : public ::testing::Test {
           return fw::ok_status();
         }) {
     builder_.register_service(std::make_unique<fw::FsService>());
+    builder_.register_service(std::make_unique<fw::DialogService>());
+    builder_.register_service(std::make_unique<fw::OpenerService>([this](const std::string& url) {
+      opened_.push_back(url);
+      return fw::ok_status();
+    }));
     builder_.register_service(std::make_unique<fw::PathService>());
     builder_.register_service(std::make_unique<fw::WindowService>());
     builder_.command_handler([this](fw::Invoke& call) {
@@ -73,12 +80,15 @@ class Router : public ::testing::Test {
   std::string call(const std::string& command, const std::string& label, nlohmann::json args = {},
                    std::string key = "", bool own_page = true) {
     std::string answer = "<no answer>";
+    int answers = 0;
     fw::Invoke invoke{command, label, args.is_null() ? nlohmann::json::object() : args, {}, {},
                       fw::Responder([&](fw::Answer a) {
+                        ++answers;
                         answer = (a.kind == fw::Answer::Kind::Error ? "ERR " : "") + a.text;
                       }),
                       false, nullptr};
     router_->route({key.empty() ? builder_.call_key() : key, own_page}, invoke);
+    EXPECT_LE(answers, 1) << command;
     return answer;
   }
 
@@ -113,6 +123,7 @@ class Router : public ::testing::Test {
   InlineThread thread_;
   std::unique_ptr<fw::CommandRouter> router_;
   bool handled_ = false;
+  std::vector<std::string> opened_;
 };
 
 TEST_F(Router, RefusesCallsWithoutTheKeyOrFromForeignPages) {
@@ -266,6 +277,113 @@ TEST(MemoryFile, ViewsRefuseFilesThatCouldShrinkOrChange) {
     EXPECT_EQ(view.error(), "the bytes did not come in a sealed memory file");
   }
   std::filesystem::remove(disk);
+}
+
+// Wrong types anywhere in the arguments, nested options included: the call
+// is answered with the invalid-arguments text naming the key, and the
+// service does nothing.
+struct WrongTypeCase {
+  const char* command;
+  nlohmann::json args;
+  const char* text;  // the whole error text
+};
+
+class WrongTypes : public Router, public testing::WithParamInterface<WrongTypeCase> {};
+
+TEST_P(WrongTypes, AnswerTheInvalidArgumentsText) {
+  const auto& c = GetParam();
+  EXPECT_EQ(call(c.command, "main", c.args), std::string("ERR ") + c.text);
+  EXPECT_EQ(windows_.calls, std::vector<std::string>{});
+  EXPECT_EQ(opened_, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongTypes,
+    testing::Values(
+        WrongTypeCase{"plugin:fs|mkdir", {{"path", "/nonexistent/korvel"}, {"options", {{"recursive", 0}}}},
+                      "invalid args `options` for command `plugin:fs|mkdir`: invalid type: number, expected a "
+                      "boolean at `options.recursive`"},
+        WrongTypeCase{"plugin:fs|mkdir", {{"path", "/nonexistent/korvel"}, {"options", {{"recursive", "yes"}}}},
+                      "invalid args `options` for command `plugin:fs|mkdir`: invalid type: string, expected a "
+                      "boolean at `options.recursive`"},
+        WrongTypeCase{"plugin:fs|mkdir", {{"path", "/nonexistent/korvel"}, {"options", 1}},
+                      "invalid args `options` for command `plugin:fs|mkdir`: invalid type: number, expected a map"},
+        WrongTypeCase{"plugin:fs|read_file", {{"path", {1, 2}}},
+                      "invalid args `path` for command `plugin:fs|read_file`: invalid type: array, expected a "
+                      "string"},
+        WrongTypeCase{"plugin:fs|stat", {{"path", nullptr}},
+                      "invalid args `path` for command `plugin:fs|stat`: invalid type: null, expected a string"},
+        WrongTypeCase{"plugin:dialog|open", {{"options", {{"filters", {{{"name", 5}, {"extensions", {"pdf"}}}}}}}},
+                      "invalid args `options` for command `plugin:dialog|open`: invalid type: number, expected a "
+                      "string at `options.filters[0].name`"},
+        WrongTypeCase{"plugin:dialog|save", {{"options", {{"filters", {{{"name", "PDF"}, {"extensions", {"pdf", false}}}}}}}},
+                      "invalid args `options` for command `plugin:dialog|save`: invalid type: boolean, expected a "
+                      "string at `options.filters[0].extensions[1]`"},
+        WrongTypeCase{"plugin:dialog|open", {{"options", {{"filters", "pdf"}}}},
+                      "invalid args `options` for command `plugin:dialog|open`: invalid type: string, expected a "
+                      "sequence of maps at `options.filters`"},
+        WrongTypeCase{"plugin:dialog|open", {{"options", {{"multiple", 1}}}},
+                      "invalid args `options` for command `plugin:dialog|open`: invalid type: number, expected a "
+                      "boolean at `options.multiple`"},
+        WrongTypeCase{"plugin:dialog|message", {{"message", "hi"}, {"title", 3}},
+                      "invalid args `title` for command `plugin:dialog|message`: invalid type: number, expected a "
+                      "string"},
+        WrongTypeCase{"plugin:dialog|confirm", {{"message", {{"text", "hi"}}}},
+                      "invalid args `message` for command `plugin:dialog|confirm`: invalid type: object, expected "
+                      "a string"},
+        WrongTypeCase{"plugin:window|close", {{"label", 5}},
+                      "invalid args `label` for command `plugin:window|close`: invalid type: number, expected a "
+                      "string"},
+        WrongTypeCase{"plugin:path|resolve_directory", {{"directory", "12"}},
+                      "invalid args `directory` for command `plugin:path|resolve_directory`: invalid type: string, "
+                      "expected an integer"},
+        WrongTypeCase{"plugin:path|resolve_directory", {{"directory", 12.5}},
+                      "invalid args `directory` for command `plugin:path|resolve_directory`: invalid type: number, "
+                      "expected an integer"},
+        WrongTypeCase{"plugin:path|join", {{"paths", {"/tmp", 7}}},
+                      "invalid args `paths` for command `plugin:path|join`: invalid type: number, expected a string "
+                      "at `paths[1]`"},
+        WrongTypeCase{"plugin:opener|open_url", {{"url", true}},
+                      "invalid args `url` for command `plugin:opener|open_url`: invalid type: boolean, expected a "
+                      "string"}));
+
+// Every value type in place of every argument of every command: each call
+// is answered once and nothing throws.
+TEST_F(Router, EveryCommandAnswersEveryWrongTypeOnce) {
+  const std::vector<nlohmann::json> values = {nullptr, true, 0, -1, 1.5, "x", nlohmann::json::array(),
+                                              nlohmann::json::array({1}), nlohmann::json::object(),
+                                              {{"k", nullptr}}};
+  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+      {"plugin:fs|read_file", {"path"}},
+      {"plugin:fs|stat", {"path"}},
+      {"plugin:fs|exists", {"path"}},
+      {"plugin:fs|mkdir", {"path", "options", "options.recursive"}},
+      {"plugin:dialog|open", {"options", "options.multiple", "options.directory", "options.title",
+                              "options.filters", "options.defaultPath"}},
+      {"plugin:dialog|save", {"options", "options.title", "options.filters", "options.defaultPath"}},
+      {"plugin:dialog|message", {"message", "title", "kind"}},
+      {"plugin:dialog|confirm", {"message", "title", "kind"}},
+      {"plugin:opener|open_url", {"url"}},
+      {"plugin:path|resolve_directory", {"directory", "path"}},
+      {"plugin:path|join", {"paths"}},
+      {"plugin:window|is_maximized", {"label"}},
+      {"plugin:window|minimize", {"label"}},
+  };
+  for (const auto& [command, keys] : commands) {
+    for (const auto& key : keys) {
+      for (const auto& value : values) {
+        nlohmann::json args = {{"path", "/nonexistent/korvel"}, {"message", "m"}, {"url", "https://x"},
+                               {"directory", 12}, {"paths", {"/a"}}, {"options", nlohmann::json::object()}};
+        if (auto dot = key.find('.'); dot != std::string::npos)
+          args[key.substr(0, dot)][key.substr(dot + 1)] = value;
+        else
+          args[key] = value;
+        std::string answer;
+        EXPECT_NO_THROW(answer = call(command, "main", args)) << command << " " << key << " " << value.dump();
+        EXPECT_NE(answer, "<no answer>") << command << " " << key << " " << value.dump();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "src/json_text.hpp"
 #include "src/pdf_folder_walk.hpp"
 #include "src/size_text.hpp"
-#include "src/utf8_text.hpp"
+#include "framework/core/utf8.hpp"
 
 namespace korvel {
 namespace {
@@ -97,7 +97,8 @@ struct Utf8Case {
 class Utf8TextTest : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8TextTest, ReplacesEachInvalidPartOnce) {
-  EXPECT_EQ(utf8_text(GetParam().bytes), GetParam().text);
+  EXPECT_EQ(fw::valid_utf8(GetParam().bytes), GetParam().text);
+  EXPECT_EQ(fw::is_valid_utf8(GetParam().bytes), GetParam().text == GetParam().bytes);
 }
 
 #define FFFD "\xEF\xBF\xBD"

@@ -1,8 +1,8 @@
-#include "src/utf8_text.hpp"
+#include "framework/core/utf8.hpp"
 
 #include <cstddef>
 
-namespace korvel {
+namespace fw {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -42,7 +42,18 @@ std::size_t valid_sequence(std::string_view s, std::size_t i, std::size_t* prefi
 
 }  // namespace
 
-std::string utf8_text(std::string_view bytes) {
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t prefix;
+    std::size_t length = valid_sequence(bytes, i, &prefix);
+    if (!length) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string valid_utf8(std::string_view bytes) {
   bool ascii = true;
   for (char c : bytes) ascii &= static_cast<unsigned char>(c) < 0x80;
   if (ascii) return std::string(bytes);
@@ -63,4 +74,4 @@ std::string utf8_text(std::string_view bytes) {
   return out;
 }
 
-}  // namespace korvel
+}  // namespace fw
