@@ -21,6 +21,19 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 }  // namespace
 
+std::optional<RequestTarget> split_request_uri(std::string_view uri, std::string_view scheme) {
+  if (uri.size() < scheme.size() + 3 || uri.substr(0, scheme.size()) != scheme ||
+      uri.substr(scheme.size(), 3) != "://")
+    return std::nullopt;
+  uri.remove_prefix(scheme.size() + 3);
+  uri = uri.substr(0, std::min(uri.find('#'), uri.size()));
+  uri = uri.substr(0, std::min(uri.find('?'), uri.size()));
+  const std::size_t slash = std::min(uri.find('/'), uri.size());
+  RequestTarget target{std::string(uri.substr(0, slash)), std::string(uri.substr(slash))};
+  if (target.path.empty()) target.path = "/";
+  return target;
+}
+
 std::string decode_uri_path(std::string_view path) {
   std::string raw;
   raw.reserve(path.size());

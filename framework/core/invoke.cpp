@@ -1,6 +1,7 @@
 #include "invoke.hpp"
 
 #include <atomic>
+#include <cstdio>
 
 namespace fw {
 
@@ -19,6 +20,15 @@ void Responder::respond(Answer answer) const {
 }
 
 bool Responder::answered() const { return state_->answered.load(); }
+
+void answer_internal_error(const Responder& responder) noexcept {
+  try {
+    std::fputs("host: a call failed inside the host\n", stderr);
+    responder.error("internal error");
+  } catch (...) {
+    // Nothing left to answer with; the page's call stays unanswered.
+  }
+}
 
 std::string invalid_args_text(const std::string& command, const std::string& key,
                               const std::string& description) {

@@ -69,6 +69,20 @@ struct Invoke {
   std::shared_ptr<const SealedView> sealed_body;
 };
 
+// Answers "internal error" unless the call was answered already; never throws.
+void answer_internal_error(const Responder& responder) noexcept;
+
+// Runs work at a boundary where the host meets GTK or a thread: an exception
+// escaping it answers the call "internal error" instead of ending the program.
+template <typename Work>
+void answer_failures(const Responder& responder, Work&& work) noexcept {
+  try {
+    std::forward<Work>(work)();
+  } catch (...) {
+    answer_internal_error(responder);
+  }
+}
+
 // The program's own command handler: returns false when it does not handle
 // the command (the channel then answers with the not-found text).
 using CommandHandler = std::function<bool(Invoke&)>;

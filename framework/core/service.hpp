@@ -8,6 +8,7 @@
 #include "framework/core/invoke.hpp"
 #include "framework/core/main_thread.hpp"
 #include "framework/core/window_host.hpp"
+#include "framework/core/workers.hpp"
 
 namespace fw {
 
@@ -16,6 +17,8 @@ struct ServiceEnv {
   WindowHost& windows;
   DialogBackend& dialogs;
   MainThread& main_thread;
+  // File calls run here, off the event loop.
+  Workers& workers;
 };
 
 class Service {

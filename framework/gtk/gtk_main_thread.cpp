@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <cstdio>
+#include <exception>
+
 namespace fw::gtk {
 
 Status GtkMainThread::post(std::function<void()> work) {
@@ -35,7 +38,14 @@ int GtkMainThread::drain(void* data) {
       work = std::move(self->queue_.front());
       self->queue_.pop_front();
     }
-    work();
+    // No exception may leave a GLib callback: it would end the program.
+    try {
+      work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "host: work on the event loop failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "host: work on the event loop failed\n");
+    }
   }
 }
 

@@ -6,17 +6,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <memory>
 
 #include "framework/core/app_handle.hpp"
 #include "framework/core/asset_protocol.hpp"
+#include "framework/core/call_request.hpp"
 #include "framework/core/command_router.hpp"
 #include "framework/core/host_log.hpp"
 #include "framework/core/page_scripts.hpp"
 #include "framework/gtk/gtk_dialogs.hpp"
 #include "framework/gtk/gtk_main_thread.hpp"
 #include "framework/gtk/web_channel.hpp"
+#include "framework/gtk/gtk_request_body.hpp"
+#include "framework/services/app_service.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/save_file.hpp"
 #include "framework/services/scripted_dialogs.hpp"
@@ -39,7 +44,11 @@ class Runtime : public WindowHost {
   Runtime(AppBuilder& builder, const AppContext& context, RunOptions options)
       : builder_(builder), context_(context), options_(options),
         main_thread_(std::make_shared<GtkMainThread>()) {
-    if (const char* script = std::getenv("KORVEL_DIALOG_SCRIPT"); script && *script) {
+    // A released program takes no configuration from its environment: the
+    // test switches work only in automated runs.
+    const char* script = test_switch("KORVEL_DIALOG_SCRIPT");
+    if (const char* log = test_switch("KORVEL_HOST_LOG")) start_host_log(log);
+    if (script) {
       dialogs_ = std::make_unique<ScriptedDialogs>(script);
     } else {
       dialogs_ = std::make_unique<GtkDialogs>([this](const std::string& label) { return window_of(label); });
@@ -47,8 +56,9 @@ class Runtime : public WindowHost {
     // The framework's own services come after the program's.
     builder_.register_service(std::make_unique<PathService>());
     builder_.register_service(std::make_unique<WindowService>());
+    builder_.register_service(std::make_unique<AppService>());
     router_ = std::make_unique<CommandRouter>(
-        builder_, ServiceEnv{context_, *this, *dialogs_, *main_thread_});
+        builder_, ServiceEnv{context_, *this, *dialogs_, *main_thread_, host_workers()});
   }
 
   Status run() {
@@ -126,6 +136,14 @@ class Runtime : public WindowHost {
   }
 
  private:
+  // The value of a test switch, or null when it is unset, empty or the run
+  // is not automated.
+  const char* test_switch(const char* name) const {
+    if (!options_.automation) return nullptr;
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+  }
+
   const NativeWindow* find(const std::string& label) const {
     for (const auto& w : windows_)
       if (w->label == label && w->window) return w.get();
@@ -193,9 +211,9 @@ class Runtime : public WindowHost {
                                               "is-controlled-by-automation", automated, nullptr));
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(settings, std::getenv("KORVEL_DEVTOOLS") != nullptr);
+    webkit_settings_set_enable_developer_extras(settings, test_switch("KORVEL_DEVTOOLS") != nullptr);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings,
-                                                                std::getenv("KORVEL_CONSOLE") != nullptr);
+                                                                test_switch("KORVEL_CONSOLE") != nullptr);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     if (def.transparent) {
       GdkRGBA clear{0, 0, 0, 0};
@@ -256,25 +274,38 @@ class Runtime : public WindowHost {
   }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-    // Main thread.
-    static_cast<Runtime*>(data)->handle_request(request);
+    // Main thread. No exception may leave a GTK callback: it would end the program.
+    try {
+      static_cast<Runtime*>(data)->handle_request(request);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "host: a request failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "host: a request failed\n");
+    }
   }
 
   void handle_request(WebKitURISchemeRequest* request) {
     NativeWindow* caller = window_of_view(webkit_uri_scheme_request_get_web_view(request));
-    g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request),
-                                      G_URI_FLAGS_ENCODED_PATH, nullptr);
-    if (!caller || !uri || g_strcmp0(g_uri_get_host(uri), kHost) != 0) {
+    const char* address = webkit_uri_scheme_request_get_uri(request);
+    // Split by hand: GLib's parser refuses malformed escapes such as "/%".
+    auto target = split_request_uri(address ? address : "", kScheme);
+    if (!caller || !target || target->host != kHost) {
       finish(request, 403, "text/plain; charset=utf-8", "forbidden");
       return;
     }
-    const std::string path = g_uri_get_path(uri);
+    const std::string& path = target->path;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (g_strcmp0(method, "POST") == 0 && path.rfind(kInvokePathPrefix, 0) == 0) {
       handle_invoke(request, *caller, path.substr(std::string(kInvokePathPrefix).size()));
       return;
     }
-    auto served = serve_asset(context_.assets, path);
+    std::optional<ServedAsset> served;
+    try {
+      served = serve_asset(context_.assets, path);
+    } catch (const std::bad_alloc&) {
+      finish(request, 500, "text/plain; charset=utf-8", "internal error");
+      return;
+    }
     if (!served) {
       finish(request, 404, "text/plain; charset=utf-8", "not found");
       return;
@@ -283,45 +314,83 @@ class Runtime : public WindowHost {
     respond(request, 200, served->content_type, std::move(served->bytes));
   }
 
+  // A page call: the body is read without holding the loop, decoded on a
+  // worker, and routed back here on the main thread.
   void handle_invoke(WebKitURISchemeRequest* request, NativeWindow& caller, const std::string& encoded) {
-    Invoke call{decode_uri_path(encoded), caller.label, nlohmann::json::object(), {}, {},
-                Responder([](Answer) {}), false, nullptr};
-    host_log({{"call", call.command}, {"via", "scheme"}});
-    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-      soup_message_headers_foreach(headers, +[](const char* name, const char* value, gpointer data) {
-        std::string key = name;
-        std::transform(key.begin(), key.end(), key.begin(), ::tolower);
-        (*static_cast<std::map<std::string, std::string>*>(data))[key] = value;
-      }, &call.headers);
-    }
-    call.body = read_body(request);
-    CallSource source;
-    source.key = call.headers.count(kInvokeKeyHeader) ? call.headers[kInvokeKeyHeader] : "";
-    source.from_own_page = shows_own_page(caller) &&
-                           (!call.headers.count("origin") || call.headers["origin"] == kOrigin);
+    // Main thread.
+    host_log({{"call", decode_uri_path(encoded)}, {"via", "scheme"}});
+    Responder responder = responder_for(request);
+    answer_failures(responder, [&] {
+      std::vector<std::pair<std::string, std::string>> headers;
+      if (SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request)) {
+        soup_message_headers_foreach(soup, +[](const char* name, const char* value, gpointer data) {
+          static_cast<std::vector<std::pair<std::string, std::string>>*>(data)->emplace_back(name, value);
+        }, &headers);
+      }
+      // Whether the caller shows one of the program's own pages is asked now,
+      // when the call is made.
+      PendingCall pending{encoded, caller.label, shows_own_page(caller), std::move(headers)};
+      read_request_body(request, [this, responder, pending = std::move(pending)](Result<BodyChunks> body) mutable {
+        // Main thread.
+        answer_failures(responder, [&] {
+          if (!body) return responder.error(body.error());
+          decode_off_the_loop(std::move(pending), std::move(body).value(), responder);
+        });
+      });
+    });
+  }
 
+  struct PendingCall {
+    std::string encoded_command;
+    std::string window_label;
+    bool own_page;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+
+  void decode_off_the_loop(PendingCall pending, BodyChunks chunks, const Responder& responder) {
+    auto main_thread = main_thread_;
+    auto job = [this, main_thread, responder, pending = std::move(pending), chunks = std::move(chunks)]() mutable {
+      // Worker thread.
+      answer_failures(responder, [&] {
+        auto decoded = decode_call(pending.encoded_command, pending.headers, join_body(std::move(chunks)));
+        if (!decoded) return responder.error(decoded.error());
+        auto call = std::make_shared<DecodedCall>(std::move(decoded).value());
+        // Runs only while the loop runs, so the runtime is still there.
+        (void)main_thread->post([this, responder, call, label = pending.window_label, own_page = pending.own_page] {
+          // Main thread.
+          answer_failures(responder, [&] { route_decoded(std::move(*call), label, own_page, responder); });
+        });
+      });
+    };
+    auto queued = host_workers().run(std::move(job));
+    if (!queued) responder.error(queued.error());
+  }
+
+  void route_decoded(DecodedCall decoded, const std::string& label, bool own_page, const Responder& responder) {
+    CallSource source;
+    auto key = decoded.headers.find(kInvokeKeyHeader);
+    source.key = key == decoded.headers.end() ? "" : key->second;
+    auto origin = decoded.headers.find("origin");
+    source.from_own_page = own_page && (origin == decoded.headers.end() || origin->second == kOrigin);
+    Invoke call{std::move(decoded.command), label, std::move(decoded.args), std::move(decoded.body),
+                std::move(decoded.headers), responder, false, nullptr};
+    router_->route(source, call);
+  }
+
+  // Answers finish the request on the main loop, from whichever thread answers.
+  Responder responder_for(WebKitURISchemeRequest* request) {
     g_object_ref(request);
     auto main_thread = main_thread_;
-    call.responder = Responder([request, main_thread](Answer answer) {
-      // Any thread: the request is finished on the main loop.
+    return Responder([request, main_thread](Answer answer) {
+      // Any thread.
       auto shared = std::make_shared<Answer>(std::move(answer));
       auto posted = main_thread->post([request, shared] {
+        // Main thread.
         finish_answer(request, std::move(*shared));
         g_object_unref(request);
       });
       if (!posted) g_object_unref(request);
     });
-
-    const std::string type = call.headers.count("content-type") ? call.headers["content-type"] : "";
-    if (type.rfind("application/json", 0) == 0) {
-      call.args = nlohmann::json::parse(call.body.begin(), call.body.end(), nullptr, false);
-      call.body.clear();
-      if (!call.args.is_object()) {
-        call.responder.error(not_an_object_text(call.command));
-        return;
-      }
-    }
-    router_->route(source, call);
   }
 
   // The caller's web view must show one of the program's own pages.
@@ -335,24 +404,16 @@ class Runtime : public WindowHost {
     auto* self = static_cast<Runtime*>(data);
     NativeWindow* caller = self->window_of_view(view);
     if (!caller) return FALSE;
-    return take_call_message(message, caller->label, self->main_thread_, [self, caller](MessageCall& taken) {
-      CallSource source{taken.key, shows_own_page(*caller) && taken.page_uri.rfind(kOrigin + "/", 0) == 0};
-      self->router_->route(source, taken.call);
-    });
-  }
-
-  static Bytes read_body(WebKitURISchemeRequest* request) {
-    Bytes body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (!stream) return body;
-    unsigned char chunk[1 << 16];
-    for (;;) {
-      gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-      if (n <= 0) break;
-      body.insert(body.end(), chunk, chunk + n);
+    try {
+      return take_call_message(message, caller->label, self->main_thread_, [self, caller](MessageCall& taken) {
+        CallSource source{taken.key, shows_own_page(*caller) && taken.page_uri.rfind(kOrigin + "/", 0) == 0};
+        answer_failures(taken.call.responder, [&] { self->router_->route(source, taken.call); });
+      });
+    } catch (...) {
+      // No exception may leave a GTK callback; the message goes unanswered.
+      std::fprintf(stderr, "host: a call message could not be taken\n");
+      return TRUE;
     }
-    g_object_unref(stream);
-    return body;
   }
 
   static void finish_answer(WebKitURISchemeRequest* request, Answer answer) {

@@ -56,11 +56,13 @@ void pick(Invoke& call, ServiceEnv& env, FileDialogRequest::Mode mode) {
   request.window_label = call.window_label;
   const bool many = mode == FileDialogRequest::Mode::Open && request.multiple;
   env.dialogs.pick(request, [responder = call.responder, many](auto paths) {
-    if (!paths || paths->empty()) return responder.json("null");
-    if (auto bad = invalid_name(*paths))
-      return responder.error("the file name is not valid UTF-8: " + valid_utf8(*bad));
-    if (many) return responder.json(nlohmann::json(*paths).dump());
-    responder.json(nlohmann::json(paths->front()).dump());
+    answer_failures(responder, [&] {
+      if (!paths || paths->empty()) return responder.json("null");
+      if (auto bad = invalid_name(*paths))
+        return responder.error("the file name is not valid UTF-8: " + valid_utf8(*bad));
+      if (many) return responder.json(nlohmann::json(*paths).dump());
+      responder.json(nlohmann::json(paths->front()).dump());
+    });
   });
 }
 

@@ -7,24 +7,28 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
-#include "framework/core/asset_protocol.hpp"
 #include "framework/core/arg_reader.hpp"
+#include "framework/core/asset_protocol.hpp"
 #include "framework/services/save_file.hpp"
 
 namespace fw {
 namespace {
+
+using PathCheck = std::function<bool(const std::string&)>;
 
 std::string system_error(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
 Result<OwnedFd> open_for_reading(const std::string& path, struct stat& st) {
-  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking open: a pipe in place of a file must not hold a worker.
+  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return Error{system_error("failed to open file", path)};
   if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
     return Error{"failed to read file " + path + ": it is a folder"};
+  // A device or a pipe could answer without end.
+  if (!S_ISREG(st.st_mode)) return Error{"failed to read file " + path + ": it is not a regular file"};
   return fd;
 }
 
@@ -57,19 +61,28 @@ Answer read_answer(const std::string& path, bool takes_files) {
   return Answer::raw(std::move(bytes).value());
 }
 
-bool in_scope(Invoke& call, const ServiceEnv& env, const std::string& path) {
-  if (env.context.path_allowed && env.context.path_allowed(path)) return true;
-  call.responder.error("forbidden path: " + path);
-  return false;
+// Runs a file call on a worker, after the scope check there (it follows
+// links, so it touches the disk too). The work answers through the responder.
+template <typename Work>
+void run_checked(Invoke& call, ServiceEnv& env, std::string path, Work work) {
+  auto job = [responder = call.responder, allowed = PathCheck(env.context.path_allowed),
+              path = std::move(path), work = std::move(work)]() mutable {
+    // Worker thread.
+    answer_failures(responder, [&] {
+      if (!allowed || !allowed(path)) return responder.error("forbidden path: " + path);
+      work(path, responder);
+    });
+  };
+  auto queued = env.workers.run(std::move(job));
+  if (!queued) call.responder.error(queued.error());
 }
 
 void read_file(Invoke& call, ServiceEnv& env) {
   auto path = ArgReader(call).text("path");
-  if (!path || !in_scope(call, env, *path)) return;
-  // Large files are read off the event loop; the responder may answer from here.
-  std::thread([path = *path, responder = call.responder, takes_files = call.takes_files] {
-    responder.respond(read_answer(path, takes_files));
-  }).detach();
+  if (!path) return;
+  run_checked(call, env, *path, [takes_files = call.takes_files](const std::string& p, const Responder& responder) {
+    responder.respond(read_answer(p, takes_files));
+  });
 }
 
 void write_file(Invoke& call, ServiceEnv& env) {
@@ -79,66 +92,63 @@ void write_file(Invoke& call, ServiceEnv& env) {
     return;
   }
   // The page sends the path URI-component-encoded.
-  const std::string path = decode_uri_path(header->second);
-  if (!in_scope(call, env, path)) return;
-  std::thread([path, body = std::move(call.body), sealed = call.sealed_body, responder = call.responder] {
-    auto written = save_file(path, sealed ? sealed->bytes() : std::span<const std::uint8_t>(body));
-    if (written) {
-      responder.respond(Answer::json("null"));
-    } else {
-      responder.error(written.error());
-    }
-  }).detach();
+  run_checked(call, env, decode_uri_path(header->second),
+              [body = std::move(call.body), sealed = call.sealed_body](const std::string& p,
+                                                                        const Responder& responder) {
+                auto written = save_file(p, sealed ? sealed->bytes() : std::span<const std::uint8_t>(body));
+                if (!written) return responder.error(written.error());
+                responder.json("null");
+              });
 }
 
 void stat_path(Invoke& call, ServiceEnv& env) {
   auto path = ArgReader(call).text("path");
-  if (!path || !in_scope(call, env, *path)) return;
-  struct stat st {};
-  if (::stat(path->c_str(), &st) != 0) {
-    call.responder.error(system_error("failed to get information of", *path));
-    return;
-  }
-  auto ms = [](const timespec& t) {
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-  };
-  nlohmann::json info = {
-      {"isFile", S_ISREG(st.st_mode)},  {"isDirectory", S_ISDIR(st.st_mode)},
-      {"isSymlink", false},             {"size", static_cast<unsigned long long>(st.st_size)},
-      {"mtime", ms(st.st_mtim)},        {"atime", ms(st.st_atim)},
-      {"birthtime", nullptr},           {"readonly", (st.st_mode & S_IWUSR) == 0},
-      {"mode", st.st_mode},             {"uid", st.st_uid},
-      {"gid", st.st_gid},
-      // Device and inode say whether two paths name one file, links included.
-      {"dev", static_cast<unsigned long long>(st.st_dev)},
-      {"ino", static_cast<unsigned long long>(st.st_ino)},
-  };
-  call.responder.json(info.dump());
+  if (!path) return;
+  run_checked(call, env, *path, [](const std::string& p, const Responder& responder) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return responder.error(system_error("failed to get information of", p));
+    auto ms = [](const timespec& t) {
+      return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    nlohmann::json info = {
+        {"isFile", S_ISREG(st.st_mode)},  {"isDirectory", S_ISDIR(st.st_mode)},
+        {"isSymlink", false},             {"size", static_cast<unsigned long long>(st.st_size)},
+        {"mtime", ms(st.st_mtim)},        {"atime", ms(st.st_atim)},
+        {"birthtime", nullptr},           {"readonly", (st.st_mode & S_IWUSR) == 0},
+        {"mode", st.st_mode},             {"uid", st.st_uid},
+        {"gid", st.st_gid},
+        // Device and inode say whether two paths name one file, links included.
+        {"dev", static_cast<unsigned long long>(st.st_dev)},
+        {"ino", static_cast<unsigned long long>(st.st_ino)},
+    };
+    responder.json(info.dump());
+  });
 }
 
 void exists(Invoke& call, ServiceEnv& env) {
   auto path = ArgReader(call).text("path");
-  if (!path || !in_scope(call, env, *path)) return;
-  struct stat st {};
-  call.responder.json(::stat(path->c_str(), &st) == 0 ? "true" : "false");
+  if (!path) return;
+  run_checked(call, env, *path, [](const std::string& p, const Responder& responder) {
+    struct stat st {};
+    responder.json(::stat(p.c_str(), &st) == 0 ? "true" : "false");
+  });
 }
 
 void make_folder(Invoke& call, ServiceEnv& env) {
   ArgReader args(call);
   auto path = args.text("path");
   bool recursive = args.object("options").optional_flag("recursive").value_or(false);
-  if (args.failed() || !in_scope(call, env, *path)) return;
-  std::error_code ec;
-  if (recursive) {
-    std::filesystem::create_directories(*path, ec);
-  } else {
-    std::filesystem::create_directory(*path, ec);
-  }
-  if (ec) {
-    call.responder.error("failed to create folder " + *path + ": " + ec.message());
-    return;
-  }
-  call.responder.json("null");
+  if (args.failed()) return;
+  run_checked(call, env, *path, [recursive](const std::string& p, const Responder& responder) {
+    std::error_code ec;
+    if (recursive) {
+      std::filesystem::create_directories(p, ec);
+    } else {
+      std::filesystem::create_directory(p, ec);
+    }
+    if (ec) return responder.error("failed to create folder " + p + ": " + ec.message());
+    responder.json("null");
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "framework/services/path_service.hpp"
 
 #include "framework/core/arg_reader.hpp"
+#include "framework/core/utf8.hpp"
 
 namespace fw {
 std::string directory_for_code(int code, const ScopeFolders& folders) {
@@ -40,10 +41,15 @@ void PathService::handle(const std::string& command, Invoke& call, ServiceEnv& e
     auto code = args.integer("directory");
     auto relative = args.optional_text("path");
     if (args.failed()) return;
-    std::string folder = *code >= 0 && *code <= 0xffff ? directory_for_code(static_cast<int>(*code), env.context.folders) : "";
+    std::string folder = *code >= 0 && *code <= 0xffff
+                             ? directory_for_code(static_cast<int>(*code), env.context.folders)
+                             : "";
     if (folder.empty())
       return call.responder.error("unknown path: directory " + std::to_string(*code) +
                                   " is not available in this program");
+    // JSON text holds only Unicode; a repaired name would name another folder.
+    if (!is_valid_utf8(folder))
+      return call.responder.error("the folder name is not valid UTF-8: " + valid_utf8(folder));
     if (relative && !relative->empty()) folder = join_paths({folder, *relative});
     return call.responder.json(nlohmann::json(folder).dump());
   }

@@ -52,6 +52,46 @@ TEST(AssetContentType, SvgByNameThenSniffingThenExtension) {
   EXPECT_EQ(fw::asset_content_type("/assets/index-abc.css", script), "text/css");
 }
 
+struct UriCase {
+  const char* uri;
+  const char* host;  // null: not a request of the scheme
+  const char* path;
+};
+
+class RequestUri : public ::testing::TestWithParam<UriCase> {};
+
+TEST_P(RequestUri, SplitsHostAndEscapedPath) {
+  auto target = fw::split_request_uri(GetParam().uri, "korvel");
+  if (!GetParam().host) {
+    EXPECT_FALSE(target.has_value());
+    return;
+  }
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->host, GetParam().host);
+  EXPECT_EQ(target->path, GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, RequestUri,
+    testing::Values(UriCase{"korvel://localhost/", "localhost", "/"},
+                    UriCase{"korvel://localhost", "localhost", "/"},
+                    UriCase{"korvel://localhost/%", "localhost", "/%"},
+                    UriCase{"korvel://localhost/%zz?x=1#top", "localhost", "/%zz"},
+                    UriCase{"korvel://other.host/index.html", "other.host", "/index.html"},
+                    UriCase{"korvel://localhost/a#b?c", "localhost", "/a"},
+                    UriCase{"http://localhost/", nullptr, nullptr},
+                    UriCase{"korvel:/localhost/", nullptr, nullptr}));
+
+TEST(AssetPath, MalformedEscapesFindTheMainPage) {
+  const auto index = fw::embedded_asset_index();
+  for (const char* path : {"/%", "/%zz", "/%F", "/%%41", "/%C3"}) {
+    auto served = fw::serve_asset(index, path);
+    ASSERT_TRUE(served.has_value()) << path;
+    EXPECT_EQ(served->key, "/index.html") << path;
+    EXPECT_EQ(served->content_type, "text/html") << path;
+  }
+}
+
 TEST(AssetPath, PercentEscapesDecodeAndInvalidUtf8IsReplaced) {
   EXPECT_EQ(fw::decode_uri_path("/a%20b%2Fc"), "/a b/c");
   EXPECT_EQ(fw::decode_uri_path("/%zz%4"), "/%zz%4");

@@ -12,6 +12,7 @@
 #include "config/app_context.hpp"
 #include "framework/core/command_router.hpp"
 #include "framework/core/memory_file.hpp"
+#include "framework/services/app_service.hpp"
 #include "framework/services/dialog_service.hpp"
 #include "framework/services/fs_service.hpp"
 #include "framework/services/opener_service.hpp"
@@ -53,6 +54,14 @@ struct InlineThread : fw::MainThread {
   }
 };
 
+// Runs file work at once, so every answer is in before the call returns.
+struct InlineWorkers : fw::Workers {
+  fw::Status run(std::function<void()> job) override {
+    job();
+    return fw::ok_status();
+  }
+};
+
 class Router : public ::testing::Test {
  protected:
   Router()
@@ -67,13 +76,14 @@ class Router : public ::testing::Test {
     }));
     builder_.register_service(std::make_unique<fw::PathService>());
     builder_.register_service(std::make_unique<fw::WindowService>());
+    builder_.register_service(std::make_unique<fw::AppService>());
     builder_.command_handler([this](fw::Invoke& call) {
       if (call.command != "own_command") return false;
       handled_ = true;
       call.responder.json("[]");
       return true;
     });
-    router_ = std::make_unique<fw::CommandRouter>(builder_, fw::ServiceEnv{context_, windows_, dialogs_, thread_});
+    router_ = std::make_unique<fw::CommandRouter>(builder_, fw::ServiceEnv{context_, windows_, dialogs_, thread_, workers_});
   }
 
   // Routes one call; returns the answer's text, "ERR " + text for an error.
@@ -121,6 +131,7 @@ class Router : public ::testing::Test {
   FakeWindows windows_;
   NoDialogs dialogs_;
   InlineThread thread_;
+  InlineWorkers workers_;
   std::unique_ptr<fw::CommandRouter> router_;
   bool handled_ = false;
   std::vector<std::string> opened_;
@@ -157,6 +168,15 @@ TEST_F(Router, ServicesAnswerWithTheInvalidArgumentsText) {
   EXPECT_EQ(call("plugin:path|join", "main", {{"paths", {"/tmp/", "a.pdf"}}}), "\"/tmp/a.pdf\"");
 }
 
+TEST_F(Router, AppServiceAnswersFromTheIdentity) {
+  EXPECT_EQ(call("plugin:app|name", "main"), "\"Korvel PDF Editor\"");
+  EXPECT_EQ(call("plugin:app|version", "main"), "\"1.1.0\"");
+  EXPECT_EQ(call("plugin:app|identifier", "main"), "\"com.korvel.papyrine\"");
+  EXPECT_EQ(call("plugin:app|framework_version", "main"), std::string("\"") + fw::kFrameworkVersion + "\"");
+  EXPECT_EQ(call("plugin:app|bundle_type", "main"), "ERR Command plugin:app|bundle_type is not available in this program");
+  EXPECT_EQ(call("plugin:app|name", "splashscreen"), "ERR Command plugin:app|name not allowed by ACL");
+}
+
 TEST_F(Router, PathServiceResolvesTheUsersFolders) {
   context_.folders.temp = "/var/tmp";
   context_.folders.document = "/home/u/Dokumente";
@@ -165,6 +185,10 @@ TEST_F(Router, PathServiceResolvesTheUsersFolders) {
   EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 6}, {"path", "Exported_PDFs"}}),
             "\"/home/u/Dokumente/Exported_PDFs\"");
   EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 99}}).rfind("ERR unknown path", 0), 0u);
+  // A TMPDIR holding a byte that is not UTF-8: a clear error, not an abort.
+  context_.folders.temp = "/tmp/bad\xFFname";
+  EXPECT_EQ(call("plugin:path|resolve_directory", "main", {{"directory", 12}}),
+            "ERR the folder name is not valid UTF-8: /tmp/bad\xEF\xBF\xBDname");
 }
 
 // What a file answer's descriptor holds, read from its start.

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/core/call_request.hpp"
+
+namespace {
+
+fw::Bytes bytes_of(const std::string& text) { return fw::Bytes(text.begin(), text.end()); }
+
+const std::vector<std::pair<std::string, std::string>> kJson = {{"Content-Type", "application/json"},
+                                                                 {"Korvel-Invoke-Key", "k"}};
+
+TEST(DecodeCallTest, JsonBodyBecomesTheArguments) {
+  auto call = fw::decode_call("plugin%3Afs%7Cstat", kJson, bytes_of(R"({"path":"/a b"})"));
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call.value().command, "plugin:fs|stat");
+  EXPECT_EQ(call.value().args, nlohmann::json({{"path", "/a b"}}));
+  EXPECT_TRUE(call.value().body.empty());
+  EXPECT_EQ(call.value().headers.at("korvel-invoke-key"), "k");
+}
+
+TEST(DecodeCallTest, OtherBodiesStayRaw) {
+  auto call = fw::decode_call("plugin%3Afs%7Cwrite_file",
+                              {{"content-type", "application/octet-stream"}, {"path", "%2Ftmp%2Fx"}},
+                              bytes_of("{not json"));
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call.value().body, bytes_of("{not json"));
+  EXPECT_EQ(call.value().args, nlohmann::json::object());
+  EXPECT_EQ(call.value().headers.at("path"), "%2Ftmp%2Fx");
+}
+
+struct BadBody {
+  const char* body;
+  const char* fault;
+};
+
+class DecodeCallFaults : public testing::TestWithParam<BadBody> {};
+
+TEST_P(DecodeCallFaults, AnswerAnErrorNamingTheCommand) {
+  auto call = fw::decode_call("get_file_metadata", kJson, bytes_of(GetParam().body));
+  ASSERT_FALSE(call);
+  EXPECT_EQ(call.error(), std::string("invalid args for command `get_file_metadata`: ") + GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, DecodeCallFaults,
+    testing::Values(BadBody{"", "the arguments are not a JSON object"},
+                    BadBody{"[1,2]", "the arguments are not a JSON object"},
+                    BadBody{"{\"a\":", "the arguments are not a JSON object"},
+                    BadBody{"\"text\"", "the arguments are not a JSON object"},
+                    BadBody{"{\"a\":\"\xFF\"}", "the arguments are not a JSON object"}));
+
+TEST(DecodeCallTest, DeepNestingIsRefusedButBracketsInStringsAreNot) {
+  std::string deep = "{\"a\":" + std::string(fw::kMaxArgumentDepth, '[') + std::string(fw::kMaxArgumentDepth, ']') + "}";
+  auto refused = fw::decode_call("c", kJson, bytes_of(deep));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "invalid args for command `c`: the arguments are nested too deeply");
+  std::string text = "{\"a\":\"" + std::string(1000, '[') + "\\\"\"}";
+  EXPECT_TRUE(fw::decode_call("c", kJson, bytes_of(text)));
+}
+
+}  // namespace
