@@ -12,8 +12,11 @@
 namespace korvel {
 namespace {
 
-// Folders held open at once along the current branch; deeper folders are
-// reached by path, so a deep tree cannot exhaust the descriptors.
+// Folders held open at once along the current branch. Deeper folders take
+// the descriptors of the shallowest ones, which are opened again, one name at
+// a time from the nearest open folder, when the walk comes back to them; so a
+// tree of any depth is walked whole, without ever using a path longer than
+// one name.
 constexpr std::size_t kMaxOpenFolders = 64;
 
 struct Entry {
@@ -23,19 +26,25 @@ struct Entry {
 
 struct Frame {
   std::string path;
-  int fd = -1;  // open folder for the *at calls, or -1: use paths
+  std::string name;  // within the parent folder
+  int fd = -1;       // open folder for the *at calls, or -1: closed for now
+  dev_t device = 0;  // identity, to know the folder opened again is the same
+  ino_t inode = 0;
   std::vector<Entry> entries;
   std::size_t next = 0;
 
   Frame() = default;
   Frame(Frame&& other) noexcept
-      : path(std::move(other.path)), fd(other.fd), entries(std::move(other.entries)),
+      : path(std::move(other.path)), name(std::move(other.name)), fd(other.fd),
+        device(other.device), inode(other.inode), entries(std::move(other.entries)),
         next(other.next) {
     other.fd = -1;
   }
   Frame& operator=(Frame&&) = delete;
-  ~Frame() {
+  ~Frame() { close_folder(); }
+  void close_folder() {
     if (fd >= 0) ::close(fd);
+    fd = -1;
   }
 };
 
@@ -58,20 +67,73 @@ bool read_entries(int fd, std::vector<Entry>& entries) {
   return true;
 }
 
-// Opens the folder at (at_fd, at_name) and lists it; keeps it open when
-// keep_open, else closes it.
-bool open_frame(Frame& frame, int at_fd, const char* at_name, bool follow_link, bool keep_open) {
-  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-  int fd = ::openat(at_fd, at_name, flags);
-  if (fd < 0) return false;
-  bool listed = read_entries(fd, frame.entries);
-  if (listed && keep_open) {
-    frame.fd = fd;
-  } else {
-    ::close(fd);
-  }
-  return listed;
+int open_folder(int at_fd, const char* at_name, bool follow_link) {
+  return ::openat(at_fd, at_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
 }
+
+// Opens the folder at (at_fd, at_name) and lists it; it stays open.
+bool open_frame(Frame& frame, int at_fd, const char* at_name, bool follow_link) {
+  int fd = open_folder(at_fd, at_name, follow_link);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !read_entries(fd, frame.entries)) {
+    ::close(fd);
+    return false;
+  }
+  frame.fd = fd;
+  frame.device = info.st_dev;
+  frame.inode = info.st_ino;
+  return true;
+}
+
+class FolderStack {
+ public:
+  std::vector<Frame> frames;
+
+  void push(Frame frame) {
+    frames.push_back(std::move(frame));
+    ++open_;
+    keep_within_limit(frames.size() - 1);
+  }
+  void pop() {
+    if (frames.back().fd >= 0) --open_;
+    frames.pop_back();
+  }
+  // Makes sure the top folder is open again; false when it is gone or is
+  // no longer the folder that was listed.
+  bool reopen_top() {
+    std::size_t top = frames.size() - 1;
+    if (frames[top].fd >= 0) return true;
+    std::size_t open = top;
+    while (frames[open].fd < 0) --open;  // the start folder never closes
+    for (std::size_t k = open + 1; k <= top; ++k) {
+      Frame& f = frames[k];
+      int fd = open_folder(frames[k - 1].fd, f.name.c_str(), false);
+      struct stat info {};
+      if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_dev != f.device || info.st_ino != f.inode)) {
+        ::close(fd);
+        fd = -1;
+      }
+      if (fd < 0) return false;
+      f.fd = fd;
+      ++open_;
+      keep_within_limit(k);
+    }
+    return true;
+  }
+
+ private:
+  // Closes the shallowest open folders below the start until the limit
+  // holds, sparing the one at keep.
+  void keep_within_limit(std::size_t keep) {
+    for (std::size_t i = 1; open_ > kMaxOpenFolders && i < frames.size(); ++i) {
+      if (i == keep || frames[i].fd < 0) continue;
+      frames[i].close_folder();
+      --open_;
+    }
+  }
+  std::size_t open_ = 0;
+};
 
 bool is_folder_entry(int at_fd, const char* at_name, unsigned char type) {
   if (type == DT_DIR) return true;
@@ -96,29 +158,26 @@ void walk_tree(const std::string& start, const std::function<void(const WalkEntr
   visit({start, final_name(start).value_or(std::string_view()), AT_FDCWD, start.c_str()});
 
   // An explicit stack: no depth limit, and no recursion to overflow.
-  std::vector<Frame> stack;
-  stack.reserve(kMaxOpenFolders);
+  FolderStack stack;
   Frame root;
   root.path = start;
-  if (!open_frame(root, AT_FDCWD, start.c_str(), true, true)) return;
-  stack.push_back(std::move(root));
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.entries.size()) {
-      stack.pop_back();
+  if (!open_frame(root, AT_FDCWD, start.c_str(), true)) return;
+  stack.push(std::move(root));
+  while (!stack.frames.empty()) {
+    Frame& top = stack.frames.back();
+    if (top.next == top.entries.size() || !stack.reopen_top()) {
+      stack.pop();
       continue;
     }
     const Entry& entry = top.entries[top.next++];
     std::string path = join(top.path, entry.name);
-    int at_fd = top.fd >= 0 ? top.fd : AT_FDCWD;
-    const char* at_name = top.fd >= 0 ? entry.name.c_str() : path.c_str();
-    visit({path, entry.name, at_fd, at_name});
-    if (!is_folder_entry(at_fd, at_name, entry.type)) continue;
+    visit({path, entry.name, top.fd, entry.name.c_str()});
+    if (!is_folder_entry(top.fd, entry.name.c_str(), entry.type)) continue;
     Frame child;
-    bool keep_open = stack.size() < kMaxOpenFolders;
-    if (!open_frame(child, at_fd, at_name, false, keep_open)) continue;
+    if (!open_frame(child, top.fd, entry.name.c_str(), false)) continue;
     child.path = std::move(path);
-    stack.push_back(std::move(child));
+    child.name = entry.name;
+    stack.push(std::move(child));
   }
 }
 

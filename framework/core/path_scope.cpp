@@ -1,9 +1,11 @@
 #include "framework/core/path_scope.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "framework/core/glob.hpp"
+#include "framework/core/resolve_links.hpp"
 
 namespace fw {
 namespace {
@@ -121,15 +123,47 @@ std::optional<std::vector<std::string>> normalized_path_components(std::string_v
   return components;
 }
 
+namespace {
+
+// The folders with their links followed, so that patterns also match the
+// real place a folder behind a link names.
+ScopeFolders with_links_followed(ScopeFolders f) {
+  for (std::string* folder : {&f.app_config, &f.app_data, &f.app_local_data, &f.app_cache, &f.app_log,
+                              &f.temp, &f.home, &f.desktop, &f.document, &f.download}) {
+    if (folder->empty()) continue;
+    if (auto real = resolve_links(*folder)) *folder = *real;
+  }
+  return f;
+}
+
+std::vector<Pattern> compile_both(const std::vector<std::string>& texts, const ScopeFolders& folders,
+                                  const ScopeFolders& real) {
+  auto out = compile_all(texts, folders);
+  auto more = compile_all(texts, real);
+  out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  return out;
+}
+
+}  // namespace
+
 PathScope::PathScope(const std::vector<std::string>& allow, const std::vector<std::string>& deny,
-                     const ScopeFolders& folders)
-    : allow_(compile_all(allow, folders)), deny_(compile_all(deny, folders)) {}
+                     const ScopeFolders& folders) {
+  const ScopeFolders real = with_links_followed(folders);
+  allow_ = compile_both(allow, folders, real);
+  deny_ = compile_both(deny, folders, real);
+}
 
 bool PathScope::allowed(std::string_view path) const {
   auto components = normalized_path_components(path);
   if (!components) return false;
-  if (any_matches(deny_, *components)) return false;
-  return any_matches(allow_, *components);
+  if (any_matches(deny_, *components) || !any_matches(allow_, *components)) return false;
+  // The file the path really names counts too: a link must not lead into a
+  // denied folder, nor out of the allowed ones.
+  auto resolved = resolve_links(path);
+  if (!resolved) return false;
+  auto real = normalized_path_components(*resolved);
+  if (!real) return false;
+  return !any_matches(deny_, *real) && any_matches(allow_, *real);
 }
 
 }  // namespace fw

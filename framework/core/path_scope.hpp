@@ -40,6 +40,9 @@ class PathScope {
   PathScope(const std::vector<std::string>& allow, const std::vector<std::string>& deny,
             const ScopeFolders& folders);
 
+  // Both the path as written and the path with its links followed must be
+  // allowed and not denied. Folders of the patterns match both as written
+  // and with their own links followed.
   bool allowed(std::string_view path) const;
 
   struct Segment {

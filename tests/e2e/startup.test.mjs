@@ -34,7 +34,8 @@ it('shows the splash for four seconds, then the focused main window with its pag
   writeFileSync(hostLog, '');
   const served = () =>
     readFileSync(hostLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.asset);
-  program = spawn(binary, [], {
+  // The host log is a test switch: it is taken only in automated runs.
+  program = spawn(binary, ['--automation'], {
     env: { ...process.env, DISPLAY: display, GSETTINGS_BACKEND: 'memory', KORVEL_HOST_LOG: hostLog },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -76,4 +77,35 @@ it('shows the splash for four seconds, then the focused main window with its pag
   );
   const geometry = execFileSync('xdotool', ['getwindowgeometry', main], x);
   assert.match(geometry, /Geometry: 1200x800/);
+});
+
+it('takes no test switch from its environment in a normal run', async () => {
+  const folder = scratchFolder();
+  const hostLog = join(folder, 'host.log');
+  const dialogs = join(folder, 'dialogs.json');
+  writeFileSync(hostLog, '');
+  writeFileSync(dialogs, JSON.stringify({ pick: [], ask: [] }));
+  const plain = spawn(binary, [], {
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      GSETTINGS_BACKEND: 'memory',
+      KORVEL_HOST_LOG: hostLog,
+      KORVEL_DIALOG_SCRIPT: dialogs,
+    },
+    stdio: 'ignore',
+  });
+  try {
+    const started = Date.now();
+    while (visibleWindows('Starting Brannock...').length === 0) {
+      assert.ok(Date.now() - started < 3500, 'the splash window did not appear');
+      await sleep(50);
+    }
+    // Long enough for the splash page and its picture to be served (and
+    // logged, were the switch taken).
+    await sleep(1500);
+    assert.equal(readFileSync(hostLog, 'utf8'), '');
+  } finally {
+    plain.kill('SIGTERM');
+  }
 });

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -245,6 +247,68 @@ TEST(ScanFolderTest, DeepTreeBeyondTheOpenFoldersIsWalkedWhole) {
       EXPECT_TRUE(r.is_locked);
     }
   }
+}
+
+// Makes the folders of relative (names joined by "/") one name at a time, so
+// that the whole path may pass PATH_MAX; answers the deepest folder, open.
+int make_folders_at(int at, const std::vector<std::string>& names) {
+  int fd = ::dup(at);
+  for (const auto& name : names) {
+    ::mkdirat(fd, name.c_str(), 0755);
+    int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+void write_at(int folder, const std::string& name, const std::string& bytes) {
+  int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+TEST(ScanFolderTest, PathsLongerThanPathMaxAreWalkedWhole) {
+  TempTree tree;
+  // 80 folders of 120-byte names: the deepest paths pass PATH_MAX twice over,
+  // and the walk must give back and take again its folders' descriptors.
+  std::vector<std::string> names;
+  std::string text = tree.root();
+  std::vector<std::string> expected_paths;
+  int root = ::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(root, 0);
+  for (int level = 0; level < 80; ++level) {
+    names.push_back(std::string(116, 'a' + level % 26) + std::to_string(1000 + level));
+    text += "/" + names.back();
+    if (level == 10 || level == 70 || level == 79) {
+      int folder = make_folders_at(root, names);
+      ASSERT_GE(folder, 0) << level;
+      write_at(folder, "level" + std::to_string(level) + ".pdf", level == 70 ? "/Encrypt" : "plain");
+      ::close(folder);
+      expected_paths.push_back(text + "/level" + std::to_string(level) + ".pdf");
+    }
+  }
+  ASSERT_GT(expected_paths.back().size(), 2u * PATH_MAX);
+  // A file beside the deep branch, reached after the walk comes back up.
+  int side = make_folders_at(root, {names[0], names[1], "side"});
+  write_at(side, "side.pdf", "plain");
+  ::close(side);
+  ::close(root);
+  expected_paths.push_back(tree.root() + "/" + names[0] + "/" + names[1] + "/side/side.pdf");
+
+  auto records = scan_folder_for_pdfs(tree.root());
+  std::vector<std::string> found;
+  for (const auto& r : records) {
+    found.push_back(r.full_path);
+    EXPECT_EQ(r.is_locked, r.name == "level70.pdf") << r.name;
+    EXPECT_EQ(r.size, r.name == "level70.pdf" ? "8 B" : "5 B") << r.name;
+  }
+  std::sort(found.begin(), found.end());
+  std::sort(expected_paths.begin(), expected_paths.end());
+  EXPECT_EQ(found, expected_paths);
+  // The standard library's removal stops at PATH_MAX; rm walks by descriptor.
+  EXPECT_EQ(std::system(("rm -rf '" + tree.root() + "'/*").c_str()), 0);
 }
 
 TEST(ScanFolderTest, InvalidUtf8NameIsRepairedInTheRecordOnly) {

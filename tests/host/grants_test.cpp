@@ -15,6 +15,7 @@
 #include "framework/core/glob.hpp"
 #include "framework/core/path_scope.hpp"
 #include "framework/core/url_scope.hpp"
+#include "tests/host/temp_tree.hpp"
 
 namespace korvel {
 namespace {
@@ -264,6 +265,29 @@ TEST_F(FoldersTest, ResolvedScopeDeniesTheWebViewFolder) {
   auto scope = build_fs_scope(f);
   EXPECT_FALSE(scope.allowed(f.app_local_data + "/EBWebView/x"));
   EXPECT_TRUE(scope.allowed(f.document + "/x.pdf"));
+}
+
+// Links are followed for the scope: one into the web view's folder reads
+// nothing through it, and a data folder behind a link is denied at its real
+// place too.
+TEST(LinkedPathScopeTest, DenyHoldsThroughLinks) {
+  host_test::TempTree tree;
+  tree.folder("real-share/com.korvel.papyrine/EBWebView");
+  tree.file("real-share/com.korvel.papyrine/EBWebView/Cookies", "secret");
+  std::filesystem::create_symlink(tree.path("real-share"), tree.path("share"));
+  std::filesystem::create_symlink(tree.path("share/com.korvel.papyrine/EBWebView"), tree.path("docs-link"));
+  fw::ScopeFolders f = sample_folders();
+  f.app_data = f.app_local_data = tree.path("share/com.korvel.papyrine");
+  const fw::PathScope scope = build_fs_scope(f);
+  EXPECT_FALSE(scope.allowed(tree.path("share/com.korvel.papyrine/EBWebView/Cookies")));
+  EXPECT_FALSE(scope.allowed(tree.path("real-share/com.korvel.papyrine/EBWebView/Cookies")));
+  EXPECT_FALSE(scope.allowed(tree.path("docs-link/Cookies")));
+  EXPECT_FALSE(scope.allowed(tree.path("docs-link")));
+  EXPECT_TRUE(scope.allowed(tree.path("share/com.korvel.papyrine/notes.pdf")));
+  // A loop of links names no file: refused.
+  std::filesystem::create_symlink("loop-b", tree.path("loop-a"));
+  std::filesystem::create_symlink("loop-a", tree.path("loop-b"));
+  EXPECT_FALSE(scope.allowed(tree.path("loop-a/x.pdf")));
 }
 
 }  // namespace
