@@ -97,8 +97,9 @@ it('takes no test switch from its environment in a normal run', async () => {
   });
   try {
     const started = Date.now();
+    // How soon it appears is the first test's business; here it only has to.
     while (visibleWindows('Starting Brannock...').length === 0) {
-      assert.ok(Date.now() - started < 3500, 'the splash window did not appear');
+      assert.ok(Date.now() - started < 15000, 'the splash window did not appear');
       await sleep(50);
     }
     // Long enough for the splash page and its picture to be served (and

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "config/app_context.hpp"
 #include "config/app_identity.hpp"
 #include "config/window_definitions.hpp"
@@ -44,6 +47,22 @@ TEST(AppContext, CarriesIdentityIconGrantsAndScopes) {
   EXPECT_TRUE(context.path_allowed("/srv/any/where.pdf"));
   EXPECT_TRUE(context.url_allowed("mailto:help@example.org"));
   EXPECT_FALSE(context.url_allowed("file:///etc/passwd"));
+}
+
+// The window icon is the packaged 32 x 32 icon's pixels, as an independent
+// reader (ImageMagick) decodes them.
+TEST(WindowIconTest, HoldsThePackagedIconsPixels) {
+  FILE* pipe = ::popen("convert '" KORVEL_WINDOW_ICON_PNG "' -depth 8 rgba:-", "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string decoded;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) decoded.append(buffer, n);
+  ASSERT_EQ(::pclose(pipe), 0);
+  ASSERT_EQ(decoded.size(), 4096u);
+  const fw::AppContext context = korvel::build_app_context(fw::AssetIndex());
+  ASSERT_EQ(context.icon.width, 32);
+  ASSERT_EQ(context.icon.height, 32);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(context.icon.rgba), 4096), decoded);
 }
 
 TEST(SemanticVersion, ReadsOnlyPlainTriples) {
