@@ -8,10 +8,10 @@ namespace fw {
 namespace {
 
 // The deepest nesting of arrays and objects in a JSON text, strings skipped.
-std::size_t nesting_depth(const Bytes& text) {
+std::size_t nesting_depth(std::string_view text) {
   std::size_t depth = 0, deepest = 0;
   bool in_string = false, escaped = false;
-  for (std::uint8_t c : text) {
+  for (char c : text) {
     if (in_string) {
       if (escaped) escaped = false;
       else if (c == '\\') escaped = true;
@@ -26,6 +26,14 @@ std::size_t nesting_depth(const Bytes& text) {
 }
 
 }  // namespace
+
+Result<nlohmann::json> parse_arguments(const std::string& command, std::string_view text) {
+  if (nesting_depth(text) > kMaxArgumentDepth)
+    return Error{"invalid args for command `" + command + "`: the arguments are nested too deeply"};
+  auto args = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (!args.is_object()) return Error{not_an_object_text(command)};
+  return args;
+}
 
 Result<DecodedCall> decode_call(std::string_view escaped_command,
                                 const std::vector<std::pair<std::string, std::string>>& headers,
@@ -43,10 +51,9 @@ Result<DecodedCall> decode_call(std::string_view escaped_command,
     call.body = std::move(body);
     return call;
   }
-  if (nesting_depth(body) > kMaxArgumentDepth)
-    return Error{"invalid args for command `" + call.command + "`: the arguments are nested too deeply"};
-  call.args = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-  if (!call.args.is_object()) return Error{not_an_object_text(call.command)};
+  auto args = parse_arguments(call.command, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  if (!args) return Error{args.error()};
+  call.args = std::move(args).value();
   return call;
 }
 

@@ -23,6 +23,10 @@ struct DecodedCall {
 // sends comes near it, and deep values cost stack elsewhere.
 inline constexpr std::size_t kMaxArgumentDepth = 64;
 
+// Arguments sent as JSON text: one JSON object, not nested too deeply. The
+// error names the command.
+Result<nlohmann::json> parse_arguments(const std::string& command, std::string_view text);
+
 // A body sent as application/json becomes the arguments and must be one
 // JSON object; any other body stays raw bytes with empty arguments. The
 // error names the command.

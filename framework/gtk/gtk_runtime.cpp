@@ -64,7 +64,7 @@ class Runtime : public WindowHost {
   Status run() {
     web_context_ = webkit_web_context_new_ephemeral();
     // Without the extension every call takes the URI-scheme road.
-    if (const std::string extensions = web_extension_folder(); !extensions.empty())
+    if (const std::string extensions = web_extension_folder(options_.automation); !extensions.empty())
       webkit_web_context_set_web_extensions_directory(web_context_, extensions.c_str());
     // The page parses untrusted PDF files: keep the web process sandboxed.
     webkit_web_context_set_sandbox_enabled(web_context_, TRUE);

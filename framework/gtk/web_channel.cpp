@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "framework/core/call_request.hpp"
 #include "framework/core/host_log.hpp"
 #include "framework/core/memory_file.hpp"
 #include "framework/gtk/web_channel_protocol.hpp"
@@ -95,8 +96,10 @@ std::map<std::string, std::string> read_headers(const char* json_text) {
 
 }  // namespace
 
-std::string web_extension_folder() {
-  if (const char* setting = std::getenv("KORVEL_WEB_CHANNEL"); setting && std::string(setting) == "off") return {};
+std::string web_extension_folder(bool test_switches) {
+  if (const char* setting = test_switches ? std::getenv("KORVEL_WEB_CHANNEL") : nullptr;
+      setting && std::string(setting) == "off")
+    return {};
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
@@ -134,11 +137,12 @@ bool take_call_message(WebKitUserMessage* message, const std::string& window_lab
     }
     call.sealed_body = std::move(view).value();
   } else {
-    call.args = nlohmann::json::parse(args, nullptr, false);
-    if (!call.args.is_object()) {
-      call.responder.error(not_an_object_text(call.command));
+    auto parsed = parse_arguments(call.command, args);
+    if (!parsed) {
+      call.responder.error(parsed.error());
       return true;
     }
+    call.args = std::move(parsed).value();
   }
   route(taken);
   return true;

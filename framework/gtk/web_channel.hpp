@@ -15,9 +15,10 @@
 namespace fw::gtk {
 
 // The folder holding the extension: beside the program in a build tree, or
-// where it is installed under the program's prefix. Empty when it is not there, or KORVEL_WEB_CHANNEL is
-// "off" (then every call takes the URI-scheme road).
-std::string web_extension_folder();
+// where it is installed under the program's prefix. Empty when it is not
+// there, or (with test_switches, in automated runs only) KORVEL_WEB_CHANNEL
+// is "off": then every call takes the URI-scheme road.
+std::string web_extension_folder(bool test_switches);
 
 struct MessageCall {
   Invoke call;
