@@ -10,6 +10,7 @@ packages=(
   nodejs npm
   xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver
   qpdf poppler-utils mupdf-tools libxml2-utils librsvg2-bin ghostscript
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
