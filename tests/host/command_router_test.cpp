@@ -40,8 +40,9 @@ struct FakeWindows : fw::WindowHost {
 };
 
 struct NoDialogs : fw::DialogBackend {
+  std::optional<std::vector<std::string>> picked;  // what every file dialog answers
   void pick(const fw::FileDialogRequest&, std::function<void(std::optional<std::vector<std::string>>)> done) override {
-    done(std::nullopt);
+    done(picked);
   }
   void message(const fw::MessageRequest&, std::function<void()> done) override { done(); }
   void ask(const fw::MessageRequest&, std::function<void(bool)> done) override { done(false); }
@@ -166,6 +167,18 @@ TEST_F(Router, ServicesAnswerWithTheInvalidArgumentsText) {
             "required key paths");
   EXPECT_EQ(call("plugin:path|join", "main", {{"paths", {"/tmp", "a.pdf"}}}), "\"/tmp/a.pdf\"");
   EXPECT_EQ(call("plugin:path|join", "main", {{"paths", {"/tmp/", "a.pdf"}}}), "\"/tmp/a.pdf\"");
+}
+
+TEST_F(Router, DialogAnswersHoldOnlyNamesThatAreUtf8) {
+  EXPECT_EQ(call("plugin:dialog|open", "main"), "null");
+  dialogs_.picked = std::vector<std::string>{"/tmp/caf\xC3\xA9.pdf", "/tmp/b.pdf"};
+  EXPECT_EQ(call("plugin:dialog|open", "main", {{"options", {{"multiple", true}}}}),
+            "[\"/tmp/caf\xC3\xA9.pdf\",\"/tmp/b.pdf\"]");
+  EXPECT_EQ(call("plugin:dialog|save", "main"), "\"/tmp/caf\xC3\xA9.pdf\"");
+  // Linux names need not be UTF-8; such a pick is refused, never an abort.
+  dialogs_.picked = std::vector<std::string>{"/tmp/ok.pdf", "/tmp/bad\xFFname.pdf"};
+  EXPECT_EQ(call("plugin:dialog|open", "main", {{"options", {{"multiple", true}}}}),
+            "ERR the file name is not valid UTF-8: /tmp/bad\xEF\xBF\xBDname.pdf");
 }
 
 TEST_F(Router, AppServiceAnswersFromTheIdentity) {
