@@ -329,14 +329,27 @@ class Runtime : public WindowHost {
       }
       // Whether the caller shows one of the program's own pages is asked now,
       // when the call is made.
-      PendingCall pending{encoded, caller.label, shows_own_page(caller), std::move(headers)};
-      read_request_body(request, [this, responder, pending = std::move(pending)](Result<BodyChunks> body) mutable {
-        // Main thread.
-        answer_failures(responder, [&] {
-          if (!body) return responder.error(body.error());
+      PendingCall pending{encoded, caller.label, shows_own_page(caller), std::move(headers), std::nullopt};
+      // Calls with JSON arguments are routed in the order the page sent them
+      // (an alert before the confirm after it); raw bodies carry file bytes
+      // and go as soon as they are read.
+      for (const auto& [name, value] : pending.headers)
+        if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0 && value.rfind("application/json", 0) == 0)
+          pending.turn = json_calls_arrived_++;
+      const auto turn = pending.turn;
+      try {
+        read_request_body(request, [this, responder, pending = std::move(pending)](Result<BodyChunks> body) mutable {
+          // Main thread.
+          if (!body) {
+            responder.error(body.error());
+            return take_turn(pending.turn, [] {});
+          }
           decode_off_the_loop(std::move(pending), std::move(body).value(), responder);
         });
-      });
+      } catch (...) {
+        take_turn(turn, [] {});
+        throw;
+      }
     });
   }
 
@@ -345,25 +358,56 @@ class Runtime : public WindowHost {
     std::string window_label;
     bool own_page;
     std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::uint64_t> turn;  // place among the JSON calls, if one
   };
 
   void decode_off_the_loop(PendingCall pending, BodyChunks chunks, const Responder& responder) {
+    // Main thread.
     auto main_thread = main_thread_;
+    const auto turn = pending.turn;
     auto job = [this, main_thread, responder, pending = std::move(pending), chunks = std::move(chunks)]() mutable {
       // Worker thread.
+      std::shared_ptr<DecodedCall> call;
       answer_failures(responder, [&] {
         auto decoded = decode_call(pending.encoded_command, pending.headers, join_body(std::move(chunks)));
         if (!decoded) return responder.error(decoded.error());
-        auto call = std::make_shared<DecodedCall>(std::move(decoded).value());
-        // Runs only while the loop runs, so the runtime is still there.
-        (void)main_thread->post([this, responder, call, label = pending.window_label, own_page = pending.own_page] {
-          // Main thread.
+        call = std::make_shared<DecodedCall>(std::move(decoded).value());
+      });
+      // Runs only while the loop runs, so the runtime is still there.
+      (void)main_thread->post([this, responder, call, pending = std::move(pending)] {
+        // Main thread. The route may wait for its turn: it holds its own copies.
+        auto route = [this, responder, call, label = pending.window_label, own_page = pending.own_page] {
+          if (!call) return;
           answer_failures(responder, [&] { route_decoded(std::move(*call), label, own_page, responder); });
-        });
+        };
+        take_turn(pending.turn, std::move(route));
       });
     };
     auto queued = host_workers().run(std::move(job));
-    if (!queued) responder.error(queued.error());
+    if (!queued) {
+      responder.error(queued.error());
+      take_turn(turn, [] {});
+    }
+  }
+
+  // Runs route now, or once every JSON call that came before has had its turn.
+  template <typename Route>
+  void take_turn(std::optional<std::uint64_t> turn, Route&& route) {
+    // Main thread.
+    if (!turn) return route();
+    if (*turn != json_calls_routed_) {
+      waiting_turns_.emplace(*turn, std::forward<Route>(route));
+      return;
+    }
+    route();
+    ++json_calls_routed_;
+    for (auto next = waiting_turns_.begin(); next != waiting_turns_.end() && next->first == json_calls_routed_;
+         next = waiting_turns_.begin()) {
+      auto waiting = std::move(next->second);
+      waiting_turns_.erase(next);
+      waiting();
+      ++json_calls_routed_;
+    }
   }
 
   void route_decoded(DecodedCall decoded, const std::string& label, bool own_page, const Responder& responder) {
@@ -470,6 +514,9 @@ class Runtime : public WindowHost {
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<NativeWindow>> windows_;
   int open_windows_ = 0;
+  std::uint64_t json_calls_arrived_ = 0;
+  std::uint64_t json_calls_routed_ = 0;
+  std::map<std::uint64_t, std::function<void()>> waiting_turns_;
 };
 
 Runtime* Runtime::current_ = nullptr;

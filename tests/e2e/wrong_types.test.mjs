@@ -1,7 +1,9 @@
 // Every command the host answers, called from the real page with a value of
 // the wrong type in place of each argument (nested options included), on
 // both roads of the command channel: every call is answered with the
-// invalid-arguments text, and the program is still running afterwards.
+// invalid-arguments text, and the program is still running afterwards. Also
+// on both roads: calls keep their order, and a scanned name that is not
+// UTF-8 is described.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -129,6 +131,14 @@ describe(`wrong-typed arguments, ${road} road`, () => {
     // Still running, with its main window: nothing was closed or crashed.
     assert.equal(await app.invoke('plugin:app|name'), 'Korvel PDF Editor');
     assert.equal(await app.invoke('plugin:window|is_maximized', { label: 'main' }), false);
+  });
+
+  it('carries calls to the host in the order the page sent them', async () => {
+    app.setDialogs({ ask: [true] });
+    await app.evaluate(`for (let i = 0; i < 30; i++) window.alert('message ' + i);
+      return await window.confirm('last');`);
+    const shown = app.hostLog().filter((e) => e.dialog === 'message' || e.dialog === 'confirm').map((e) => e.message);
+    assert.deepEqual(shown.slice(-31), [...Array.from({ length: 30 }, (_, i) => `message ${i}`), 'last']);
   });
 
   it('describes a scanned folder holding a name that is not UTF-8', async () => {
