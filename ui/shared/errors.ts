@@ -44,3 +44,6 @@ export function describeFailure(error: unknown): string {
 
 /** What a tool that rewrites a file's bytes says when the file is password-protected. */
 export const PASSWORD_PROTECTED = 'The document is password-protected, so this tool cannot rewrite it.';
+
+/** What a tool that rewrites the file tells the user of a failure: a password-protected source by name, else its own text. */
+export const failureNotice = (error: unknown, generic: string) => (isPasswordProtected(error) ? PASSWORD_PROTECTED : generic);

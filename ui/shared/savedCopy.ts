@@ -2,7 +2,7 @@
 // read the source, make the copy, write it, report the outcome. Host calls come
 // in as steps, so the run is testable in Node.
 import type { DocumentRecord } from '../platform/host';
-import { isPasswordProtected, PASSWORD_PROTECTED } from './errors';
+import { failureNotice } from './errors';
 import type { AppNotification } from './events';
 import { suggestName } from './names';
 
@@ -40,7 +40,7 @@ export async function saveDerivedCopy(doc: DocumentRecord, job: SaveCopyJob, ste
     steps.notify('success', job.success);
   } catch (error) {
     console.error(job.failureLine, error);
-    steps.notify('error', isPasswordProtected(error) ? PASSWORD_PROTECTED : job.failure);
+    steps.notify('error', failureNotice(error, job.failure));
   } finally {
     steps.setBusy(false);
   }

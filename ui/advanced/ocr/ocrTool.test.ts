@@ -1,3 +1,4 @@
+import { PASSWORD_PROTECTED } from '../../shared/errors';
 import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
@@ -201,14 +202,14 @@ describe('runOcr', () => {
     }
   });
 
-  const failures: Array<[string, OcrConfig, Partial<OcrRunSteps>, PageRecognition[], RegExp, string[]]> = [
-    ['an encrypted source, before the dialog', PDF, { read: async () => encryptedBytes }, [recognized('a')], /encrypted/i, []],
-    ['a source the host cannot read', PDF, { read: () => Promise.reject('No such file: /docs/Scan.PDF') }, [recognized('a')], /^No such file/, []],
-    ['a word outside WinAnsi', PDF, {}, [recognized('fine'), recognized('Łódź')], /WinAnsi cannot encode "Ł" \(0x0141\)/, ['worker', 'terminate']],
-    ['a worker that cannot load its data', TEXT, { createRecognizer: () => Promise.reject('Network error while fetching deu') }, [recognized('a')], /^Network error/, []],
-    ['an unwritable destination', TEXT, { write: () => Promise.reject('Permission denied') }, [recognized('a')], /^Permission denied$/, ['worker', 'terminate']],
+  const failures: Array<[string, OcrConfig, Partial<OcrRunSteps>, PageRecognition[], RegExp, string[], string]> = [
+    ['an encrypted source, before the dialog', PDF, { read: async () => encryptedBytes }, [recognized('a')], /encrypted/i, [], PASSWORD_PROTECTED],
+    ['a source the host cannot read', PDF, { read: () => Promise.reject('No such file: /docs/Scan.PDF') }, [recognized('a')], /^No such file/, [], 'OCR process failed.'],
+    ['a word outside WinAnsi', PDF, {}, [recognized('fine'), recognized('Łódź')], /WinAnsi cannot encode "Ł" \(0x0141\)/, ['worker', 'terminate'], 'OCR process failed.'],
+    ['a worker that cannot load its data', TEXT, { createRecognizer: () => Promise.reject('Network error while fetching deu') }, [recognized('a')], /^Network error/, [], 'OCR process failed.'],
+    ['an unwritable destination', TEXT, { write: () => Promise.reject('Permission denied') }, [recognized('a')], /^Permission denied$/, ['worker', 'terminate'], 'OCR process failed.'],
   ];
-  it.each(failures)('fails on %s: error state, notices, nothing written, worker ended', async (_, config, overrides, pages, message, worker) => {
+  it.each(failures)('fails on %s: error state, notices, nothing written, worker ended', async (_, config, overrides, pages, message, worker, notice) => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const run = fakeRun(pages, overrides);
     await runOcr(doc, run.source, config, run.steps);
@@ -218,7 +219,7 @@ describe('runOcr', () => {
     expect(final.message).toMatch(message);
     expect(run.seen.filter((step) => step.startsWith('worker') || step === 'terminate').map((step) => step.split(' ')[0])).toEqual(worker);
     expect(run.seen.slice(-2 - (worker.includes('terminate') ? 1 : 0))).toEqual(
-      ['progress error', 'error OCR process failed.', ...(worker.includes('terminate') ? ['terminate'] : [])],
+      ['progress error', `error ${notice}`, ...(worker.includes('terminate') ? ['terminate'] : [])],
     );
     expect(consoleError).toHaveBeenCalledWith('OCR Error:', expect.anything());
     consoleError.mockRestore();

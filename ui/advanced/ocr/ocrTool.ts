@@ -2,6 +2,7 @@
 // shown percentage, the save dialog's options, and one run from the source to
 // the written file. The host, the page renderer and the recognition library
 // come in as `OcrRunSteps` and `OcrSource`, so the run is testable in Node.
+import { failureNotice } from '../../shared/errors';
 import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import type { AppNotification } from '../../shared/events';
@@ -153,7 +154,7 @@ export function failRun(error: unknown, totalPages: number, steps: Pick<OcrRunSt
   console.error('OCR Error:', error);
   steps.setRunState({ status: 'error', message: errorMessage(error), progress: 0, currentPage: 0, totalPages });
   steps.sendProgress('error');
-  steps.notify('error', FAILURE_NOTICE);
+  steps.notify('error', failureNotice(error, FAILURE_NOTICE));
 }
 
 /** One run over every page of `source`; the outcome goes out through `steps`. */

@@ -1,3 +1,4 @@
+import { PASSWORD_PROTECTED } from '../../shared/errors';
 import { readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { degrees, PDFDocument, PDFName, PDFNumber, StandardFonts } from 'pdf-lib';
@@ -20,7 +21,6 @@ import {
   insertFromFiles,
   NO_PAGES_MESSAGE,
   rotateCards,
-  SAVE_FAILURE_MESSAGE,
   saveArrangement,
   toggleCard,
   withPdfExtension,
@@ -198,7 +198,7 @@ describe('saveArrangement', () => {
     const encrypted = await encryptPdf(await makePdf([[200, 300]]), 'secret');
     const { steps: s, seen } = steps('/o/x.pdf', async () => encrypted);
     await saveArrangement([blankCard(), ...cardsForFile('/s.pdf', 1)], s);
-    expect(seen).toEqual(['busy', 'save dialog', `alert ${SAVE_FAILURE_MESSAGE}`, 'idle']);
+    expect(seen).toEqual(['busy', 'save dialog', `alert ${PASSWORD_PROTECTED}`, 'idle']);
   });
 });
 

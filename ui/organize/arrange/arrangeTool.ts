@@ -1,6 +1,7 @@
 // The Arrange Pages tool's work apart from its screens: the page cards and
 // what the user does to them, the document the cards make, and the insert and
 // save runs. Host calls come in as steps, so every part runs in Node.
+import { failureNotice } from '../../shared/errors';
 import { degrees, type PDFPage } from 'pdf-lib';
 import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
@@ -128,7 +129,7 @@ export async function saveArrangement(cards: readonly PageCard[], steps: SaveSte
     steps.alert(`Successfully saved to ${path}`);
   } catch (error) {
     console.error('Save error:', error);
-    steps.alert(SAVE_FAILURE_MESSAGE);
+    steps.alert(failureNotice(error, SAVE_FAILURE_MESSAGE));
   } finally {
     steps.setBusy(false);
   }

@@ -1,3 +1,4 @@
+import { PASSWORD_PROTECTED } from '../../shared/errors';
 import { readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { PDFArray, PDFDict, PDFDocument, PDFName } from 'pdf-lib';
 import { join } from 'node:path';
@@ -18,7 +19,6 @@ import {
   ALL_PAGES_MESSAGE,
   DELETE_QUESTION,
   extractedName,
-  FAILURE_MESSAGE,
   NO_PAGE_MESSAGE,
   runExtract,
   UPDATED_MESSAGE,
@@ -148,7 +148,7 @@ describe('runExtract', () => {
     const encrypted = await encryptPdf(original, 'secret');
     steps.read = async () => encrypted;
     await runExtract(doc(), [1], { mode: 'single', deleteAfter: true }, steps);
-    expect(seen).toEqual(['busy', `alert ${FAILURE_MESSAGE}`, 'idle']);
+    expect(seen).toEqual(['busy', `alert ${PASSWORD_PROTECTED}`, 'idle']);
     expect(consoleError.mock.calls[0][0]).toBe('Error during extraction:');
   });
 

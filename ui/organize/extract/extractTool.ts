@@ -1,6 +1,7 @@
 // The Extract Pages tool's work apart from its screens: the settings record,
 // the suggested name, and one run from the dialog to the written files and,
 // on request and after a yes, the source rewritten without those pages.
+import { failureNotice } from '../../shared/errors';
 import type { DocumentRecord } from '../../platform/host';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
@@ -93,7 +94,7 @@ export async function runExtract(doc: DocumentRecord, selection: readonly number
     }
   } catch (error) {
     console.error('Error during extraction:', error);
-    steps.alert(FAILURE_MESSAGE);
+    steps.alert(failureNotice(error, FAILURE_MESSAGE));
   } finally {
     // The engine's failures were reported where they surfaced.
     await source?.close().catch(() => {});

@@ -1,3 +1,4 @@
+import { PASSWORD_PROTECTED } from '../../shared/errors';
 import { mkdirSync, readdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
@@ -171,7 +172,7 @@ describe('runSplit', () => {
     const encrypted = await encryptPdf(fivePages, 'secret');
     const refused = fakeSteps('/out', { read: async () => encrypted });
     await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [] }, config({ mode: 'extract_all' }), refused.steps);
-    expect(refused.seen).toEqual(['busy', 'folder dialog', `alert ${FAILURE_MESSAGE}`, 'idle']);
+    expect(refused.seen).toEqual(['busy', 'folder dialog', `alert ${PASSWORD_PROTECTED}`, 'idle']);
     expect(lines.at(-1)).toMatch(/^ERROR Split operation failed: .*encrypted/i);
 
     const folder = scratch();

@@ -2,7 +2,7 @@
 // chunks each method makes, the output names, and one run from the folder
 // dialog to the written files. Host calls come in as `SplitRunSteps`.
 import type { DocumentRecord } from '../../platform/host';
-import { failureText } from '../../shared/errors';
+import { failureText, failureNotice } from '../../shared/errors';
 import { appendToFolder } from '../../shared/folders';
 import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { appLogger } from '../../shared/logger';
@@ -136,7 +136,7 @@ export async function runSplit({ doc, pageCount, selection }: SplitSource, confi
     } catch (error) {
       console.error('Error during split:', error);
       appLogger.error(`Split operation failed: ${failureText(error)}`);
-      steps.alert(FAILURE_MESSAGE);
+      steps.alert(failureNotice(error, FAILURE_MESSAGE));
     }
   } finally {
     steps.setBusy(false);

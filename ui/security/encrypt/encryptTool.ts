@@ -7,7 +7,7 @@ import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
 import { encryptPdf } from './encryptPdf';
 import type { EncryptPdfOptions } from './types';
-import { failureText, isPasswordProtected, PASSWORD_PROTECTED } from '../../shared/errors';
+import { failureNotice, failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
 import { handOver, type ByArgs, type EngineCall } from '../../shared/engineCalls';
 
@@ -122,7 +122,7 @@ export async function runEncrypt(doc: DocumentRecord | null, config: EncryptConf
   } catch (error) {
     // The engine's own message goes to the console only; the user gets the short notice.
     console.error('Encryption failed:', error);
-    steps.notify('error', isPasswordProtected(error) ? PASSWORD_PROTECTED : FAILURE_MESSAGE);
+    steps.notify('error', failureNotice(error, FAILURE_MESSAGE));
   } finally {
     steps.setBusy(false);
   }
