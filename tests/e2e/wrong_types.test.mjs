@@ -5,10 +5,11 @@
 // on both roads: calls keep their order, and a scanned name that is not
 // UTF-8 is described.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchApp, scratchFolder } from './harness.mjs';
+import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 
 const roads = [
   { road: 'message', env: {} },
@@ -148,5 +149,60 @@ describe(`wrong-typed arguments, ${road} road`, () => {
     const records = await app.invoke('scan_folder_for_pdfs', { folderPath: folder });
     assert.deepEqual(records.map((r) => r.name), ['bad\uFFFDname.pdf']);
     assert.equal(await app.invoke('plugin:app|version'), '1.1.0');
+  });
+});
+
+// The real GTK file chooser: a picked file whose name is not UTF-8 gets a
+// clear error (JSON text could not carry its name back unchanged), and the
+// program goes on.
+describe('a file picked in the native dialog whose name is not UTF-8', () => {
+  let app;
+  let screen;
+  before(async () => {
+    screen = await privateDisplay();
+    app = await launchApp({ nativeDialogs: true, env: { DISPLAY: screen.display } });
+  });
+  after(async () => {
+    await app?.quit();
+    screen?.stop();
+  });
+
+  it('is refused with a clear error and the program keeps running', async () => {
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    const xdotool = (...args) =>
+      execFileSync('xdotool', args, { encoding: 'utf8', env: { ...process.env, DISPLAY: screen.display } });
+    const folder = scratchFolder();
+    writeFileSync(Buffer.concat([Buffer.from(join(folder, 'bad')), Buffer.from([0xff]), Buffer.from('name.pdf')]), '%PDF-1.4\n');
+    await app.execute(
+      `window.__picked = undefined;
+       window.__KORVEL_INTERNALS__.invoke('plugin:dialog|open', { options: { title: 'Pick the odd name', defaultPath: arguments[0] } })
+         .then((p) => { window.__picked = 'OK ' + JSON.stringify(p); }, (e) => { window.__picked = 'ERR ' + e; });`,
+      [folder],
+    );
+    let dialog = '';
+    for (let i = 0; i < 100 && !dialog; i++) {
+      try {
+        dialog = xdotool('search', '--onlyvisible', '--name', '^Pick the odd name$').split('\n')[0];
+      } catch {
+        await sleep(100);
+      }
+    }
+    assert.ok(dialog, 'the native dialog did not appear');
+    // The folder's only file, chosen in the list: Home selects it, Return opens it.
+    let picked;
+    for (let attempt = 0; attempt < 3 && !picked; attempt++) {
+      try {
+        xdotool('windowfocus', '--sync', dialog);
+        await sleep(600);
+        xdotool('key', 'Home');
+        await sleep(300);
+        xdotool('key', 'Return');
+      } catch {
+        // the dialog closed meanwhile: an earlier attempt got through
+      }
+      picked = await app.waitFor('return window.__picked;', { timeout: 4000 }).catch(() => undefined);
+    }
+    assert.equal(picked, `ERR the file name is not valid UTF-8: ${join(folder, 'bad\uFFFDname.pdf')}`);
+    assert.equal(await app.invoke('plugin:app|name'), 'Korvel PDF Editor');
   });
 });
