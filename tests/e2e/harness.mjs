@@ -8,7 +8,7 @@
 //   await app.quit();
 //
 // DISPLAY must name a running X server (the test command starts Xvfb).
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -233,6 +233,38 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
 }
 
 export class PageError extends Error {}
+
+/**
+ * Answers the native dialog titled `title` on `display` through xdotool: waits
+ * for it, gives it the focus and runs `keys(xdotool)` until the page's
+ * `window.__picked` is set, and resolves to that. There is no window manager:
+ * keys go through XTEST, and the first ones may be lost while the dialog
+ * settles, so they are tried again.
+ */
+export async function answerNativeDialog(app, display, title, keys) {
+  const xdotool = (...args) =>
+    execFileSync('xdotool', args, { encoding: 'utf8', env: { ...process.env, DISPLAY: display } });
+  let dialog = '';
+  for (let i = 0; i < 100 && !dialog; i++) {
+    try {
+      dialog = xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
+    } catch {
+      await sleep(100);
+    }
+  }
+  if (!dialog) throw new Error(`the native dialog "${title}" did not appear`);
+  let picked;
+  for (let attempt = 0; attempt < 3 && !picked; attempt++) {
+    try {
+      xdotool('windowfocus', '--sync', dialog);
+      await keys(xdotool);
+    } catch {
+      // the dialog closed meanwhile: an earlier attempt got through
+    }
+    picked = await app.waitFor('return window.__picked;', { timeout: 4000 }).catch(() => undefined);
+  }
+  return picked;
+}
 
 /** A private X server, for tests that must own the focus. Resolves to { display, stop }. */
 export function privateDisplay() {

@@ -1,10 +1,9 @@
 // The real GTK file chooser, answered with the keyboard through xdotool.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, it } from 'node:test';
-import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
+import { answerNativeDialog, launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let app;
@@ -19,10 +18,6 @@ after(async () => {
   screen?.stop();
 });
 
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8', env: { ...process.env, DISPLAY: screen.display } });
-}
-
 it('opens a file picked in the native open dialog', async () => {
   const folder = scratchFolder();
   const file = join(folder, 'picked file.pdf');
@@ -33,32 +28,15 @@ it('opens a file picked in the native open dialog', async () => {
       title: 'Choose a PDF', filters: [{ name: 'PDF', extensions: ['pdf'] }] } })
       .then((p) => { window.__picked = p; }, (e) => { window.__picked = 'ERR ' + e; });`);
 
-  let dialog = '';
-  for (let i = 0; i < 100 && !dialog; i++) {
-    try {
-      dialog = xdotool('search', '--onlyvisible', '--name', '^Choose a PDF$').split('\n')[0];
-    } catch {
-      await sleep(100);
-    }
-  }
-  assert.ok(dialog, 'the native dialog did not appear');
-  // No window manager here: give the dialog the focus and type through XTEST.
-  // The location entry takes a moment to open; try again if the first typing is lost.
-  let picked;
-  for (let attempt = 0; attempt < 3 && !picked; attempt++) {
-    try {
-      xdotool('windowfocus', '--sync', dialog);
-      xdotool('key', 'ctrl+l');
-      await sleep(600);
-      xdotool('key', 'ctrl+a');
-      xdotool('type', '--delay', '5', file);
-      await sleep(400);
-      xdotool('key', 'Return');
-    } catch {
-      // the dialog closed meanwhile: an earlier attempt got through
-    }
-    picked = await app.waitFor('return window.__picked;', { timeout: 4000 }).catch(() => undefined);
-  }
+  // The location entry takes a moment to open.
+  const picked = await answerNativeDialog(app, screen.display, 'Choose a PDF', async (xdotool) => {
+    xdotool('key', 'ctrl+l');
+    await sleep(600);
+    xdotool('key', 'ctrl+a');
+    xdotool('type', '--delay', '5', file);
+    await sleep(400);
+    xdotool('key', 'Return');
+  });
   assert.equal(picked, file);
   assert.ok(app.hostLog().some((e) => e.dialog === 'open' && e.native === true));
 });

@@ -5,11 +5,10 @@
 // on both roads: calls keep their order, and a scanned name that is not
 // UTF-8 is described.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
+import { answerNativeDialog, launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 
 const roads = [
   { road: 'message', env: {} },
@@ -169,8 +168,6 @@ describe('a file picked in the native dialog whose name is not UTF-8', () => {
 
   it('is refused with a clear error and the program keeps running', async () => {
     const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-    const xdotool = (...args) =>
-      execFileSync('xdotool', args, { encoding: 'utf8', env: { ...process.env, DISPLAY: screen.display } });
     const folder = scratchFolder();
     writeFileSync(Buffer.concat([Buffer.from(join(folder, 'bad')), Buffer.from([0xff]), Buffer.from('name.pdf')]), '%PDF-1.4\n');
     await app.execute(
@@ -179,29 +176,13 @@ describe('a file picked in the native dialog whose name is not UTF-8', () => {
          .then((p) => { window.__picked = 'OK ' + JSON.stringify(p); }, (e) => { window.__picked = 'ERR ' + e; });`,
       [folder],
     );
-    let dialog = '';
-    for (let i = 0; i < 100 && !dialog; i++) {
-      try {
-        dialog = xdotool('search', '--onlyvisible', '--name', '^Pick the odd name$').split('\n')[0];
-      } catch {
-        await sleep(100);
-      }
-    }
-    assert.ok(dialog, 'the native dialog did not appear');
     // The folder's only file, chosen in the list: Home selects it, Return opens it.
-    let picked;
-    for (let attempt = 0; attempt < 3 && !picked; attempt++) {
-      try {
-        xdotool('windowfocus', '--sync', dialog);
-        await sleep(600);
-        xdotool('key', 'Home');
-        await sleep(300);
-        xdotool('key', 'Return');
-      } catch {
-        // the dialog closed meanwhile: an earlier attempt got through
-      }
-      picked = await app.waitFor('return window.__picked;', { timeout: 4000 }).catch(() => undefined);
-    }
+    const picked = await answerNativeDialog(app, screen.display, 'Pick the odd name', async (xdotool) => {
+      await sleep(600);
+      xdotool('key', 'Home');
+      await sleep(300);
+      xdotool('key', 'Return');
+    });
     assert.equal(picked, `ERR the file name is not valid UTF-8: ${join(folder, 'bad\uFFFDname.pdf')}`);
     assert.equal(await app.invoke('plugin:app|name'), 'Korvel PDF Editor');
   });
