@@ -364,14 +364,15 @@ describe('Security tools', () => {
       assert.equal(await boxCount(), 2, 'the boxes stay after a run');
     });
 
-    it('a page with a picture crossing a box is written as its picture at print resolution, what lay outside the box still shown', async () => {
+    it('a page with a photograph crossing a box is written as its picture at print resolution, what lay outside the box still shown', async () => {
       const photo = join(folder, 'Photo.pdf');
       const doc = await PDFDocument.create();
       const font = await doc.embedFont(StandardFonts.Helvetica);
       const page = doc.addPage([595.28, 841.89]);
       page.drawText('Caption kept outside', { x: 100, y: 700, size: 20, font });
-      // The logo's left half is black: 100..220 by 400..520 points.
-      page.drawImage(await doc.embedPng(readFileSync(files.logo)), { x: 100, y: 400, width: 240, height: 120 });
+      // The logo as a JPEG, whose samples the tool cannot clear; its left half is black: 100..220 by 400..520 points.
+      execFileSync('pdftoppm', ['-r', '72', '-jpeg', '-singlefile', join(folder, 'picture.pdf'), join(folder, 'logo')]);
+      page.drawImage(await doc.embedJpg(new Uint8Array(readFileSync(join(folder, 'logo.jpg')))), { x: 100, y: 400, width: 240, height: 120 });
       writeFileSync(photo, await doc.save());
       await clickText('Import', 'header button');
       app.setDialogs({ pick: [[photo]] });

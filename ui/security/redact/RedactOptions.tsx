@@ -74,8 +74,8 @@ export function RedactOptions() {
 
       <p data-testid="redact-note" className="rounded border border-blue-200 bg-blue-50 p-3 text-[12px] leading-snug text-blue-900">
         <strong>Note on Security:</strong> What lies under a redaction box (text, shapes, images, links, form fields) is removed
-        from the file; the rest of the page stays as it was. A page that cannot be taken apart, such as one with a picture crossing
-        a box, is saved as a picture of the page at print resolution with the boxes burned in, and no longer holds selectable text.
+        from the file; the rest of the page stays as it was. A page that cannot be taken apart, such as one with a photograph
+        crossing a box, is saved as a picture of the page at print resolution with the boxes burned in, and no longer holds selectable text.
         The document&apos;s properties are kept.
       </p>
 

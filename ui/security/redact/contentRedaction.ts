@@ -1,10 +1,11 @@
 // Removing only what lies under the boxes from a page's drawing: glyphs whose
 // boxes touch a box leave their text (the rest keeps its place), paths and
 // images wholly under a box go, path outlines crossing a box lose the part
-// inside it, forms are redacted inside. Whatever cannot be taken apart soundly
-// (an image or a curve crossing a box, a shading, a font whose glyph widths
-// are not known) makes the whole page unsupported: the caller then falls back
-// to the page's picture.
+// inside it, images crossing one have the samples under it cleared, forms are
+// redacted inside. Whatever cannot be taken apart soundly (a compressed photo
+// or a curve crossing a box, a shading, a font whose glyph widths are not
+// known) makes the whole page unsupported: the caller then falls back to the
+// page's picture.
 import {
   PDFArray,
   PDFDict,
@@ -16,18 +17,13 @@ import {
   type PDFContext,
   type PDFObject,
 } from 'pdf-lib';
-import { ContentName, parseContent, writeContent, type ContentString, type Operand, type Operation } from './contentStream';
-import { apply, boundsOf, IDENTITY, multiply, overlaps, pointInside, within, type Matrix, type PageRect, type Point } from './geometry';
+import { ContentName, namesIn, parseContent, writeContent, type ContentString, type Operand, type Operation } from './contentStream';
+import { apply, boundsOf, IDENTITY, invert, multiply, overlaps, pointInside, within, type Matrix, type PageRect, type Point } from './geometry';
+import { redactedImage } from './imageRedaction';
+import { Unsupported } from './unsupported';
+
+export { Unsupported };
 import { pageContent, streamBytes } from './pageResources';
-
-/** The page cannot be redacted by its content; its picture is the way. */
-export class Unsupported extends Error {}
-
-function invert(m: Matrix): Matrix {
-  const det = m[0] * m[3] - m[1] * m[2];
-  if (Math.abs(det) < 1e-12) throw new Unsupported('A drawing matrix that cannot be inverted');
-  return [m[3] / det, -m[1] / det, -m[2] / det, m[0] / det, (m[2] * m[5] - m[3] * m[4]) / det, (m[1] * m[4] - m[0] * m[5]) / det];
-}
 
 const num = (operand: Operand | undefined): number => {
   if (typeof operand !== 'number' || !Number.isFinite(operand)) throw new Unsupported('An operand that is not a number');
@@ -455,7 +451,7 @@ export class ContentRedactor {
       const bounds = boundsOf([[0, 0], [1, 0], [0, 1], [1, 1]].map((p) => apply(ctm, p as Point)));
       if (!this.touches(bounds)) return 'keep';
       if (this.underOne(bounds)) return 'drop';
-      throw new Unsupported('An image crossing a box');
+      return { name: `KvRedacted${++this.counter}`, ref: redactedImage(this.context, target, ctm, this.rects, resources) };
     }
     if (subtype !== PDFName.of('Form')) return 'keep';
     const matrix = target.dict.lookupMaybe(PDFName.of('Matrix'), PDFArray)?.asArray().map((v) => numberOf(v, 0));
@@ -473,7 +469,7 @@ export class ContentRedactor {
     for (const [key, value] of target.dict.entries()) if (!['Filter', 'DecodeParms', 'Length'].includes(key.decodeText())) stream.dict.set(key, value);
     if (result.added.size > 0) {
       if (!own) throw new Unsupported('A form drawing with its page\'s resources');
-      stream.dict.set(PDFName.of('Resources'), withXObjects(this.context, own, result.added));
+      stream.dict.set(PDFName.of('Resources'), withXObjects(this.context, own, result));
     }
     const ref = this.context.register(stream);
     return { name: `KvRedacted${++this.counter}`, ref };
@@ -621,10 +617,12 @@ function outsideOf(p: Point, q: Point, rect: PageRect): Array<[Point, Point]> {
   return out;
 }
 
-/** A copy of resources with XObject entries added. */
-export function withXObjects(context: PDFContext, resources: PDFDict | undefined, added: Map<string, PDFRef>): PDFDict {
+/** A copy of resources whose XObjects are those the operations still name, and the ones added. */
+export function withXObjects(context: PDFContext, resources: PDFDict | undefined, { operations, added }: Pick<RedactedContent, 'operations' | 'added'>): PDFDict {
+  const used = namesIn(operations);
   const copy = resources ? resources.clone(context) : context.obj({});
-  const xobjects = copy.lookupMaybe(PDFName.of('XObject'), PDFDict)?.clone(context) ?? context.obj({});
+  const xobjects = context.obj({});
+  for (const [key, value] of resources?.lookupMaybe(PDFName.of('XObject'), PDFDict)?.entries() ?? []) if (used.has(key.decodeText())) xobjects.set(key, value);
   for (const [name, ref] of added) xobjects.set(PDFName.of(name), ref);
   copy.set(PDFName.of('XObject'), xobjects);
   return copy;

@@ -1,4 +1,5 @@
 // Points, matrices and rectangles of page space, as content streams use them.
+import { Unsupported } from './unsupported';
 
 export type Matrix = [number, number, number, number, number, number];
 export type Point = [number, number];
@@ -21,6 +22,12 @@ export const multiply = (m: Matrix, n: Matrix): Matrix => [
   m[4] * n[0] + m[5] * n[2] + n[4],
   m[4] * n[1] + m[5] * n[3] + n[5],
 ];
+
+export function invert(m: Matrix): Matrix {
+  const det = m[0] * m[3] - m[1] * m[2];
+  if (Math.abs(det) < 1e-12) throw new Unsupported('A drawing matrix that cannot be inverted');
+  return [m[3] / det, -m[1] / det, -m[2] / det, m[0] / det, (m[2] * m[5] - m[3] * m[4]) / det, (m[1] * m[4] - m[0] * m[5]) / det];
+}
 
 export const apply = (m: Matrix, [x, y]: Point): Point => [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
 

@@ -1,5 +1,6 @@
 import { concatTransformationMatrix, degrees, drawObject, PDFDict, PDFDocument, PDFName, PDFString, popGraphicsState, pushGraphicsState, StandardFonts } from 'pdf-lib';
 import { createHash } from 'node:crypto';
+import { deflateSync } from 'node:zlib';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -132,7 +133,8 @@ async function makeLoadedPages() {
   const font = await doc.embedFont(StandardFonts.Helvetica);
   const [first, second] = [doc.addPage(A4), doc.addPage(LETTER)];
   first.drawText('Account 99887766', { x: 100, y: 600, size: 14, font });
-  first.drawImage(await doc.embedPng(await makeImage(120, 60, 'png')), { x: 300, y: 300, width: 120, height: 60 });
+  // A JPEG, whose samples cannot be cleared here: a box crossing it makes the page a picture.
+  first.drawImage(await doc.embedJpg(await makeImage(120, 60, 'jpeg')), { x: 300, y: 300, width: 120, height: 60 });
   const form = doc.getForm();
   const secret = form.createTextField('secret');
   secret.setText('Field 5544');
@@ -153,6 +155,22 @@ async function makeLoadedPages() {
   open.setText('Kept 9900');
   open.addToPage(second, { x: 60, y: 200, width: 200, height: 24, font });
   return doc.save();
+}
+
+/** The pictures poppler extracts from a file, in order, as netpbm samples (one value per pixel: grey, the red of RGB, or the bit). */
+function extractImages(path: string) {
+  const folder = scratch();
+  run('pdfimages', [path, join(folder, 'i')]);
+  return readdirSync(folder).sort().map((name) => {
+    const file = readFileSync(join(folder, name));
+    const header = /^P([456])\s+(\d+)\s+(\d+)\s+(?:(\d+)\s)?/.exec(file.subarray(0, 40).toString('latin1'))!;
+    const [kind, width, height] = [header[1], Number(header[2]), Number(header[3])];
+    const data = file.subarray(header[0].length);
+    const rowBytes = kind === '4' ? Math.ceil(width / 8) : width * (kind === '6' ? 3 : 1);
+    const at = (x: number, y: number) =>
+      kind === '4' ? (data[y * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1 : data[y * rowBytes + x * (kind === '6' ? 3 : 1)];
+    return { width, height, at };
+  });
 }
 
 /** The md5 of every stream's data in the file, unused objects included, as qpdf decodes them. */
@@ -206,8 +224,8 @@ async function makeSharedPictures(layout: Layout) {
 
 /** A box in frame units over a rectangle of an A4 page's own space. */
 const overA4 = (left: number, bottom: number, right: number, top: number, id = 'x'): RedactBox => {
-  const scale = 600 / A4[0];
-  return box({ id, x: left * scale, y: (A4[1] - top) * scale, width: (right - left) * scale, height: (top - bottom) * scale });
+  const fit = pictureFit(A4[0], A4[1]);
+  return box({ id, x: fit.left + left * fit.scale, y: fit.top + (A4[1] - top) * fit.scale, width: (right - left) * fit.scale, height: (top - bottom) * fit.scale });
 };
 
 const UNICODE_MAP = `/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def
@@ -352,6 +370,58 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
     expect(changed.slice(0, 5)).toEqual([]);
   });
 
+  it('clears the samples of pictures under the boxes and keeps the rest of each picture, soft mask included, judged by poppler\'s extraction', async () => {
+    const doc = await PDFDocument.create();
+    const { context } = doc;
+    const pattern = (length: number, seed: number) => Uint8Array.from({ length }, (_, i) => ((i * seed) % 250) + 3);
+    // 40 by 20 RGB, unfiltered; 30 by 30 grey, compressed with the PNG "up" predictor, with a soft mask; 16 by 8 of one bit.
+    const rgb = context.register(context.stream(pattern(40 * 20 * 3, 7), { Type: 'XObject', Subtype: 'Image', Width: 40, Height: 20, ColorSpace: 'DeviceRGB', BitsPerComponent: 8 }));
+    const grey = pattern(30 * 30, 11);
+    const predicted = new Uint8Array(30 * 31);
+    for (let row = 0; row < 30; row++) {
+      predicted[row * 31] = 2;
+      for (let i = 0; i < 30; i++) predicted[row * 31 + 1 + i] = (grey[row * 30 + i] - (row > 0 ? grey[(row - 1) * 30 + i] : 0)) & 0xff;
+    }
+    const mask = context.register(context.stream(pattern(30 * 30, 5), { Type: 'XObject', Subtype: 'Image', Width: 30, Height: 30, ColorSpace: 'DeviceGray', BitsPerComponent: 8 }));
+    const masked = context.register(
+      context.stream(deflateSync(predicted), {
+        Type: 'XObject', Subtype: 'Image', Width: 30, Height: 30, ColorSpace: 'DeviceGray', BitsPerComponent: 8,
+        Filter: 'FlateDecode', DecodeParms: { Predictor: 15, Colors: 1, BitsPerComponent: 8, Columns: 30 }, SMask: mask,
+      }),
+    );
+    const bits = context.register(context.stream(pattern(16, 3), { Type: 'XObject', Subtype: 'Image', Width: 16, Height: 8, ColorSpace: 'DeviceGray', BitsPerComponent: 1 }));
+    const page = doc.addPage(A4);
+    page.node.set(PDFName.of('Resources'), context.obj({ XObject: { A: rgb, B: masked, C: bits } }));
+    // Five points a sample each: A at 100..300 by 500..600, B at 100..250 by 200..350, C at 400..480 by 500..540.
+    page.node.set(PDFName.of('Contents'), context.register(context.flateStream('q 200 0 0 100 100 500 cm /A Do Q q 150 0 0 150 100 200 cm /B Do Q q 80 0 0 40 400 500 cm /C Do Q')));
+    const source = await doc.save();
+    // The first box clears A from column 24 and C up to column 3; the second clears B (and its mask) from column 16.
+    const path = writeTemp(await redactPdf(source, [overA4(220, 450, 420, 650), overA4(180, 150, 300, 400)], pictures));
+    qpdfCheck(path);
+    const [before, after] = [extractImages(writeTemp(source)), extractImages(path)];
+    expect(after.map((i) => [i.width, i.height])).toEqual([[40, 20], [30, 30], [30, 30], [16, 8]]);
+    const cleared = [(x: number) => x >= 24, (x: number) => x >= 16, (x: number) => x >= 16, (x: number) => x <= 3];
+    after.forEach((image, k) => {
+      const kept: number[] = [];
+      const blanked = new Set<number>();
+      let changedBeforeBlank = 0;
+      for (let y = 0; y < image.height; y++) {
+        for (let x = 0; x < image.width; x++) {
+          if (cleared[k](x)) {
+            blanked.add(image.at(x, y));
+            if (image.at(x, y) !== before[k].at(x, y)) changedBeforeBlank++;
+          } else if (image.at(x, y) !== before[k].at(x, y)) kept.push(x + y * image.width);
+        }
+      }
+      expect(kept, `picture ${k}: samples outside the boxes`).toEqual([]);
+      expect(blanked.size, `picture ${k}: one value under the boxes`).toBe(1);
+      expect(changedBeforeBlank, `picture ${k}: the samples under the boxes changed`).toBeGreaterThan(0);
+    });
+    // The page stays a page: no picture of it, and the source's pictures are gone from the file.
+    const digests = streamDigests(path);
+    expect([pattern(40 * 20 * 3, 7), grey, pattern(30 * 30, 5)].map((data) => digests.has(md5(data)))).toEqual([false, false, false]);
+  });
+
   it.each([
     ['a shading', 'q 0 0 200 200 re W n /Sh0 sh Q'],
     ['a filled curve crossing the box', '0 g 90 600 m 200 760 260 560 120 640 c f'],
@@ -439,13 +509,14 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
     const before = writeTemp(source);
     // The source holds both pictures, so their absence below means something.
     expect([md5(samples(1)), md5(samples(2))].filter((digest) => streamDigests(before).has(digest))).toHaveLength(2);
-    // A box over the whole picture takes it out of the page's drawing; one over half of it makes the page a picture.
+    // A box over the whole picture takes it out of the page's drawing; one over half of it leaves a copy with that half cleared.
     for (const [cover, pictured] of [[overPicture, 0], [overHalf, 1]] as const) {
       const path = writeTemp(await redactPdf(source, [cover], pictures));
       qpdfCheck(path);
       const digests = streamDigests(path);
       expect([digests.has(md5(samples(1))), digests.has(md5(samples(2)))]).toEqual([stays, true]);
-      expect(JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', path])).pages[0].images).toHaveLength(pictured);
+      // qpdf lists the pictures a page draws itself, not those inside its forms.
+      expect(JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', path])).pages[0].images).toHaveLength(layout === 'form' ? 0 : pictured);
       // Page 2 looks as it did.
       const [old, now] = [renderGrey(before, 2), renderGrey(path, 2)];
       const differing = [];

@@ -305,7 +305,7 @@ function redactByContent(doc: PDFDocument, page: PDFPage, boxes: RedactBox[], re
   const { node } = page;
   const resources = node.Resources();
   const result = new ContentRedactor(context, rects).redact(readPageContent(context, node), resources);
-  const own = withXObjects(context, resources, result.added);
+  const own = withXObjects(context, resources, result);
   if (font) {
     const fonts = own.lookupMaybe(PDFName.of('Font'), PDFDict)?.clone(context) ?? context.obj({});
     fonts.set(PDFName.of(OVERLAY_FONT), font.ref);
