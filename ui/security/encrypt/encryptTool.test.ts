@@ -165,4 +165,16 @@ describe('oneRunAtATime', () => {
     expect(await third).toBe(true);
     expect(seen).toEqual(['busy', 'idle', 'busy', 'idle']);
   });
+
+  it('holds for the window: a view made while a run goes on cannot start a second one', async () => {
+    let answer!: (path: string | null) => void;
+    const first = fakeSteps({ askPath: () => new Promise((resolve) => (answer = resolve)) });
+    const second = fakeSteps();
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const running = oneRunAtATime(first.steps)(doc, config({ userPassword: 'open' }));
+    expect(await oneRunAtATime(second.steps)(doc, config({ userPassword: 'other' }))).toBe(false);
+    answer(null);
+    expect(await running).toBe(true);
+    expect([first.seen, second.seen]).toEqual([['busy', 'idle'], []]);
+  });
 });

@@ -128,13 +128,14 @@ export async function runEncrypt(doc: DocumentRecord | null, config: EncryptConf
   }
 }
 
+// One guard for the window's life, shared by every view made meanwhile: a run
+// left going by a tool switch still holds it.
+const encryptOnce = oneAtATime(runEncrypt, 'An encryption is already running; the new request was refused.');
+
 /**
  * Runs one encryption at a time: a request that arrives while a run is under
  * way is refused (returns false), so two runs never write at once.
  */
 export function oneRunAtATime(steps: EncryptRunSteps) {
-  return oneAtATime(
-    (doc: DocumentRecord | null, config: EncryptConfig) => runEncrypt(doc, config, steps),
-    'An encryption is already running; the new request was refused.',
-  );
+  return (doc: DocumentRecord | null, config: EncryptConfig) => encryptOnce(doc, config, steps);
 }
