@@ -198,7 +198,8 @@ describe(`viewer reading a document, ${road} road`, () => {
   let app;
   let heavy;
   before(async () => {
-    heavy = await makeHeavyDocument(join(scratchFolder(), 'heavy.pdf'), 6, 8);
+    // Larger than what is read whole: the message road reads it by range.
+    heavy = await makeHeavyDocument(join(scratchFolder(), 'heavy.pdf'), 6, 70);
     app = await launchApp({ env });
     await app.waitUntilShown();
   });

@@ -74,6 +74,10 @@ const keptPassword = (path: string | undefined) => (path === undefined ? undefin
 // about as soon as reading it whole, 256 KiB takes about twice as long).
 const RANGE_CHUNK = 1 << 21;
 
+// Files up to this size are read whole: at memory speed that takes a few
+// tens of milliseconds, less than the range crossings would.
+const WHOLE_UP_TO = 64 << 20;
+
 /** PDF.js reading a file the host holds open, a range at a time. */
 class OpenedFileRange extends pdfjs.PDFDataRangeTransport {
   constructor(private readonly file: OpenedFile) {
@@ -117,7 +121,12 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
       file?.close();
       throw aborted();
     }
-    if (file) {
+    if (file && file.size <= WHOLE_UP_TO) {
+      // Read whole at memory speed: quicker than crossings for each range.
+      const bytes = new Uint8Array(file.read(0, file.size));
+      file.close();
+      task = pdfjs.getDocument({ data: bytes, password });
+    } else if (file) {
       // Only the ranges a page needs are read, when it needs them: the file
       // stays open, so nothing is fetched ahead.
       task = pdfjs.getDocument({
