@@ -6,11 +6,16 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import { rendererWorkerFile } from './ui/advanced/compress/rendererWorkerFile';
 import { ENGINE_FILES } from './ui/advanced/ocr/engineFiles';
+import { withoutShapingTables } from './ui/advanced/ocr/fontTables';
+import { LAYER_FONTS } from './ui/advanced/ocr/layerFonts';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const resolvePackageFile = createRequire(import.meta.url).resolve;
 
-/** The OCR engine's worker, core and English data, copied from their installed packages. */
+/**
+ * The OCR engine's worker, core and bundled language data, copied from their
+ * installed packages, and the text layer's fonts from the system's font packages.
+ */
 function ocrEngineFiles(): Plugin {
   return {
     name: 'korvel-ocr-engine-files',
@@ -18,6 +23,9 @@ function ocrEngineFiles(): Plugin {
     generateBundle() {
       for (const { served, source } of ENGINE_FILES) {
         this.emitFile({ type: 'asset', fileName: served, source: readFileSync(resolvePackageFile(source)) });
+      }
+      for (const { served, source } of LAYER_FONTS) {
+        this.emitFile({ type: 'asset', fileName: served, source: withoutShapingTables(readFileSync(source)) });
       }
     },
   };

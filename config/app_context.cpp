@@ -1,10 +1,12 @@
 #include "config/app_context.hpp"
 
+#include <cstdlib>
 #include <memory>
 
 #include "config/app_identity.hpp"
 #include "config/folders.hpp"
 #include "config/grants.hpp"
+#include "config/ocr_language_route.hpp"
 #include "config/window_definitions.hpp"
 #include "config/window_icon.hpp"
 
@@ -28,6 +30,7 @@ fw::AppContext build_app_context(fw::AssetIndex assets) {
   };
   context.path_allowed = [fs_scope](const std::string& path) { return fs_scope->allowed(path); };
   context.url_allowed = [opener_scope](const std::string& url) { return opener_scope->allowed(url); };
+  context.file_routes.push_back(ocr_language_route(std::getenv("TESSDATA_PREFIX")));
   return context;
 }
 

@@ -11,6 +11,10 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver
   qpdf poppler-utils mupdf-tools libxml2-utils librsvg2-bin ghostscript
   clang libclang-rt-14-dev
+  # The OCR text layer's fonts, copied into the interface by its build.
+  fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-nanum
+  # The tesseract command line and the Russian data: the OCR tests' reference and installed language.
+  tesseract-ocr tesseract-ocr-rus tesseract-ocr-fra
 )
 missing=()
 for p in "${packages[@]}"; do

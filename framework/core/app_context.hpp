@@ -7,6 +7,7 @@
 
 #include "framework/core/app_config.hpp"
 #include "framework/core/asset_index.hpp"
+#include "framework/core/file_route.hpp"
 #include "framework/core/path_scope.hpp"
 
 namespace fw {
@@ -25,6 +26,8 @@ struct AppContext {
   // Global scopes of the fs and opener services.
   std::function<bool(const std::string&)> path_allowed;
   std::function<bool(const std::string&)> url_allowed;
+  // Files outside the embedded index that pages may read, each under its own prefix.
+  std::vector<FileRoute> file_routes;
 };
 
 }  // namespace fw

@@ -15,6 +15,7 @@
 #include "framework/core/asset_protocol.hpp"
 #include "framework/core/call_request.hpp"
 #include "framework/core/command_router.hpp"
+#include "framework/core/file_route.hpp"
 #include "framework/core/host_log.hpp"
 #include "framework/core/page_scripts.hpp"
 #include "framework/gtk/gtk_dialogs.hpp"
@@ -299,6 +300,10 @@ class Runtime : public WindowHost {
       handle_invoke(request, *caller, path.substr(std::string(kInvokePathPrefix).size()));
       return;
     }
+    if (const FileRoute* route = route_for(context_.file_routes, path)) {
+      serve_routed(request, *caller, *route, path, method);
+      return;
+    }
     std::optional<ServedAsset> served;
     try {
       served = serve_asset(context_.assets, path);
@@ -312,6 +317,27 @@ class Runtime : public WindowHost {
     }
     host_log({{"asset", served->key}, {"window", caller->label}});
     respond(request, 200, served->content_type, std::move(served->bytes));
+  }
+
+  // A read-only route: the one file its locator names, or a 404.
+  void serve_routed(WebKitURISchemeRequest* request, const NativeWindow& caller, const FileRoute& route,
+                    const std::string& path, const char* method) {
+    if (g_strcmp0(method, "GET") != 0) {
+      finish(request, 405, "text/plain; charset=utf-8", "read only");
+      return;
+    }
+    auto file = routed_file(route, path);
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!file || !g_file_get_contents(file->path.c_str(), &contents, &length, nullptr)) {
+      host_log({{"route", path}, {"window", caller.label}, {"found", false}});
+      finish(request, 404, "text/plain; charset=utf-8", "not found");
+      return;
+    }
+    host_log({{"route", path}, {"window", caller.label}, {"file", file->path}});
+    Bytes bytes(reinterpret_cast<std::uint8_t*>(contents), reinterpret_cast<std::uint8_t*>(contents) + length);
+    g_free(contents);
+    respond(request, 200, file->content_type, std::move(bytes));
   }
 
   // A page call: the body is read without holding the loop, decoded on a

@@ -1,9 +1,11 @@
 // The OCR tool in the real program: pages with known printed text are
 // recognised by the bundled engine with no network, and the searchable PDF and
 // the text file land where the save dialog says, checked with poppler and qpdf.
+// Scanned French and Russian pages (pictures made here) are read with the
+// bundled French data and the Russian data of the system's package.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
@@ -24,6 +26,40 @@ async function makeScan(path) {
     lines.forEach((line, i) => page.drawText(line, { x: 30, y: 150 - i * 60, size: 36, font }));
   }
   writeFileSync(path, await doc.save());
+}
+
+const SCAN_DPI = 200;
+const FRENCH = ['Le renard brun saute par-dessus le chien', 'paresseux près de la rivière où les élèves', 'étudient deux questions de géographie.'];
+const RUSSIAN = ['Съешь же ещё этих мягких французских', 'булок, да выпей чаю. Два вопроса', 'по географии остались без ответа.'];
+const SYSTEM_DATA = '/usr/share/tesseract-ocr/5/tessdata';
+
+/** A scanned page: the lines printed into a 200 dpi picture, the picture filling the page. */
+async function makeScannedPage(path, lines, copies = 1) {
+  const png = `${path}.png`;
+  execFileSync('convert', ['-density', String(SCAN_DPI), '-size', '1400x520', 'xc:white', '-fill', 'black',
+    '-font', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', '-pointsize', '15',
+    ...lines.flatMap((line, i) => ['-annotate', `+60+${110 + i * 130}`, line]), '-type', 'Grayscale', png]);
+  const doc = await PDFDocument.create();
+  const image = await doc.embedPng(readFileSync(png));
+  for (let i = 0; i < copies; i++) {
+    const page = doc.addPage([(image.width * 72) / SCAN_DPI, (image.height * 72) / SCAN_DPI]);
+    page.drawImage(image, { x: 0, y: 0, width: page.getWidth(), height: page.getHeight() });
+  }
+  writeFileSync(path, await doc.save());
+}
+
+/** Lower-case words of any script, for comparing a reading with the printed text. */
+const lettersOf = (text) => text.toLowerCase().match(/\p{L}+/gu) ?? [];
+
+/** How many of `expected`'s words `found` holds in the same order (longest common subsequence). */
+function inOrder(found, expected) {
+  let row = new Array(expected.length + 1).fill(0);
+  for (const word of found) {
+    const next = [0];
+    for (let j = 1; j <= expected.length; j++) next[j] = word === expected[j - 1] ? row[j - 1] + 1 : Math.max(row[j], next[j - 1]);
+    row = next;
+  }
+  return row[expected.length];
 }
 
 /** The words of a text, upper case, for a loose comparison. */
@@ -75,7 +111,14 @@ describe('OCR tool', () => {
     folder = scratchFolder('korvel-ocr-');
     await makeScan(join(folder, 'Scan.PDF'));
     writeFileSync(join(folder, 'broken.pdf'), 'not a PDF at all\n');
-    app = await launchApp();
+    await makeScannedPage(join(folder, 'french.pdf'), FRENCH);
+    await makeScannedPage(join(folder, 'russian.pdf'), RUSSIAN);
+    await makeScannedPage(join(folder, 'long.pdf'), FRENCH, 8);
+    // The system's language data as the program finds it, with only Russian installed.
+    const tessdata = join(folder, 'tessdata');
+    mkdirSync(tessdata);
+    copyFileSync(join(SYSTEM_DATA, 'rus.traineddata'), join(tessdata, 'rus.traineddata'));
+    app = await launchApp({ env: { TESSDATA_PREFIX: tessdata } });
     await app.waitUntilShown();
     await app.execute(`
       window.__notices = [];
@@ -83,7 +126,7 @@ describe('OCR tool', () => {
       document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));
       document.addEventListener('ocr-progress', (e) => __progress.push(e.detail.status));`);
     await clickText('Import', 'header button');
-    app.setDialogs({ pick: [[join(folder, 'Scan.PDF'), join(folder, 'broken.pdf')]] });
+    app.setDialogs({ pick: [['Scan.PDF', 'broken.pdf', 'french.pdf', 'russian.pdf', 'long.pdf'].map((name) => join(folder, name))] });
     await clickText('Import File', 'button');
     await app.waitFor(`return document.querySelector('[data-testid=document-picker]')?.textContent === 'Scan.PDF';`);
     await clickText('Done', 'button');
@@ -129,7 +172,7 @@ describe('OCR tool', () => {
     await app.waitFor(`return document.querySelector('[data-testid=ocr-options] select').disabled;`);
     assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Processing...');
     await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'processing';`, { timeout: 60000 });
-    assert.match(await textOf('[data-testid=ocr-progress]'), /^Processing Document\.\.\.\d+%.+Page [12] of 2$/);
+    assert.match(await textOf('[data-testid=ocr-progress]'), /^Processing Document\.\.\.\d+%.+Page [12] of 2Cancel$/);
     await app.screenshot(join(folder, 'processing.png'));
     await finished();
 
@@ -143,11 +186,12 @@ describe('OCR tool', () => {
     const info = execFileSync('pdfinfo', [out], { encoding: 'utf8' });
     assert.match(info, /^Creator:\s+Brannock$/m);
     assert.match(info, /^Pages:\s+2$/m);
-    const pages = execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' }).split('\f');
     PAGES.forEach((lines, i) => {
-      // The printed text once, and the recognised copy of it again.
-      const counts = wordsIn(pages[i]).filter((word) => word === wordsIn(lines[0])[0]).length;
-      assert.ok(counts >= 2, `page ${i + 1}: ${JSON.stringify(pages[i])}`);
+      // The printed text once, and the recognised copy of it again. (poppler drops text drawn
+      // exactly over the same text, as the recognised words now are; mupdf keeps both.)
+      const page = execFileSync('mutool', ['draw', '-q', '-F', 'txt', '-o', '-', out, String(i + 1)], { encoding: 'utf8' });
+      const counts = wordsIn(page).filter((word) => word === wordsIn(lines[0])[0]).length;
+      assert.ok(counts >= 2, `page ${i + 1}: ${JSON.stringify(page)}`);
     });
     await clickText('Scan Another Document', 'button');
     assert.equal(await viewStatus(), 'idle');
@@ -228,5 +272,80 @@ describe('OCR tool', () => {
     assert.deepEqual(await notices(), ['error OCR process failed.']);
     assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
     assert.equal(savesSeen().length, saves);
+  });
+  const chooseLanguage = (code) =>
+    app.execute(
+      `const list = document.querySelector('[data-testid=ocr-options] select');
+      list.value = arguments[0];
+      list.dispatchEvent(new Event('change', { bubbles: true }));
+      return list.value;`,
+      [code],
+    );
+
+  const SCANS = [
+    ['French', 'french.pdf', 'fra', FRENCH, 'Its language data is built in.'],
+    ['Russian', 'russian.pdf', 'rus', RUSSIAN, 'Its language data comes from the system package tesseract-ocr-rus.'],
+  ];
+  for (const [language, name, code, lines, hint] of SCANS) {
+    it(`makes a searchable PDF of a scanned ${language} page whose words pdftotext reads in order`, async () => {
+      await app.pickDocument(name);
+      await openTool();
+      assert.equal(await chooseLanguage(code), code);
+      assert.equal(await textOf('[data-testid=ocr-language-hint]'), `Select the primary language of the text in your document. ${hint}`);
+      const out = join(folder, `${code}_ocr.pdf`);
+      await start([out]);
+      await finished();
+      assert.equal(await viewStatus(), 'done', await textOf('[data-testid=ocr-card]'));
+      assert.deepEqual(await notices(), ['success OCR completed and saved!']);
+
+      execFileSync('qpdf', ['--check', out]);
+      // The page holds only the picture, so everything poppler reads is the recognised layer.
+      const expected = lettersOf(lines.join(' '));
+      const found = lettersOf(execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' }));
+      const agreeing = inOrder(found, expected);
+      assert.ok(agreeing >= expected.length - 1 && found.length <= expected.length + 2, `${agreeing} of ${expected.length} in order: ${found.join(' ')}`);
+      const served = app.hostLog().filter((entry) => entry.route === `/tessdata/${code}.traineddata`);
+      // Bundled data never touches the system's; the other comes through the host's read-only route.
+      assert.deepEqual(served.map((entry) => entry.file?.endsWith(`/tessdata/${code}.traineddata`)), code === 'fra' ? [] : [true, true]);
+      await clickText('Scan Another Document', 'button');
+    });
+  }
+
+  it('ends in a clear error naming the language and its package when its data is not installed', async () => {
+    await app.pickDocument('french.pdf');
+    await openTool();
+    await chooseLanguage('afr');
+    const out = join(folder, 'afr_ocr.pdf');
+    await start([out]);
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'error';`, { timeout: 30000 });
+    assert.equal(
+      await textOf('[data-testid=ocr-error]'),
+      'The Afrikaans language data is not installed. Install the package tesseract-ocr-afr (sudo apt install tesseract-ocr-afr), then try again.',
+    );
+    assert.deepEqual(await notices(), ['error OCR process failed.']);
+    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
+    assert.ok(app.hostLog().some((entry) => entry.route === '/tessdata/afr.traineddata' && entry.found === false));
+    assert.equal(existsSync(out), false);
+    await clickText('Try Again', 'button');
+  });
+
+  it('cancels a run: nothing is written, the view is idle and the panel free again', async () => {
+    await app.pickDocument('long.pdf');
+    await openTool();
+    await chooseLanguage('fra');
+    await app.execute(`window.__progress = [];`);
+    const out = join(folder, 'cancelled.pdf');
+    await start([out]);
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'processing';`, { timeout: 60000 });
+    await app.screenshot(join(folder, 'cancel.png'));
+    await app.click(await app.find('[data-testid=ocr-cancel]'));
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'idle';`);
+    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=ocr-options] select').disabled;`), false);
+    assert.deepEqual(await app.execute(`return window.__progress;`), ['processing', 'idle']);
+    // Long enough for the remaining pages, had the run gone on.
+    await app.evaluate(`await new Promise((r) => setTimeout(r, 3000));`);
+    assert.equal(existsSync(out), false);
+    assert.deepEqual(await notices(), []);
   });
 });

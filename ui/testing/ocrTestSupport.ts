@@ -1,9 +1,12 @@
-// Fixtures made by code and reader helpers for this folder's tests.
+// Fixtures made by code and reader helpers for the OCR tool's tests.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { withoutShapingTables } from '../advanced/ocr/fontTables';
+import { LAYER_FONTS } from '../advanced/ocr/layerFonts';
+import { LayerFonts } from '../advanced/ocr/textLayer';
 
 /** A document of A4 pages, each carrying its own printed label. */
 export async function makeSource(labels: string[]): Promise<Uint8Array> {
@@ -25,4 +28,10 @@ export function read(command: string, args: string[]): string {
   const result = spawnSync(command, args, { encoding: 'utf8' });
   if (result.status !== 0) throw new Error(`${command} ${args.join(' ')}: ${result.stderr}${result.stdout}`);
   return result.stdout;
+}
+
+/** The text layer's fonts for `doc`, read from the installed files as the build copies them. */
+export function installedLayerFonts(doc: PDFDocument): LayerFonts {
+  const sources = new Map(LAYER_FONTS.map(({ served, source }) => [served, source]));
+  return new LayerFonts(doc, [...sources.keys()], async (served) => withoutShapingTables(readFileSync(sources.get(served)!)));
 }

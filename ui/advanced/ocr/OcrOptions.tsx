@@ -4,6 +4,7 @@ import { sendEvent } from '../../shared/events';
 import { BusyStartButton, ChoiceCard } from '../../shared/toolControls';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { languageHint } from './languagePacks';
 import { OCR_LANGUAGES } from './languages';
 import { initialOcrConfig, type OcrConfig, type OcrOutputFormat } from './ocrTool';
 
@@ -44,8 +45,8 @@ export function OcrOptions() {
             ))}
           </select>
         </label>
-        <p className="text-[11px] leading-snug text-slate-500">
-          Select the primary language of the text in your document. First time use will download a small language pack.
+        <p data-testid="ocr-language-hint" className="text-[11px] leading-snug text-slate-500">
+          {languageHint(config.language)}
         </p>
       </section>
 

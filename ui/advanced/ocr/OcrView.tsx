@@ -1,4 +1,5 @@
 import { CheckCircle2, Loader2, ScanText } from 'lucide-react';
+import { OPS } from 'pdfjs-dist';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
@@ -8,20 +9,22 @@ import { renderPageInto, type PDFDocumentProxy } from '../../shared/pageRender';
 import { openDocument, type PdfLoading } from '../../shared/pdfjs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import { grayPortableMap } from './grayImage';
+import { LAYER_FONTS } from './layerFonts';
 import {
   barPercent,
   failRun,
   IDLE_RUN,
   runOcr,
+  SAVING_MESSAGE,
   shownPercent,
   type OcrRunState,
   type OcrRunSteps,
   type OcrSource,
 } from './ocrTool';
+import { pictureResolution, recognitionScale } from './pageResolution';
 import { createRecognizer } from './recognizer';
-
-// Two pixels per point: 144 dots per inch for the recogniser.
-const RECOGNITION_SCALE = 2;
+import { LayerFonts, type Transform } from './textLayer';
 
 /**
  * The opened document of the active record. A run keeps using it after the
@@ -42,12 +45,19 @@ function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
     numPages: pdf.numPages,
     async renderPage(pageNumber) {
       const page = await pdf.getPage(pageNumber);
-      const viewport = page.getViewport({ scale: RECOGNITION_SCALE });
+      const upright = page.getViewport({ scale: 1 });
+      const scale = recognitionScale(pictureResolution(await page.getOperatorList(), OPS), upright.width, upright.height);
+      const viewport = page.getViewport({ scale });
       const canvas = document.createElement('canvas');
-      if (!canvas.getContext('2d')) throw new Error('Could not create canvas context');
+      const context = canvas.getContext('2d', { willReadFrequently: true });
+      if (!context) throw new Error('Could not create canvas context');
       await renderPageInto(canvas, page, viewport).promise;
       page.cleanup();
-      return { image: canvas, viewport: { width: viewport.width, height: viewport.height } };
+      const { width, height } = canvas;
+      const image = grayPortableMap(context.getImageData(0, 0, width, height).data, width, height);
+      // The canvas counts against the web view's canvas memory until it is collected.
+      canvas.width = canvas.height = 0;
+      return { image, transform: viewport.transform as unknown as Transform };
     },
   };
 }
@@ -78,7 +88,14 @@ function IdleCard({ doc, pdf }: { doc: DocumentRecord | null; pdf: PDFDocumentPr
   );
 }
 
-function ProgressCard({ run }: { run: OcrRunState }) {
+/** The text layer's fonts, read from the program's own files when a word first needs one. */
+async function loadLayerFont(file: string): Promise<Uint8Array> {
+  const response = await fetch(new URL(file, document.baseURI));
+  if (!response.ok) throw new Error(`The text layer font ${file} could not be read (${response.status})`);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+function ProgressCard({ run, onCancel }: { run: OcrRunState; onCancel: (() => void) | null }) {
   return (
     <div data-testid="ocr-progress" className="w-full max-w-md">
       <div className="flex items-baseline justify-between">
@@ -102,6 +119,16 @@ function ProgressCard({ run }: { run: OcrRunState }) {
         <p className="mt-2 text-xs text-slate-500">
           Page {Math.max(run.currentPage, 1)} of {run.totalPages}
         </p>
+      )}
+      {onCancel && (
+        <button
+          type="button"
+          data-testid="ocr-cancel"
+          onClick={onCancel}
+          className="mt-5 rounded border border-[#d4d4d8] bg-white px-4 py-1.5 text-sm font-medium text-slate-700 hover:bg-[#f4f4f5]"
+        >
+          Cancel
+        </button>
       )}
     </div>
   );
@@ -185,6 +212,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       askPath: saveDialog,
       write: writeFile,
       createRecognizer,
+      layerFonts: (target) => new LayerFonts(target, LAYER_FONTS.map((font) => font.served), loadLayerFont),
       setRunState: (change) => setRun((current) => ({ ...current, ...change })),
       sendProgress: (status) => mounted.current && sendEvent('ocr-progress', { status }),
       notify,
@@ -198,12 +226,17 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
     // Nothing to read yet: release the panel, which marked itself busy.
     if (!activeDoc || !loaded) return sendEvent('ocr-progress', { status: 'idle' });
     loaded.runs += 1;
-    void runOcr(activeDoc, pagesForRecognition(loaded.pdf), config, steps).finally(() => {
+    const control = new AbortController();
+    running.current = control;
+    void runOcr(activeDoc, pagesForRecognition(loaded.pdf), config, steps, control.signal).finally(() => {
+      if (running.current === control) running.current = null;
       loaded.runs -= 1;
       destroyWhenUnused(loaded);
     });
   });
 
+  const running = useRef<AbortController | null>(null);
+  const cancel = () => running.current?.abort();
   const reset = () => setRun(IDLE_RUN);
 
   return (
@@ -219,7 +252,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
           className="mt-6 flex min-h-[400px] flex-1 flex-col items-center justify-center rounded-lg border border-[#e4e4e7] bg-white p-8 text-center"
         >
           {run.status === 'idle' && <IdleCard doc={activeDoc} pdf={loaded?.pdf ?? null} />}
-          {(run.status === 'initializing' || run.status === 'processing') && <ProgressCard run={run} />}
+          {(run.status === 'initializing' || run.status === 'processing') && <ProgressCard run={run} onCancel={run.message === SAVING_MESSAGE ? null : cancel} />}
           {run.status === 'done' && <DoneCard onReset={reset} />}
           {run.status === 'error' && <ErrorCard message={run.message} onReset={reset} />}
         </div>

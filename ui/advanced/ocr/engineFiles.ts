@@ -1,9 +1,13 @@
 // Where the recognition library's own files are served from. The build copies
-// each one out of its installed package (vite.config.ts), so recognition of the
-// bundled language needs no network.
+// each one out of its installed package (vite.config.ts); the data of the other
+// languages comes from the system's packages through the host's read-only
+// route. Nothing is fetched from the network.
 
 /** Folder under the interface's files that holds the worker, core and data. */
 export const ENGINE_FOLDER = 'ocr-engine';
+
+/** The host's read-only route to the language data the system's packages installed. */
+export const INSTALLED_DATA_FOLDER = 'tessdata';
 
 export interface EngineFile {
   /** Path under the built interface folder. */
@@ -16,37 +20,38 @@ export interface EngineFile {
 // is pinned rather than shipping every variant for the library to choose from.
 export const CORE_FILE = 'tesseract-core-simd-lstm.wasm.js';
 
-/** The one language whose data ships with the program. */
-export const BUNDLED_LANGUAGE = 'eng';
+/** The languages whose data ships with the program. */
+export const BUNDLED_LANGUAGES: readonly string[] = ['eng', 'fra'];
 
 export const ENGINE_FILES: EngineFile[] = [
   { served: `${ENGINE_FOLDER}/worker.min.js`, source: 'tesseract.js/dist/worker.min.js' },
   { served: `${ENGINE_FOLDER}/${CORE_FILE}`, source: `tesseract.js-core/${CORE_FILE}` },
-  {
-    served: `${ENGINE_FOLDER}/lang/${BUNDLED_LANGUAGE}.traineddata.gz`,
-    source: `@tesseract.js-data/${BUNDLED_LANGUAGE}/4.0.0_best_int/${BUNDLED_LANGUAGE}.traineddata.gz`,
-  },
+  ...BUNDLED_LANGUAGES.map((language) => ({
+    served: `${ENGINE_FOLDER}/lang/${language}.traineddata.gz`,
+    source: `@tesseract.js-data/${language}/4.0.0_best_int/${language}.traineddata.gz`,
+  })),
 ];
-
-/**
- * Data of the other languages comes, on first use, over TLS from the
- * language-data packages as published on npm (the same LSTM-only files).
- */
-export const remoteLanguageFolder = (language: string) =>
-  `https://cdn.jsdelivr.net/npm/@tesseract.js-data/${language}/4.0.0_best_int`;
 
 export interface EngineLocations {
   workerPath: string;
   corePath: string;
   langPath: string;
+  /** Whether the data file is the packed one (".traineddata.gz"). */
+  gzip: boolean;
 }
 
 /** Absolute locations for a run in `language`, resolved against the page's address `base`. */
 export function engineLocations(language: string, base: string): EngineLocations {
-  const local = (path: string) => new URL(`${ENGINE_FOLDER}/${path}`, base).href;
+  const local = (path: string) => new URL(path, base).href;
+  const bundled = BUNDLED_LANGUAGES.includes(language);
   return {
-    workerPath: local('worker.min.js'),
-    corePath: local(CORE_FILE),
-    langPath: language === BUNDLED_LANGUAGE ? local('lang') : remoteLanguageFolder(language),
+    workerPath: local(`${ENGINE_FOLDER}/worker.min.js`),
+    corePath: local(`${ENGINE_FOLDER}/${CORE_FILE}`),
+    langPath: bundled ? local(`${ENGINE_FOLDER}/lang`) : local(INSTALLED_DATA_FOLDER),
+    gzip: bundled,
   };
 }
+
+/** The address the library reads the language's data from. */
+export const languageDataAddress = ({ langPath, gzip }: EngineLocations, language: string) =>
+  `${langPath}/${language}.traineddata${gzip ? '.gz' : ''}`;

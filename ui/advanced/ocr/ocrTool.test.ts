@@ -3,6 +3,7 @@ import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import { OCR_LANGUAGES } from './languages';
+import { LayerFonts } from './textLayer';
 import {
   barPercent,
   errorMessage,
@@ -12,7 +13,7 @@ import {
   runOcr,
   saveDialogOptions,
   shownPercent,
-  wordsOf,
+  linesOf,
   type OcrConfig,
   type OcrRunState,
   type OcrRunSteps,
@@ -20,7 +21,7 @@ import {
   type PageRecognition,
   type RecognizerLog,
 } from './ocrTool';
-import { makeSource, read, tempFile } from '../../testing/ocrTestSupport';
+import { installedLayerFonts, makeSource, read, tempFile } from '../../testing/ocrTestSupport';
 
 const doc: DocumentRecord = { name: 'Scan.PDF', size: '1 KB', date: '0', path: '/docs', full_path: '/docs/Scan.PDF', is_locked: false };
 const state = (currentPage: number, totalPages: number, progress: number): OcrRunState => ({ ...IDLE_RUN, currentPage, totalPages, progress });
@@ -64,22 +65,36 @@ describe('settings', () => {
     expect(errorMessage(error)).toBe(message);
   });
 
-  it('takes the words of every line of every block in order', () => {
+  it('takes every line of every block in order, with its words, baseline and row height', () => {
     const box = (x0: number) => ({ x0, y0: 1, x1: x0 + 5, y1: 9 });
-    const line = (...texts: string[]) => ({ words: texts.map((text, i) => ({ text, bbox: box(i), confidence: 90 })) });
-    const page = { blocks: [{ paragraphs: [{ lines: [line('a', 'b')] }, { lines: [line('c')] }] }, { paragraphs: [{ lines: [line('d')] }] }] };
-    expect(wordsOf(page)).toEqual([
-      { text: 'a', bbox: box(0) },
-      { text: 'b', bbox: box(1) },
-      { text: 'c', bbox: box(0) },
-      { text: 'd', bbox: box(0) },
+    const line = (texts: string[], baseline: (ReturnType<typeof box> & { has_baseline: boolean }) | null, rowHeight?: number) => ({
+      words: texts.map((text, i) => ({ text, bbox: { ...box(i), extra: 1 }, confidence: 90 })),
+      bbox: box(0),
+      baseline,
+      rowAttributes: rowHeight === undefined ? undefined : { rowHeight, ascenders: 2, descenders: -2 },
+      confidence: 80,
+    });
+    const page = {
+      blocks: [
+        { paragraphs: [{ lines: [line(['a', 'b'], { x0: 0, y0: 8, x1: 10, y1: 9, has_baseline: true }, 7)] }, { lines: [line(['c'], null)] }] },
+        { paragraphs: [{ lines: [line(['d'], { x0: 0, y0: 0, x1: 0, y1: 0, has_baseline: false }, 5)] }] },
+      ],
+    };
+    expect(linesOf(page)).toEqual([
+      { words: [{ text: 'a', bbox: box(0) }, { text: 'b', bbox: box(1) }], bbox: box(0), baseline: { x0: 0, y0: 8, x1: 10, y1: 9 }, rowHeight: 7 },
+      { words: [{ text: 'c', bbox: box(0) }], bbox: box(0), baseline: null, rowHeight: undefined },
+      { words: [{ text: 'd', bbox: box(0) }], bbox: box(0), baseline: null, rowHeight: 5 },
     ]);
-    expect(wordsOf({ blocks: null })).toEqual([]);
+    expect(linesOf({ blocks: null })).toEqual([]);
   });
 });
 
-const WORD_BOX = { x0: 200, y0: 400, x1: 600, y1: 480 };
-const recognized = (text: string): PageRecognition => ({ text, words: text.split(' ').map((w) => ({ text: w, bbox: WORD_BOX })) });
+/** One recognised line of `text`, its words side by side 140 pixels wide each. */
+const recognized = (text: string): PageRecognition => {
+  const words = text.split(' ').map((w, i) => ({ text: w, bbox: { x0: 200 + 150 * i, y0: 400, x1: 340 + 150 * i, y1: 480 } }));
+  return { text, lines: [{ words, bbox: { x0: 200, y0: 400, x1: words.at(-1)!.bbox.x1, y1: 480 }, baseline: { x0: 200, y0: 470, x1: 900, y1: 470 } }] };
+};
+const SCALE_2_A4 = [2, 0, 0, -2, 0, 1684] as const;
 
 /** A fake run around real pdf-lib: records what the run did, in order. */
 function fakeRun(pages: PageRecognition[], overrides: Partial<OcrRunSteps> = {}) {
@@ -93,7 +108,7 @@ function fakeRun(pages: PageRecognition[], overrides: Partial<OcrRunSteps> = {})
     numPages: pages.length,
     renderPage: async (pageNumber) => {
       seen.push(`render ${pageNumber}`);
-      return { image: pageNumber, viewport: { width: 1190, height: 1684 } };
+      return { image: pageNumber, transform: SCALE_2_A4 };
     },
   };
   const steps: OcrRunSteps = {
@@ -112,6 +127,7 @@ function fakeRun(pages: PageRecognition[], overrides: Partial<OcrRunSteps> = {})
         terminate: async () => void seen.push('terminate'),
       };
     },
+    layerFonts: installedLayerFonts,
     setRunState: (change) => {
       run = { ...run, ...change };
       runStates.push(run);
@@ -138,7 +154,7 @@ const PDF: OcrConfig = { language: 'eng', outputFormat: 'pdf' };
 
 describe('runOcr', () => {
   it('writes the text of every page under its heading, as UTF-8', async () => {
-    const run = fakeRun([{ text: 'First page\n', words: [] }, { text: 'Zweite Seite – größer', words: [] }]);
+    const run = fakeRun([{ text: 'First page\n', lines: [] }, { text: 'Zweite Seite – größer', lines: [] }]);
     await runOcr(doc, run.source, { language: 'deu', outputFormat: 'text' }, run.steps);
     expect(run.seen).toEqual([
       'ask',
@@ -193,6 +209,16 @@ describe('runOcr', () => {
     expect(pages[0]).not.toMatch(/Gamma/);
   });
 
+  it('lays words of any script over their pages, read back in order', async () => {
+    const run = fakeRun([recognized('Съешь же ещё этих мягких булок'), recognized('Où est la bibliothèque ?')]);
+    await runOcr(doc, run.source, { language: 'rus', outputFormat: 'pdf' }, run.steps);
+    expect(run.final().status).toBe('done');
+    const path = tempFile('Scan_ocr.pdf', run.written[0].bytes);
+    const pages = read('pdftotext', [path, '-']).split('\f');
+    expect(pages[0]).toContain('Съешь же ещё этих мягких булок');
+    expect(pages[1]).toContain('Où est la bibliothèque ?');
+  });
+
   it('stops at a cancelled dialog without starting a worker or writing', async () => {
     for (const config of [TEXT, PDF]) {
       const run = fakeRun([recognized('a')], { askPath: async () => null });
@@ -205,7 +231,15 @@ describe('runOcr', () => {
   const failures: Array<[string, OcrConfig, Partial<OcrRunSteps>, PageRecognition[], RegExp, string[], string]> = [
     ['an encrypted source, before the dialog', PDF, { read: async () => encryptedBytes }, [recognized('a')], /encrypted/i, [], PASSWORD_PROTECTED],
     ['a source the host cannot read', PDF, { read: () => Promise.reject('No such file: /docs/Scan.PDF') }, [recognized('a')], /^No such file/, [], 'OCR process failed.'],
-    ['a word outside WinAnsi', PDF, {}, [recognized('fine'), recognized('Łódź')], /WinAnsi cannot encode "Ł" \(0x0141\)/, ['worker', 'terminate'], 'OCR process failed.'],
+    [
+      'a text layer font that cannot be read',
+      PDF,
+      { layerFonts: (target) => new LayerFonts(target, ['fonts/a.ttf'], () => Promise.reject(new Error('The text layer font fonts/a.ttf could not be read (404)'))) },
+      [recognized('fine')],
+      /^The text layer font fonts\/a\.ttf could not be read \(404\)$/,
+      ['worker', 'terminate'],
+      'OCR process failed.',
+    ],
     ['a worker that cannot load its data', TEXT, { createRecognizer: () => Promise.reject('Network error while fetching deu') }, [recognized('a')], /^Network error/, [], 'OCR process failed.'],
     ['an unwritable destination', TEXT, { write: () => Promise.reject('Permission denied') }, [recognized('a')], /^Permission denied$/, ['worker', 'terminate'], 'OCR process failed.'],
   ];
@@ -223,6 +257,40 @@ describe('runOcr', () => {
     );
     expect(consoleError).toHaveBeenCalledWith('OCR Error:', expect.anything());
     consoleError.mockRestore();
+  });
+
+  it.each([
+    ['while the worker starts', 'starting'],
+    ['while a page is recognised', 'recognizing'],
+  ])('cancelled %s: ends the worker, writes nothing and goes back to idle', async (_, when) => {
+    const cancel = new AbortController();
+    const base = fakeRun([recognized('a'), recognized('b')]);
+    let ready!: () => void;
+    const run = fakeRun([recognized('a'), recognized('b')], {
+      createRecognizer: async (language, log) => {
+        const made = await base.steps.createRecognizer(language, log);
+        const terminate = async () => void run.seen.push('terminate');
+        if (when === 'starting') {
+          cancel.abort();
+          // The worker becomes ready only after the user gave up on it.
+          await new Promise<void>((resolve) => (ready = resolve));
+          return { ...made, terminate };
+        }
+        return { recognize: () => (cancel.abort(), new Promise(() => {})), terminate };
+      },
+    });
+    const finished = runOcr(doc, run.source, PDF, run.steps, cancel.signal);
+    await finished;
+    if (when === 'starting') {
+      expect(run.seen).not.toContain('terminate');
+      ready();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    expect(run.written).toEqual([]);
+    expect(run.final()).toEqual(IDLE_RUN);
+    expect(run.seen.filter((step) => step.startsWith('progress'))).toEqual(['progress processing', 'progress idle']);
+    expect(run.seen.filter((step) => step === 'terminate')).toEqual(['terminate']);
+    expect(run.seen.some((step) => step.startsWith('error') || step.startsWith('success'))).toBe(false);
   });
 
   it('keeps a finished run finished when ending the worker fails', async () => {

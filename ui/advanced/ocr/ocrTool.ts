@@ -7,9 +7,9 @@ import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
-import { drawTextLayer, type OcrWord, type PixelSize } from './textLayer';
+import { drawTextLayer, type LayerFonts, type OcrLine, type OcrWord, type Transform, type WordBox } from './textLayer';
 
-export type { OcrWord } from './textLayer';
+export type { OcrLine, OcrWord } from './textLayer';
 
 export type OcrOutputFormat = 'pdf' | 'text';
 
@@ -87,7 +87,7 @@ export const pageTextBlock = (pageNumber: number, text: string) => `--- Page ${p
 
 export interface PageRecognition {
   text: string;
-  words: OcrWord[];
+  lines: OcrLine[];
 }
 
 /** One record of the recognition library's logger. */
@@ -102,13 +102,13 @@ export interface Recognizer {
 }
 
 export interface RenderedPage {
-  /** What the recognizer reads (a canvas in the page). */
+  /** What the recognizer reads (an encoded picture of the page). */
   image: unknown;
-  /** The scale-2 viewport the picture was drawn at. */
-  viewport: PixelSize;
+  /** From the page's user space to the picture's pixels. */
+  transform: Transform;
 }
 
-/** The opened document: its page count and its pages drawn at scale 2. */
+/** The opened document: its page count and its pages drawn for recognition. */
 export interface OcrSource {
   numPages: number;
   renderPage(pageNumber: number): Promise<RenderedPage>;
@@ -119,6 +119,8 @@ export interface OcrRunSteps {
   askPath(options: PickerOptions): Promise<string | null>;
   write(path: string, bytes: Uint8Array): Promise<void>;
   createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer>;
+  /** The fonts of the searchable copy's invisible text. */
+  layerFonts(target: PDFDocument): LayerFonts;
   setRunState(change: Partial<OcrRunState>): void;
   sendProgress(status: OcrProgressStatus): void;
   notify(type: AppNotification['type'], message: string): void;
@@ -131,15 +133,46 @@ export function errorMessage(error: unknown): string {
   return typeof message === 'string' && message !== '' ? message : FALLBACK_ERROR;
 }
 
-/** The words of a recognised page, in the library's order (blocks, paragraphs, lines). */
-export function wordsOf(page: {
-  blocks?: Array<{ paragraphs: Array<{ lines: Array<{ words: OcrWord[] }> }> }> | null;
-}): OcrWord[] {
+const boxOf = ({ x0, y0, x1, y1 }: WordBox): WordBox => ({ x0, y0, x1, y1 });
+
+interface LibraryLine {
+  words: OcrWord[];
+  bbox: WordBox;
+  baseline?: (WordBox & { has_baseline?: boolean }) | null;
+  rowAttributes?: { rowHeight?: number } | null;
+}
+
+/** The lines of a recognised page with their words, in the library's order (blocks, paragraphs, lines). */
+export function linesOf(page: { blocks?: Array<{ paragraphs: Array<{ lines: LibraryLine[] }> }> | null }): OcrLine[] {
   return (page.blocks ?? []).flatMap((block) =>
     block.paragraphs.flatMap((paragraph) =>
-      paragraph.lines.flatMap((line) => line.words.map(({ text, bbox: { x0, y0, x1, y1 } }) => ({ text, bbox: { x0, y0, x1, y1 } }))),
+      paragraph.lines.map(({ words, bbox, baseline, rowAttributes }) => ({
+        words: words.map(({ text, bbox: box }) => ({ text, bbox: boxOf(box) })),
+        bbox: boxOf(bbox),
+        baseline: baseline && baseline.has_baseline !== false ? boxOf(baseline) : null,
+        rowHeight: rowAttributes?.rowHeight,
+      })),
     ),
   );
+}
+
+/** The failure a cancelled run ends in; it is not shown as an error. */
+export class RunCancelled extends Error {
+  constructor() {
+    super('OCR cancelled');
+    this.name = 'RunCancelled';
+  }
+}
+
+/** `promise`, unless `signal` fires first. */
+export function untilCancelled<T>(promise: Promise<T>, signal: AbortSignal | undefined): Promise<T> {
+  if (!signal) return promise;
+  if (signal.aborted) return Promise.reject(new RunCancelled());
+  return new Promise<T>((resolve, reject) => {
+    const cancel = () => reject(new RunCancelled());
+    signal.addEventListener('abort', cancel, { once: true });
+    promise.then(resolve, reject).finally(() => signal.removeEventListener('abort', cancel));
+  });
 }
 
 async function loadForTextLayer(bytes: Uint8Array): Promise<PDFDocument> {
@@ -157,10 +190,15 @@ export function failRun(error: unknown, totalPages: number, steps: Pick<OcrRunSt
   steps.notify('error', failureNotice(error, FAILURE_NOTICE));
 }
 
-/** One run over every page of `source`; the outcome goes out through `steps`. */
-export async function runOcr(doc: DocumentRecord, source: OcrSource, config: OcrConfig, steps: OcrRunSteps): Promise<void> {
+/**
+ * One run over every page of `source`; the outcome goes out through `steps`.
+ * `cancel` stops it at the next step, ends the worker at once and writes
+ * nothing; the view goes back to idle.
+ */
+export async function runOcr(doc: DocumentRecord, source: OcrSource, config: OcrConfig, steps: OcrRunSteps, cancel?: AbortSignal): Promise<void> {
   const totalPages = source.numPages;
   let recognizer: Recognizer | null = null;
+  const step = <T>(promise: Promise<T>) => untilCancelled(promise, cancel);
   try {
     const target = config.outputFormat === 'pdf' ? await loadForTextLayer(await steps.read(doc)) : null;
     const path = await steps.askPath(saveDialogOptions(doc.name, config.outputFormat));
@@ -170,26 +208,36 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
     }
     steps.setRunState({ status: 'initializing', message: INITIALIZING_MESSAGE, progress: 0, currentPage: 0, totalPages });
     steps.sendProgress('processing');
-    recognizer = await steps.createRecognizer(config.language, ({ status, progress }) =>
+    const starting = steps.createRecognizer(config.language, ({ status, progress }) =>
       steps.setRunState(status === RECOGNIZING_STATUS ? { progress } : { message: status }),
     );
+    // A worker that becomes ready only after the run was cancelled is ended as it arrives.
+    starting.then((late) => cancel?.aborted && void late.terminate(), () => {});
+    recognizer = await step(starting);
+    const fonts = target ? steps.layerFonts(target) : null;
 
     let text = '';
     for (let pageNumber = 1; pageNumber <= totalPages; pageNumber++) {
       steps.setRunState({ status: 'processing', message: `Processing page ${pageNumber}...`, currentPage: pageNumber, progress: 0 });
-      const { image, viewport } = await source.renderPage(pageNumber);
-      const page = await recognizer.recognize(image);
-      if (target) drawTextLayer(target.getPage(pageNumber - 1), page.words, viewport);
+      const { image, transform } = await step(source.renderPage(pageNumber));
+      const page = await step(recognizer.recognize(image));
+      if (target) await step(drawTextLayer(target.getPage(pageNumber - 1), page.lines, transform, fonts!));
       else text += pageTextBlock(pageNumber, page.text);
     }
 
     steps.setRunState({ status: 'processing', message: SAVING_MESSAGE, progress: 1 });
-    await steps.write(path, target ? await target.save() : new TextEncoder().encode(text));
+    const bytes = target ? await step(target.save()) : new TextEncoder().encode(text);
+    if (cancel?.aborted) throw new RunCancelled();
+    await steps.write(path, bytes);
     steps.setRunState({ status: 'done', message: DONE_MESSAGE, progress: 1, currentPage: totalPages, totalPages });
     steps.sendProgress('done');
     steps.notify('success', SUCCESS_NOTICE);
   } catch (error) {
-    failRun(error, totalPages, steps);
+    if (error instanceof RunCancelled) {
+      console.info('OCR cancelled');
+      steps.setRunState(IDLE_RUN);
+      steps.sendProgress('idle');
+    } else failRun(error, totalPages, steps);
   } finally {
     // A worker left running would hold its core and language data for the life of the page.
     await recognizer?.terminate().catch((error) => console.error('Failed to end the OCR worker:', error));

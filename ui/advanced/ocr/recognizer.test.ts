@@ -1,0 +1,87 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { engineLocations } from './engineFiles';
+import { languageHint, missingLanguageMessage, stalledLanguageMessage, systemPackage } from './languagePacks';
+import { OCR_LANGUAGES } from './languages';
+import { checkLanguageData, START_LIMIT_SECONDS, withStartLimit } from './recognizer';
+
+const PAGE = 'korvel://localhost/index.html';
+
+describe('language data', () => {
+  it.each([
+    ['rus', 'Russian', 'tesseract-ocr-rus'],
+    ['chi_sim', 'Chinese (Simplified)', 'tesseract-ocr-chi-sim'],
+    ['afr', 'Afrikaans', 'tesseract-ocr-afr'],
+  ])('names %s and its package when the data is missing', (code, name, pkg) => {
+    expect(systemPackage(code)).toBe(pkg);
+    expect(missingLanguageMessage(code)).toBe(`The ${name} language data is not installed. Install the package ${pkg} (sudo apt install ${pkg}), then try again.`);
+    expect(languageHint(code)).toBe(`Select the primary language of the text in your document. Its language data comes from the system package ${pkg}.`);
+  });
+
+  it('tells where the data goes for a language no package provides', () => {
+    expect(systemPackage('kur')).toBeNull();
+    expect(missingLanguageMessage('kur')).toBe(
+      'The Kurdish language data is not installed. Put kur.traineddata into /usr/share/tesseract-ocr/5/tessdata, then try again.',
+    );
+  });
+
+  it('says the bundled languages are built in', () => {
+    for (const code of ['eng', 'fra']) expect(languageHint(code)).toBe('Select the primary language of the text in your document. Its language data is built in.');
+  });
+
+  it('offers only languages whose data can come from the program or a system package', () => {
+    const codes = OCR_LANGUAGES.map((language) => language.code);
+    expect(codes.filter((code) => !['eng', 'fra'].includes(code) && systemPackage(code) === null)).toEqual(['kur']);
+  });
+
+  const answering = (status: number) => {
+    const cancel = vi.fn(async () => {});
+    const fetchFile = vi.fn(async () => ({ status, ok: status >= 200 && status < 300, body: { cancel } }) as unknown as Response);
+    return { fetchFile, cancel };
+  };
+
+  it('checks the installed data at the host route before the engine starts, reading none of it', async () => {
+    const { fetchFile, cancel } = answering(200);
+    await checkLanguageData('rus', engineLocations('rus', PAGE), fetchFile as unknown as typeof fetch);
+    expect(fetchFile).toHaveBeenCalledWith('korvel://localhost/tessdata/rus.traineddata');
+    expect(cancel).toHaveBeenCalled();
+  });
+
+  it.each([
+    [404, missingLanguageMessage('deu')],
+    [500, `${missingLanguageMessage('deu')} (500)`],
+  ])('fails on a %i with the language named', async (status, message) => {
+    const { fetchFile } = answering(status);
+    await expect(checkLanguageData('deu', engineLocations('deu', PAGE), fetchFile as unknown as typeof fetch)).rejects.toThrow(message);
+  });
+});
+
+describe('withStartLimit', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('fails after the limit when the worker never gets ready, and ends it if it comes later', async () => {
+    vi.useFakeTimers();
+    let ready!: (worker: { terminate: () => Promise<void> }) => void;
+    const terminate = vi.fn(async () => {});
+    const limited = withStartLimit(new Promise<{ terminate: () => Promise<void> }>((resolve) => (ready = resolve)), START_LIMIT_SECONDS, stalledLanguageMessage('rus', 30));
+    const outcome = limited.then(() => 'ready', (error: Error) => error.message);
+    await vi.advanceTimersByTimeAsync(29_900);
+    expect(await Promise.race([outcome, Promise.resolve('still waiting')])).toBe('still waiting');
+    await vi.advanceTimersByTimeAsync(200);
+    expect(await outcome).toBe(
+      'The OCR engine did not get ready within 30 seconds while loading the Russian language data. Install the package tesseract-ocr-rus (sudo apt install tesseract-ocr-rus) again if it is damaged, then try again.',
+    );
+    ready({ terminate });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(terminate).toHaveBeenCalledTimes(1);
+  });
+
+  it('hands over a worker that is ready in time and leaves it running', async () => {
+    vi.useFakeTimers();
+    const worker = { terminate: vi.fn(async () => {}) };
+    const limited = withStartLimit(Promise.resolve(worker), START_LIMIT_SECONDS, 'late');
+    expect(await limited).toBe(worker);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(worker.terminate).not.toHaveBeenCalled();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
