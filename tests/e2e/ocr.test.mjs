@@ -9,6 +9,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { inOrder, lettersOf, printedPicture, scannedPdf } from '../fixtures/ocr/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
 
 // Large, clear words so the check can be exact about them.
@@ -28,39 +29,9 @@ async function makeScan(path) {
   writeFileSync(path, await doc.save());
 }
 
-const SCAN_DPI = 200;
 const FRENCH = ['Le renard brun saute par-dessus le chien', 'paresseux près de la rivière où les élèves', 'étudient deux questions de géographie.'];
 const RUSSIAN = ['Съешь же ещё этих мягких французских', 'булок, да выпей чаю. Два вопроса', 'по географии остались без ответа.'];
 const SYSTEM_DATA = '/usr/share/tesseract-ocr/5/tessdata';
-
-/** A scanned page: the lines printed into a 200 dpi picture, the picture filling the page. */
-async function makeScannedPage(path, lines, copies = 1) {
-  const png = `${path}.png`;
-  execFileSync('convert', ['-density', String(SCAN_DPI), '-size', '1400x520', 'xc:white', '-fill', 'black',
-    '-font', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', '-pointsize', '15',
-    ...lines.flatMap((line, i) => ['-annotate', `+60+${110 + i * 130}`, line]), '-type', 'Grayscale', png]);
-  const doc = await PDFDocument.create();
-  const image = await doc.embedPng(readFileSync(png));
-  for (let i = 0; i < copies; i++) {
-    const page = doc.addPage([(image.width * 72) / SCAN_DPI, (image.height * 72) / SCAN_DPI]);
-    page.drawImage(image, { x: 0, y: 0, width: page.getWidth(), height: page.getHeight() });
-  }
-  writeFileSync(path, await doc.save());
-}
-
-/** Lower-case words of any script, for comparing a reading with the printed text. */
-const lettersOf = (text) => text.toLowerCase().match(/\p{L}+/gu) ?? [];
-
-/** How many of `expected`'s words `found` holds in the same order (longest common subsequence). */
-function inOrder(found, expected) {
-  let row = new Array(expected.length + 1).fill(0);
-  for (const word of found) {
-    const next = [0];
-    for (let j = 1; j <= expected.length; j++) next[j] = word === expected[j - 1] ? row[j - 1] + 1 : Math.max(row[j], next[j - 1]);
-    row = next;
-  }
-  return row[expected.length];
-}
 
 /** The words of a text, upper case, for a loose comparison. */
 const wordsIn = (text) => text.toUpperCase().match(/[A-Z]+/g) ?? [];
@@ -111,9 +82,10 @@ describe('OCR tool', () => {
     folder = scratchFolder('korvel-ocr-');
     await makeScan(join(folder, 'Scan.PDF'));
     writeFileSync(join(folder, 'broken.pdf'), 'not a PDF at all\n');
-    await makeScannedPage(join(folder, 'french.pdf'), FRENCH);
-    await makeScannedPage(join(folder, 'russian.pdf'), RUSSIAN);
-    await makeScannedPage(join(folder, 'long.pdf'), FRENCH, 8);
+    const french = printedPicture(join(folder, 'french.png'), FRENCH);
+    await scannedPdf(join(folder, 'french.pdf'), [french]);
+    await scannedPdf(join(folder, 'russian.pdf'), [printedPicture(join(folder, 'russian.png'), RUSSIAN)]);
+    await scannedPdf(join(folder, 'long.pdf'), new Array(8).fill(french));
     // The system's language data as the program finds it, with only Russian installed.
     const tessdata = join(folder, 'tessdata');
     mkdirSync(tessdata);

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Folders : public ::testing::Test {
+class LanguageDataFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "korvel-tessdata-XXXXXX").string();
@@ -47,7 +47,7 @@ TEST(LanguageDataFolders, PrefixReplacesTheSystemFolders) {
   EXPECT_EQ(language_data_folders(""), system);
 }
 
-TEST_F(Folders, FindsTheFirstRegularFileInFolderOrder) {
+TEST_F(LanguageDataFiles, FindsTheFirstRegularFileInFolderOrder) {
   put(second() + "/rus.traineddata", "second");
   EXPECT_EQ(find_language_data("rus.traineddata", {first(), second()}), second() + "/rus.traineddata");
   put(first() + "/rus.traineddata", "first");
@@ -61,7 +61,7 @@ TEST_F(Folders, FindsTheFirstRegularFileInFolderOrder) {
   EXPECT_EQ(find_language_data("fra.traineddata", {first(), second()}), std::nullopt);
 }
 
-TEST_F(Folders, TheRouteServesOnlyItsPrefixWithDecodedNames) {
+TEST_F(LanguageDataFiles, TheRouteServesOnlyItsPrefixWithDecodedNames) {
   put(first() + "/chi_sim.traineddata", "data");
   const std::vector<fw::FileRoute> routes = {ocr_language_route(first().c_str())};
   EXPECT_EQ(fw::route_for(routes, "/index.html"), nullptr);
