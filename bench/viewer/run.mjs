@@ -134,7 +134,7 @@ try {
        return document.querySelector('[data-testid=zoom-level]').textContent;`,
       [label, key],
     );
-  // Scrolls page n's top to the view's top and waits until every page in view is drawn.
+  // Scrolls down one page at a time, page n to the view's top, and waits until every page in view is drawn.
   const stepThrough = (from, to) =>
     app.evaluate(
       `const column = document.querySelector('[data-testid=page-column]');
@@ -147,10 +147,13 @@ try {
          });
        };
        for (let n = args[0]; n <= args[1]; n++) {
-         const holder = document.getElementById('pdf-page-' + n);
-         if (!holder) throw new Error('page ' + n + ' is not mounted before its turn');
+         // Page n - 1 stands at the view's top: one page further down.
+         const before = document.getElementById('pdf-page-' + (n - 1));
          const start = performance.now();
-         holder.scrollIntoView({ block: 'start' });
+         const holder = document.getElementById('pdf-page-' + n);
+         if (before) column.scrollTop += before.getBoundingClientRect().height;
+         else if (holder) holder.scrollIntoView({ block: 'start' });
+         else throw new Error('neither page ' + n + ' nor the one before is mounted: ' + document.querySelector('[data-testid=page-list]').dataset.mounted + ' at ' + column.scrollTop);
          await new Promise((r) => requestAnimationFrame(r));
          while (!drawnInView()) await new Promise((r) => setTimeout(r, 2));
          times.push(performance.now() - start);

@@ -12,6 +12,9 @@ import { anchorAt, pageInView, pageOffsets, topOfAnchor, type ScrollAnchor } fro
 /** Pages drawn at most, besides those in view: each drawn page holds a canvas of its full size. */
 export const MOUNTED_PAGES = 8;
 
+/** Where the box's visible top stands in the list, read now rather than at the last scroll event. */
+const topInList = (list: Element, box: Element) => box.getBoundingClientRect().top - list.getBoundingClientRect().top;
+
 /** How long a scroll to a page follows the page as sizes come in. */
 const HEADING_MS = 3000;
 
@@ -46,14 +49,15 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
     } else if (target && element) {
       if (target.aimedIn !== offsets) {
         const box = scrollParentOf(element);
-        box.scrollTo({ top: box.scrollTop + offsets.start(target.index) - span.top, behavior: 'smooth' });
+        box.scrollTo({ top: box.scrollTop + offsets.start(target.index) - topInList(element, box), behavior: 'smooth' });
         target.aimedIn = offsets;
       }
       anchor.current = null;
       return;
     }
     if (held && element && held.doc === pdfDoc && held.offsets !== offsets) {
-      const shift = topOfAnchor(offsets, held.at) - span.top;
+      // What the new layout moved the anchored place by; a scroll not yet measured keeps its own distance.
+      const shift = topOfAnchor(offsets, held.at) - topOfAnchor(held.offsets, held.at);
       if (Math.abs(shift) >= 0.5) scrollParentOf(element).scrollTop += shift;
       anchor.current = { ...held, offsets };
       measure();
@@ -66,16 +70,16 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
   const { first, end } = mountedItems(offsets, span, span.height, MOUNTED_PAGES);
   const widest = useMemo(() => sizes.reduce((w, size) => Math.max(w, (size?.width ?? 0) * zoom), 0), [sizes, zoom]);
 
-  const latest = useRef({ offsets, span });
-  latest.current = { offsets, span };
+  const latest = useRef({ offsets });
+  latest.current = { offsets };
   const scrollToPage = useCallback(
     (page: number) => {
       const element = list.current;
-      const { offsets: now, span: seen } = latest.current;
+      const { offsets: now } = latest.current;
       if (!element || !Number.isInteger(page) || page < 1 || page > now.count) return;
       const box = scrollParentOf(element);
       heading.current = { index: page - 1, until: Date.now() + HEADING_MS, aimedIn: now };
-      box.scrollTo({ top: box.scrollTop + now.start(page - 1) - seen.top, behavior: 'smooth' });
+      box.scrollTo({ top: box.scrollTop + now.start(page - 1) - topInList(element, box), behavior: 'smooth' });
     },
     [list],
   );

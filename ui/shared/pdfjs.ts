@@ -35,9 +35,24 @@ function polyfillStreamIteration(): void {
   });
 }
 
+let worker: pdfjs.PDFWorker | null = null;
+
+/**
+ * One worker for every document the interface opens: starting a worker loads
+ * and compiles the whole library again, a few hundred milliseconds before a
+ * document's first page could be drawn.
+ */
+function sharedWorker(): pdfjs.PDFWorker | undefined {
+  if (typeof Worker === 'undefined') return undefined;
+  if (!worker || worker.destroyed) worker = new pdfjs.PDFWorker();
+  return worker;
+}
+
 export function setUpPdfjs(): void {
   polyfillStreamIteration();
   pdfjs.GlobalWorkerOptions.workerSrc = pdfjsSettings.workerSrc;
+  // Started now, so the first document does not wait for it.
+  sharedWorker();
 }
 
 // Passwords of documents the user unlocked, by full path, for the window's
@@ -63,7 +78,7 @@ export interface OpenOptions {
  * bytes stay usable.
  */
 export function openPdf(bytes: Uint8Array, { path, password }: OpenOptions = {}) {
-  return pdfjs.getDocument({ data: bytes.slice(), password: password ?? keptPassword(path) });
+  return pdfjs.getDocument({ data: bytes.slice(), password: password ?? keptPassword(path), worker: sharedWorker() });
 }
 
 const keptPassword = (path: string | undefined) => (path === undefined ? undefined : passwords.get(path));
