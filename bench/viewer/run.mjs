@@ -155,7 +155,8 @@ try {
          else if (holder) holder.scrollIntoView({ block: 'start' });
          else throw new Error('neither page ' + n + ' nor the one before is mounted: ' + document.querySelector('[data-testid=page-list]').dataset.mounted + ' at ' + column.scrollTop);
          await new Promise((r) => requestAnimationFrame(r));
-         while (!drawnInView()) await new Promise((r) => setTimeout(r, 2));
+         // Until page n is mounted and every page in view is drawn.
+         while (!document.querySelector('[data-page-box="' + n + '"]') || !drawnInView()) await new Promise((r) => setTimeout(r, 2));
          times.push(performance.now() - start);
        }
        return times;`,
@@ -191,7 +192,8 @@ try {
     await app.execute(`document.querySelector('[data-testid=page-column]').scrollTop = 0;`);
     await new Promise((r) => setTimeout(r, 500));
     const times = [];
-    for (let n = 1; n <= visit; n += 100) times.push(...(await stepThrough(n, Math.min(visit, n + 99))));
+    // In pieces: one page-side script may run for 30 s at most.
+    for (let n = 1; n <= visit; n += 20) times.push(...(await stepThrough(n, Math.min(visit, n + 19))));
     await new Promise((r) => setTimeout(r, 1500));
     memory.push([`after ${visit} pages page by page at ${label}`, webProcessMB(screen.display)]);
     const far = await jumps(30);

@@ -149,12 +149,13 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
         rangeChunkSize: RANGE_CHUNK,
         disableAutoFetch: true,
         password,
+        worker: sharedWorker(),
       });
     } else {
       const bytes = await readFile(path);
       if (destroyed) throw aborted();
       // The caller does not keep these bytes: no copy needed.
-      task = pdfjs.getDocument({ data: bytes, password });
+      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker() });
     }
     return task.promise;
   })();
