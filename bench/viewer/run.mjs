@@ -5,6 +5,7 @@
 //     pages at 100 % and again at 200 %, with the time each page takes to be
 //     drawn after its scroll, and far jumps across the document;
 //  3. the first row of the page grid of a 3,464-page document ("Split").
+// Part 2 runs in a program of its own, so that its memory is that document's.
 //   node bench/viewer/run.mjs [RUNS]   (after scripts/setup.sh; starts its own X server)
 // The long documents are pages of the installed manuals repeated with qpdf;
 // where the manuals are missing, generated documents take their place.
@@ -71,16 +72,29 @@ function webProcessMB(display) {
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
 const ms = (value) => `${value.toFixed(0)} ms`;
 
-const screen = await privateDisplay();
-const app = await launchApp({ env: { DISPLAY: screen.display } });
-try {
+let screen = null;
+let app = null;
+/** A fresh program with `docs` imported; gives its web process's memory before the import. */
+async function openApp(docs) {
+  screen = await privateDisplay();
+  app = await launchApp({ env: { DISPLAY: screen.display } });
   await app.waitUntilShown();
-  const idle = webProcessMB(screen.display);
-  app.setDialogs({ pick: [documents.map((d) => d.path)] });
+  const before = webProcessMB(screen.display);
+  app.setDialogs({ pick: [docs.map((d) => d.path)] });
   await app.click(await app.findByText('Import', 'header button'));
   await app.click(await app.findByText('Import File', 'button'));
-  await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === arguments[0];`, { args: [documents.length] });
+  await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === arguments[0];`, { args: [docs.length] });
   await app.click(await app.findByText('Done', 'button'));
+  return before;
+}
+async function closeApp() {
+  await app?.quit();
+  screen?.stop();
+  app = screen = null;
+}
+
+try {
+  await openApp(documents);
 
   // 1. Page 1, document by document in turn, on a page-side clock from the pick to page 1 drawn.
   const pickAndDraw = (name) =>
@@ -123,8 +137,6 @@ try {
   }
   console.log(`ratio growth from ${sizes[0]} to ${sizes.at(-1)} pages: x${(ratios.at(-1) / ratios[0]).toFixed(2)} (aim: within 3 and flat)`);
 
-  // 2. Memory and drawing while scrolling page by page, at 100 % and at 200 %.
-  await pickAndDraw(scrollDoc.name);
   const setZoom = (label, key) =>
     app.evaluate(
       `for (let i = 0; i < 12 && document.querySelector('[data-testid=zoom-level]').textContent !== args[0]; i++) {
@@ -134,6 +146,39 @@ try {
        return document.querySelector('[data-testid=zoom-level]').textContent;`,
       [label, key],
     );
+  // 3. The first row of the longest document's page grid, from the tool's click.
+  const longest = documents.at(-1);
+  await pickAndDraw(longest.name);
+  const gridTimes = [];
+  const reference = [];
+  for (let run = 0; run < runs; run++) {
+    const t = process.hrtime.bigint();
+    execFileSync('pdftoppm', ['-f', '1', '-l', '4', '-scale-to', '300', '-png', longest.path, join(folder, 'row')]);
+    reference.push(Number(process.hrtime.bigint() - t) / 1e6);
+    gridTimes.push(
+      await app.evaluate(
+        `const start = performance.now();
+         document.querySelector('[data-tool="Split"]').click();
+         for (;;) {
+           const grid = document.querySelector('[data-testid=page-grid]');
+           const cards = grid ? [...grid.children] : [];
+           const top = cards[0]?.getBoundingClientRect().top;
+           const row = cards.filter((card) => card.getBoundingClientRect().top === top);
+           if (row.length > 0 && row.every((card) => card.dataset.rendered === 'true')) return performance.now() - start;
+           await new Promise((r) => requestAnimationFrame(r));
+         }`,
+      ),
+    );
+    await app.click(await app.find('[data-tool="Edit PDF"]'));
+    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 60000 });
+  }
+  console.log(`\nfirst row of the ${longest.pages}-page grid ("Split"), from the tool's click (aim: within 1 s)`);
+  console.log(`  program: median ${ms(median(gridTimes))} over ${runs}; pdftoppm drawing pages 1-4 at 300 px: median ${ms(median(reference))}`);
+  // 2. Memory and drawing while scrolling page by page, at 100 % and at 200 %, in a
+  // fresh program that has opened only the document it scrolls through.
+  await closeApp();
+  const idle = await openApp([scrollDoc]);
+  await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 60000 });
   // Scrolls down one page at a time, page n to the view's top, and waits until every page in view is drawn.
   const stepThrough = (from, to) =>
     app.evaluate(
@@ -208,37 +253,6 @@ try {
     console.log(`  ${label}, next page: median ${ms(median(times))}, 90th ${ms(quantile(times, 0.9))}, worst ${ms(Math.max(...times))} over ${times.length}`);
     console.log(`  ${label}, far jump:  median ${ms(median(far))}, 90th ${ms(quantile(far, 0.9))}, worst ${ms(Math.max(...far))} over ${far.length}`);
   }
-
-  // 3. The first row of the longest document's page grid, from the tool's click.
-  const longest = documents.at(-1);
-  await setZoom('100%', '-');
-  await pickAndDraw(longest.name);
-  const gridTimes = [];
-  const reference = [];
-  for (let run = 0; run < runs; run++) {
-    const t = process.hrtime.bigint();
-    execFileSync('pdftoppm', ['-f', '1', '-l', '4', '-scale-to', '300', '-png', longest.path, join(folder, 'row')]);
-    reference.push(Number(process.hrtime.bigint() - t) / 1e6);
-    gridTimes.push(
-      await app.evaluate(
-        `const start = performance.now();
-         document.querySelector('[data-tool="Split"]').click();
-         for (;;) {
-           const grid = document.querySelector('[data-testid=page-grid]');
-           const cards = grid ? [...grid.children] : [];
-           const top = cards[0]?.getBoundingClientRect().top;
-           const row = cards.filter((card) => card.getBoundingClientRect().top === top);
-           if (row.length > 0 && row.every((card) => card.dataset.rendered === 'true')) return performance.now() - start;
-           await new Promise((r) => requestAnimationFrame(r));
-         }`,
-      ),
-    );
-    await app.click(await app.find('[data-tool="Edit PDF"]'));
-    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 60000 });
-  }
-  console.log(`\nfirst row of the ${longest.pages}-page grid ("Split"), from the tool's click (aim: within 1 s)`);
-  console.log(`  program: median ${ms(median(gridTimes))} over ${runs}; pdftoppm drawing pages 1-4 at 300 px: median ${ms(median(reference))}`);
 } finally {
-  await app.quit();
-  screen.stop();
+  await closeApp();
 }

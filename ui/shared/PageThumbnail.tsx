@@ -3,6 +3,7 @@
 import { useRef, useState } from 'react';
 import { isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from './pageRender';
 import { useGuardedEffect } from './useGuardedEffect';
+import { takeRenderTurn } from './renderTurns';
 import { useReleasedOnUnmount } from './useReleasedOnUnmount';
 
 export interface PageThumbnailProps {
@@ -37,7 +38,10 @@ export function PageThumbnail({
   useGuardedEffect(
     (isCurrent) => {
       let task: RenderTask | null = null;
+      const turn = takeRenderTurn();
       (async () => {
+        await turn.ready;
+        if (!isCurrent()) return;
         const page = await pdfDoc.getPage(pageNumber);
         const canvas = canvasRef.current;
         if (!isCurrent() || !canvas) return;
@@ -45,10 +49,15 @@ export function PageThumbnail({
         task = renderPageInto(canvas, page, viewport, window.devicePixelRatio || 1);
         await task.promise;
         if (isCurrent()) setHasRendered(true);
-      })().catch((error) => {
-        if (isCurrent() && !isRenderCancelled(error)) console.error(`Failed to render page ${pageNumber}:`, error);
-      });
-      return () => task?.cancel();
+      })()
+        .catch((error) => {
+          if (isCurrent() && !isRenderCancelled(error)) console.error(`Failed to render page ${pageNumber}:`, error);
+        })
+        .finally(turn.done);
+      return () => {
+        task?.cancel();
+        turn.done();
+      };
     },
     [pdfDoc, pageNumber, width],
   );
