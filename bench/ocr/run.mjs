@@ -17,13 +17,14 @@ const folder = scratchFolder('korvel-ocr-bench-');
 const MANUAL = '/usr/share/doc/gnuplot/gnuplot.pdf';
 if (!existsSync(MANUAL)) throw new Error(`${MANUAL} is missing (Debian's gnuplot-doc)`);
 
-/** Pages `first`..`last` of the manual as 200 dpi grey pictures, with the manual's own text of them. */
-function manualPages(first, last) {
+/** Pages `first`..`last` of the manual as 200 dpi grey pictures, with the manual's own text of them, `copies` times over. */
+function manualPages(first, last, copies = 1) {
   const prefix = join(folder, `manual-${first}-${last}`);
   execFileSync('pdftoppm', ['-f', String(first), '-l', String(last), '-r', String(SCAN_DPI), '-gray', '-png', MANUAL, prefix]);
   const pictures = readdirSync(folder).filter((name) => name.startsWith(`manual-${first}-${last}-`)).sort().map((name) => join(folder, name));
   const texts = pictures.map((_, i) => execFileSync('pdftotext', ['-f', String(first + i), '-l', String(first + i), MANUAL, '-'], { encoding: 'utf8' }));
-  return { pictures, texts };
+  const times = (list) => Array.from({ length: copies }, () => list).flat();
+  return { pictures: times(pictures), texts: times(texts) };
 }
 
 const FRENCH = [
@@ -45,15 +46,16 @@ const printed = (name, lines) => ({
   texts: [lines.join('\n')],
 });
 
-const english1 = manualPages(20, 20);
-const english4 = manualPages(20, 23);
+// Growth is measured on one page and on four copies of it, so the pages weigh the same.
 const cases = [
-  { name: 'English, 1 manual page', language: 'eng', ...english1 },
-  { name: 'English, 4 manual pages', language: 'eng', ...english4 },
+  { name: 'English, manual page 21', language: 'eng', ...manualPages(21, 21) },
+  { name: 'English, page 21 four times', language: 'eng', ...manualPages(21, 21, 4) },
+  { name: 'English, manual pages 20-27', language: 'eng', ...manualPages(20, 27) },
   { name: 'French, printed page', language: 'fra', ...printed('french', FRENCH) },
   { name: 'Russian, printed page', language: 'rus', ...printed('russian', RUSSIAN) },
 ];
-for (const item of cases) item.pdf = await scannedPdf(join(folder, `${item.language}-${item.pictures.length}.pdf`), item.pictures);
+cases.forEach((item, i) => (item.file = `case-${i}-${item.language}.pdf`));
+for (const item of cases) item.pdf = await scannedPdf(join(folder, item.file), item.pictures);
 
 const agreement = (reading, texts) => {
   const expected = lettersOf(texts.join('\n'));
@@ -77,7 +79,7 @@ try {
   await app.importDocuments(cases.map((item) => item.pdf));
   for (const item of cases) {
     item.ours = [];
-    await app.pickDocument(item.pdf.split('/').at(-1));
+    await app.pickDocument(item.file);
     for (let run = 0; run < runs; run++) {
       await app.click(await app.find('[data-tool="Merge"]'));
       await app.click(await app.find('[data-tool="OCR"]'));
@@ -88,7 +90,7 @@ try {
         list.dispatchEvent(new Event('change', { bubbles: true }));`,
         [item.language],
       );
-      const out = join(folder, `${item.language}-${item.pictures.length}-${run}_ocr.pdf`);
+      const out = join(folder, `${item.file.replace(/\.pdf$/, '')}-${run}_ocr.pdf`);
       app.setDialogs({ pick: [[out]] });
       // From the press to the written file: worker start, every page drawn and read, the layer and the save.
       const started = process.hrtime.bigint();
@@ -106,12 +108,12 @@ try {
 }
 
 console.log(`scanned pages at ${SCAN_DPI} dpi, ${runs} runs each; times are per page (the program's include its worker start)`);
-console.log('case                        program ms  tesseract ms  ratio   words in order: program  tesseract  program~tesseract');
+console.log('case                          program ms  tesseract ms  ratio   words in order: program  tesseract  program~tesseract');
 for (const item of cases) {
   const ours = median(item.ours);
   const cli = median(item.cli);
   const row = [
-    item.name.padEnd(27),
+    item.name.padEnd(29),
     ours.toFixed(0).padStart(10),
     cli.toFixed(0).padStart(13),
     (ours / cli).toFixed(2).padStart(6),
@@ -122,4 +124,4 @@ for (const item of cases) {
   console.log(row.join(' '));
 }
 const [one, four] = cases;
-console.log(`per-page time, 4 pages against 1: program ${(median(four.ours) / median(one.ours)).toFixed(2)}, tesseract ${(median(four.cli) / median(one.cli)).toFixed(2)}`);
+console.log(`per-page time, four copies of a page against one: program ${(median(four.ours) / median(one.ours)).toFixed(2)}, tesseract ${(median(four.cli) / median(one.cli)).toFixed(2)}`);
