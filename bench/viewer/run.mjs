@@ -69,6 +69,16 @@ function webProcessMB(display) {
   return total / 1024;
 }
 
+// WebKitWebDriver now and then fails to hand back a page script's answer on a busy machine: try once more.
+async function retried(step) {
+  try {
+    return await step();
+  } catch (error) {
+    if (!/Could not parse script result/.test(String(error))) throw error;
+    return step();
+  }
+}
+
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
 const ms = (value) => `${value.toFixed(0)} ms`;
 
@@ -238,10 +248,10 @@ try {
     await new Promise((r) => setTimeout(r, 500));
     const times = [];
     // In pieces: one page-side script may run for 30 s at most.
-    for (let n = 1; n <= visit; n += 20) times.push(...(await stepThrough(n, Math.min(visit, n + 19))));
+    for (let n = 1; n <= visit; n += 20) times.push(...(await retried(() => stepThrough(n, Math.min(visit, n + 19)))));
     await new Promise((r) => setTimeout(r, 1500));
     memory.push([`after ${visit} pages page by page at ${label}`, webProcessMB(screen.display)]);
-    const far = await jumps(30);
+    const far = await retried(() => jumps(30));
     drawTimes.push([label, times, far]);
     memory.push([`after 30 far jumps at ${label}`, webProcessMB(screen.display)]);
   }
