@@ -150,38 +150,58 @@ export async function encryptPdf(
   userPassword: string,
   options: EncryptPdfOptions = {},
 ): Promise<Uint8Array> {
-  const algorithm = options.algorithm || 'AES-256';
-  if (algorithm !== 'AES-256' && algorithm !== 'RC4') {
-    throw new Error(`Unsupported algorithm: ${algorithm}. Use 'AES-256' or 'RC4'.`);
-  }
-  const ownerPassword = options.ownerPassword || userPassword;
-
-  try {
+  return failingAs(options, async () => {
     const document = await PDFDocument.load(source, {
       ignoreEncryption: true,
       updateMetadata: false,
       parseSpeed: OBJECTS_PER_TICK,
     });
-    if (document.isEncrypted) throw new AlreadyEncryptedError();
-    const context = document.context;
-    const permissions = permissionValue(options);
-    const fileId = settleFileId(context);
+    return encryptLoaded(document, userPassword, options);
+  });
+}
 
-    const entries =
-      algorithm === 'AES-256'
-        ? await encryptRevision6(context, userPassword, ownerPassword, permissions)
-        : encryptRevision3(context, userPassword, ownerPassword, permissions, fileId);
-    // Registered after the walk, so its own strings stay in the clear.
-    context.trailerInfo.Encrypt = context.register(dictOf(context, entries));
+/**
+ * The same for a document the caller has loaded (and perhaps changed), so a
+ * tool that edits before encrypting parses the file once. The document is
+ * encrypted in place: it is of no further use.
+ */
+export const encryptDocument = (document: PDFDocument, userPassword: string, options: EncryptPdfOptions = {}) =>
+  failingAs(options, () => encryptLoaded(document, userPassword, options));
 
-    return await document.save({
-      useObjectStreams: false,
-      updateFieldAppearances: false,
-      objectsPerTick: OBJECTS_PER_TICK,
-    });
+const algorithmOf = (options: EncryptPdfOptions) => options.algorithm || 'AES-256';
+
+/** Runs `work`, its failures worded as the engine's own, the password and refusal errors as they are. */
+async function failingAs(options: EncryptPdfOptions, work: () => Promise<Uint8Array>): Promise<Uint8Array> {
+  const algorithm = algorithmOf(options);
+  if (algorithm !== 'AES-256' && algorithm !== 'RC4') {
+    throw new Error(`Unsupported algorithm: ${algorithm}. Use 'AES-256' or 'RC4'.`);
+  }
+  try {
+    return await work();
   } catch (error) {
     if (error instanceof PasswordEncodingError || error instanceof AlreadyEncryptedError) throw error;
     const message = error instanceof Error ? error.message : String(error);
     throw new Error(`Failed to encrypt PDF (${algorithm}): ${message}`, { cause: error });
   }
+}
+
+async function encryptLoaded(document: PDFDocument, userPassword: string, options: EncryptPdfOptions): Promise<Uint8Array> {
+  const ownerPassword = options.ownerPassword || userPassword;
+  if (document.isEncrypted) throw new AlreadyEncryptedError();
+  const context = document.context;
+  const permissions = permissionValue(options);
+  const fileId = settleFileId(context);
+
+  const entries =
+    algorithmOf(options) === 'AES-256'
+      ? await encryptRevision6(context, userPassword, ownerPassword, permissions)
+      : encryptRevision3(context, userPassword, ownerPassword, permissions, fileId);
+  // Registered after the walk, so its own strings stay in the clear.
+  context.trailerInfo.Encrypt = context.register(dictOf(context, entries));
+
+  return document.save({
+    useObjectStreams: false,
+    updateFieldAppearances: false,
+    objectsPerTick: OBJECTS_PER_TICK,
+  });
 }

@@ -5,7 +5,7 @@ import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord } from '../../platform/host';
 import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
-import { encryptPdf } from './encryptPdf';
+import { encryptDocument } from './encryptPdf';
 import type { EncryptPdfOptions } from './types';
 import { failureNotice, failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
@@ -78,13 +78,12 @@ export async function isProtected(bytes: Uint8Array): Promise<boolean | undefine
   }
 }
 
-/** The document re-saved once with our credit, then encrypted as the settings say. */
+/** The document with our credit, encrypted as the settings say: parsed once, saved once. */
 export async function securedCopy(source: Uint8Array, config: EncryptConfig): Promise<Uint8Array> {
   const doc = await PDFDocument.load(source);
   doc.setCreator(PRODUCER);
   doc.setProducer(PRODUCER);
-  const resaved = await doc.save();
-  return encryptPdf(resaved, config.userPassword ?? '', engineOptions(config));
+  return encryptDocument(doc, config.userPassword ?? '', engineOptions(config));
 }
 
 /** What the worker serves. */

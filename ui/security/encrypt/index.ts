@@ -1,4 +1,4 @@
-export { encryptPdf } from './encryptPdf';
+export { encryptDocument, encryptPdf } from './encryptPdf';
 export { AlreadyEncryptedError, PasswordEncodingError, type PasswordEncodingErrorCode } from './errors';
 export { padRc4Password, prepareAes256Password, PASSWORD_PADDING } from './password';
 export { PERMISSION_BITS, permissionValue } from './permissions';
