@@ -71,18 +71,20 @@ const SIGNATURES: Record<ImageType, number[]> = {
 export const isEncodedImage = (bytes: Uint8Array, type: ImageType) =>
   bytes.length > SIGNATURES[type].length && SIGNATURES[type].every((byte, i) => bytes[i] === byte);
 
-/**
- * The encoded page, or null when no surface could be had. A page too large for
- * a surface at `scale` is drawn at the largest scale that fits (see `scale` of
- * the result); an encoder that gives no image file rejects, so an empty file
- * is never written as a page.
- */
-export async function renderPageImage<C>(
+/** A page drawn, its encoding under way. */
+interface DrawnPage {
+  width: number;
+  height: number;
+  scale: number;
+  encoded: Promise<Uint8Array>;
+}
+
+async function drawPage<C>(
   pdfDoc: PDFDocumentProxy,
   pageNumber: number,
   { scale, type, background }: PageImageOptions,
   surfaces: DrawingSurfaces<C>,
-): Promise<PageImage | null> {
+): Promise<DrawnPage | null> {
   const page = await pdfDoc.getPage(pageNumber);
   const whole = page.getViewport({ scale: 1 });
   const drawnScale = fittingScale(whole.width, whole.height, scale, surfaces.maxPixels);
@@ -103,9 +105,49 @@ export async function renderPageImage<C>(
     ...(background === TRANSPARENT && { background: 'rgba(0,0,0,0)' }),
   }).promise;
   page.cleanup();
-  const bytes = await surfaces.encode(canvas, type, JPEG_QUALITY);
+  const encoded = surfaces.encode(canvas, type, JPEG_QUALITY);
+  // Awaited by whoever takes the page; a page dropped after a failure before it must not fail on its own.
+  encoded.catch(() => {});
+  return { width, height, scale: drawnScale, encoded };
+}
+
+async function encodedImage(pageNumber: number, { width, height, scale, encoded }: DrawnPage, type: ImageType): Promise<PageImage> {
+  const bytes = await encoded;
   if (!isEncodedImage(bytes, type)) throw new Error(`Page ${pageNumber} could not be encoded as ${type === 'image/png' ? 'PNG' : 'JPEG'}`);
-  return { bytes, width, height, scale: drawnScale };
+  return { bytes, width, height, scale };
+}
+
+/** Pages drawn ahead of the one being taken, while theirs are encoded. */
+const DRAWN_AHEAD = 2;
+
+/**
+ * The encoded images of `pageNumbers`, in that order; null for a page that got
+ * no surface. A page too large for a surface at `scale` is drawn at the
+ * largest scale that fits (see `scale` of its image); an encoder that gives no
+ * image file rejects, so an empty file is never written as a page. Each next
+ * page is drawn while the ones before it are still being encoded (in workers,
+ * in the program), and the drawings waiting hold no more pixels than one
+ * surface. `drawing` hears each page as its drawing begins.
+ */
+export async function* pageImages<C>(
+  pdfDoc: PDFDocumentProxy,
+  pageNumbers: readonly number[],
+  options: PageImageOptions,
+  surfaces: DrawingSurfaces<C>,
+  drawing: (pageNumber: number) => void = () => {},
+): AsyncGenerator<{ pageNumber: number; image: PageImage | null }> {
+  const waiting: Array<{ pageNumber: number; drawn: DrawnPage | null }> = [];
+  const pixelsWaiting = () => waiting.reduce((sum, { drawn }) => sum + (drawn ? drawn.width * drawn.height : 0), 0);
+  const take = async () => {
+    const { pageNumber, drawn } = waiting.shift()!;
+    return { pageNumber, image: drawn && (await encodedImage(pageNumber, drawn, options.type)) };
+  };
+  for (const pageNumber of pageNumbers) {
+    drawing(pageNumber);
+    waiting.push({ pageNumber, drawn: await drawPage(pdfDoc, pageNumber, options, surfaces) });
+    while (waiting.length > DRAWN_AHEAD || (waiting.length > 1 && pixelsWaiting() > surfaces.maxPixels)) yield await take();
+  }
+  while (waiting.length > 0) yield await take();
 }
 
 const imageWorker = inWorker<ImageEngines>(() => new Worker(new URL('./imageWorker.ts', import.meta.url), { type: 'module' }));

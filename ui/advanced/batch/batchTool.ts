@@ -5,7 +5,7 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DocumentRecord } from '../../platform/host';
 import { describeFailure } from '../../shared/errors';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
-import { reducedScaleNote, renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
+import { pageImages, reducedScaleNote, type DrawingSurfaces } from '../../shared/pageImage';
 import { compressPdf, type CompressionEnvironment } from '../compress/compressPdf';
 import {
   batchEncryptOptions,
@@ -46,10 +46,10 @@ async function renderPages<C>(record: DocumentRecord, bytes: Uint8Array, config:
   try {
     const count = doc.numPages;
     const scale = config.renderDpi / 72;
-    for (let page = 1; page <= count; page++) {
-      steps.setMessage(`Rendering ${record.name} (Page ${page}/${count})...`);
-      // An encoder that gives no image fails the file; no drawing surface leaves the page out.
-      const image = await renderPageImage(doc, page, { scale, type: 'image/png' }, steps.surfaces);
+    const pageNumbers = Array.from({ length: count }, (_, i) => i + 1);
+    const message = (page: number) => steps.setMessage(`Rendering ${record.name} (Page ${page}/${count})...`);
+    // An encoder that gives no image fails the file; no drawing surface leaves the page out.
+    for await (const { pageNumber: page, image } of pageImages(doc, pageNumbers, { scale, type: 'image/png' }, steps.surfaces, message)) {
       if (!image) continue;
       await steps.write(batchOutputPath(folder, batchPageName(record.name, page)), image.bytes);
       if (image.scale !== scale) steps.info(`${record.name}: ${reducedScaleNote(page, Number(scale.toFixed(2)), image.scale)}`);

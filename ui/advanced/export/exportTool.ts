@@ -6,7 +6,7 @@ import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import { describeFailure } from '../../shared/errors';
 import { isPdfPath, joinFolder, parentFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
-import { reducedScaleNote, renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
+import { pageImages, reducedScaleNote, type DrawingSurfaces } from '../../shared/pageImage';
 import { PDF_DOCUMENT_FILTER } from '../../shared/saving';
 
 export type ExportFormat = 'PDF' | 'PNG' | 'JPEG' | 'SVG';
@@ -123,9 +123,9 @@ async function exportImages<C>(doc: DocumentRecord, bytes: Uint8Array, settings:
     await ensureFolder(folder, steps);
     const extension = EXTENSIONS[format];
     const notes: string[] = [];
-    for (let n = 1; n <= pageCount; n++) {
-      const type = format === 'JPEG' ? 'image/jpeg' : 'image/png';
-      const image = await renderPageImage(pdfDoc, n, { scale, type }, steps.surfaces);
+    const type = format === 'JPEG' ? 'image/jpeg' : 'image/png';
+    const pageNumbers = Array.from({ length: pageCount }, (_, i) => i + 1);
+    for await (const { pageNumber: n, image } of pageImages(pdfDoc, pageNumbers, { scale, type }, steps.surfaces)) {
       if (!image) throw new Error(`No drawing surface for page ${n}`);
       const file = format === 'SVG' ? svgOfPng(image.bytes, image.width, image.height) : image.bytes;
       await steps.write(joinFolder(folder, suggestName(doc.name, `_page_${n}.${extension}`)), file);

@@ -84,12 +84,15 @@ describe('a render run', () => {
     const { steps, seen } = recordingSteps(folder);
     await runRender(doc, preview, new Set([2, 0, 1]), png(1.5), steps);
     const written = [1, 2, 3].map((n) => join(folder, `Report_page_${n}.png`));
-    expect(seen).toEqual([
+    // Each page's progress line comes before its file; later pages are drawn while earlier ones are encoded.
+    expect(seen.filter((line) => line.startsWith('progress'))).toEqual(['progress 1/3', 'progress 2/3', 'progress 3/3']);
+    written.forEach((path, i) => expect(seen.indexOf(`progress ${i + 1}/3`)).toBeLessThan(seen.indexOf(`write ${path}`)));
+    expect(seen.filter((line) => !line.startsWith('progress'))).toEqual([
       'busy',
       'error text ""',
       'ask Select output folder for rendered images',
       'info Starting render operation on Report.PDF, rendering 3 pages (Format: PNG, Scale: 1.5)',
-      ...written.flatMap((path, i) => [`progress ${i + 1}/3`, `write ${path}`, `info Saved rendered page to: ${path}`]),
+      ...written.flatMap((path) => [`write ${path}`, `info Saved rendered page to: ${path}`]),
       `info Successfully rendered 3 pages into ${folder}`,
       `alert Successfully rendered 3 pages into ${folder}`,
       'idle',

@@ -6,7 +6,7 @@ import type { DocumentRecord } from '../../platform/host';
 import { failureText } from '../../shared/errors';
 import { joinFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
-import { reducedScaleNote, renderPageImage, type DrawingSurfaces } from '../../shared/pageImage';
+import { pageImages, reducedScaleNote, type DrawingSurfaces } from '../../shared/pageImage';
 
 export type RenderFormat = 'PNG' | 'JPEG';
 
@@ -91,15 +91,15 @@ export async function runRender<C>(
     );
     const extension = config.format.toLowerCase();
     const notes: string[] = [];
-    for (const [done, index] of indices.entries()) {
-      steps.setProgress(done + 1, indices.length);
-      const n = index + 1;
-      const image = await renderPageImage(
-        preview,
-        n,
-        { scale: config.quality, type: imageType(extension), background: config.backgroundColor },
-        steps.surfaces,
-      );
+    const pageNumbers = indices.map((index) => index + 1);
+    const images = pageImages(
+      preview,
+      pageNumbers,
+      { scale: config.quality, type: imageType(extension), background: config.backgroundColor },
+      steps.surfaces,
+      (n) => steps.setProgress(pageNumbers.indexOf(n) + 1, pageNumbers.length),
+    );
+    for await (const { pageNumber: n, image } of images) {
       if (!image) continue;
       const path = renderedImagePath(folder, doc.name, n, extension);
       await steps.write(path, image.bytes);
