@@ -28,13 +28,16 @@ export function openPageSource(call: EngineCall<{ pageSession: PageSessionEngine
     let answerEngine: ((request: PageRequest | null) => void) | null = null;
     let failure: { error: unknown } | null = null;
     let opened = false;
+    let closed = false;
     const run = call(
       'pageSession',
       { source: bytes },
       {
         next: (made, pageCount) =>
           new Promise<PageRequest | null>((answer) => {
-            answerEngine = answer;
+            // Closed while a document was being made: that one is delivered, and the run ends.
+            answerEngine = closed ? null : answer;
+            if (closed) answer(null);
             if (made) {
               const waiting = copying;
               copying = null;
@@ -61,6 +64,7 @@ export function openPageSource(call: EngineCall<{ pageSession: PageSessionEngine
     const make = (kind: string, indices: number[]) =>
       new Promise<Uint8Array>((resolve, reject) => {
         if (failure) return reject(failure.error);
+        if (closed) return reject(new Error('The source is closed'));
         if (copying || !answerEngine) return reject(new Error('One document at a time'));
         copying = { resolve, reject };
         const answer = answerEngine;
@@ -72,6 +76,7 @@ export function openPageSource(call: EngineCall<{ pageSession: PageSessionEngine
       make,
       copy: (indices) => make('copy', indices),
       close: () => {
+        closed = true;
         const answer = answerEngine;
         answerEngine = null;
         answer?.(null);

@@ -122,14 +122,20 @@ export async function runSplit({ doc, pageCount, selection }: SplitSource, confi
       const source = await steps.openPages(await steps.read(doc));
       try {
         appLogger.info(`Starting split operation on ${doc.name} into ${chunks.length} chunks`);
-        for (const [i, chunk] of chunks.entries()) {
-          const bytes = await source.copy(chunk);
+        // Each next file is made in the engine while this one is written.
+        let made = source.copy(chunks[0]);
+        for (const i of chunks.keys()) {
+          const bytes = await made;
+          if (i + 1 < chunks.length) made = source.copy(chunks[i + 1]);
+          // A failed write leaves that copy unread: its own failure is no news.
+          made.catch(() => {});
           const path = paths[i];
           await steps.write(path, bytes);
           appLogger.info(`Saved split file to: ${path}`);
         }
       } finally {
-        await source.close();
+        // Every copy was awaited or is dropped after a failure already on its way.
+        await source.close().catch(() => {});
       }
       appLogger.info(`Successfully split document into ${chunks.length} files.`);
       steps.alert(`Successfully split into ${chunks.length} file(s) in ${folder}`);
