@@ -71,6 +71,16 @@ const SIGNATURES: Record<ImageType, number[]> = {
 export const isEncodedImage = (bytes: Uint8Array, type: ImageType) =>
   bytes.length > SIGNATURES[type].length && SIGNATURES[type].every((byte, i) => bytes[i] === byte);
 
+/** Calls `next` once the events already waiting have been handled, with no timer's delay. */
+function afterPendingEvents(next: () => void): void {
+  const { port1, port2 } = new MessageChannel();
+  port1.onmessage = () => {
+    port1.close();
+    next();
+  };
+  port2.postMessage(null);
+}
+
 /** A page drawn, its encoding under way. */
 interface DrawnPage {
   width: number;
@@ -98,12 +108,16 @@ async function drawPage<C>(
     context.fillStyle = background;
     context.fillRect(0, 0, width, height);
   }
-  await page.render({
+  const task = page.render({
     canvas: canvas as unknown as HTMLCanvasElement,
     canvasContext: context,
     viewport,
     ...(background === TRANSPARENT && { background: 'rgba(0,0,0,0)' }),
-  }).promise;
+  });
+  // Between its slices of drawing PDF.js waits for the next frame; a page
+  // written to a file needs no frames: input gets its turn, then it goes on.
+  task.onContinue = afterPendingEvents;
+  await task.promise;
   page.cleanup();
   const encoded = surfaces.encode(canvas, type, JPEG_QUALITY);
   // Awaited by whoever takes the page; a page dropped after a failure before it must not fail on its own.
