@@ -8,6 +8,7 @@
 //
 //     node bench/tools/run.mjs [runs] [pages ...]      (default: 3 runs; 300 1200 3500 pages)
 //
+// Each round runs the program, the engine under Node and the reference in turn.
 // Render draws the first 20 pages of each document at 2x (144 dpi), as the tool's
 // "High (2x Scale)" and `pdftoppm -r 144 -png`.
 
@@ -49,15 +50,6 @@ const timed = async (work) => {
   return performance.now() - start;
 };
 
-/** Times `work` RUNS times after one warm-up; the median in ms. */
-async function medianOf(label, work, runs = RUNS) {
-  await work();
-  const times = [];
-  for (let i = 0; i < runs; i++) times.push(await timed(work));
-  note(`${label}: ${median(times).toFixed(0)} ms`);
-  return median(times);
-}
-
 const folder = scratchFolder('korvel-bench-tools-');
 const documents = [];
 for (const pages of SIZES) {
@@ -78,73 +70,30 @@ const outputs = (name) => {
   return path;
 };
 
-// The same engines under Node.
+// The same engines under Node, loaded through Vite.
 const server = await moduleLoader();
-const node = {};
-try {
-  const { mergePdfs } = await server.ssrLoadModule('/ui/organize/merge/mergeEngine.ts');
-  const { securedCopy, initialEncryptConfig } = await server.ssrLoadModule('/ui/security/encrypt/encryptTool.ts');
-  const { loadSourcePdf, copyPagesToNewPdf } = await server.ssrLoadModule('/ui/shared/pageCopy.ts');
-  const { pageImages } = await server.ssrLoadModule('/ui/shared/pageImage.ts');
-  const { nodeSurfaces } = await server.ssrLoadModule('/ui/testing/pdfjsNode.ts');
-  // PDF.js itself is loaded by Node, with what PDF.js 6 expects and Node 20
-  // lacks: without transferToFixedLength its operator lists fail and the second
-  // page never renders.
-  ArrayBuffer.prototype.transferToFixedLength ??= function transferToFixedLength(length = this.byteLength) {
-    const copy = new ArrayBuffer(length);
-    new Uint8Array(copy).set(new Uint8Array(this, 0, Math.min(length, this.byteLength)));
-    return copy;
-  };
-  Promise.withResolvers ??= function withResolvers() {
-    let resolve;
-    let reject;
-    const promise = new Promise((yes, no) => ((resolve = yes), (reject = no)));
-    return { promise, resolve, reject };
-  };
-  const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
-  const openInNode = (bytes) => pdfjs.getDocument({ data: bytes, verbosity: 0 }).promise;
-  const encryptConfig = { ...initialEncryptConfig(), userPassword: 'user', ownerPassword: 'owner' };
-  for (const { pages, whole, parts } of documents) {
-    const read = (path) => async () => new Uint8Array(readFileSync(path));
-    node[pages] = {
-      merge: await medianOf(`node merge ${pages}`, async () => {
-        const sources = parts.map((path) => ({ name: path, read: read(path) }));
-        writeFileSync(join(folder, 'node-merged.pdf'), await mergePdfs(sources, { addBookmarks: false, addBlankPages: false, normalizeSize: 'Original Sizes (No change)' }));
-      }),
-      encrypt: await medianOf(`node encrypt ${pages}`, async () => writeFileSync(join(folder, 'node-secured.pdf'), await securedCopy(await read(whole)(), encryptConfig))),
-      split: await medianOf(`node split ${pages}`, async () => {
-        const out = outputs('node-split');
-        const source = await loadSourcePdf(await read(whole)());
-        for (let i = 0; i < pages; i++) writeFileSync(join(out, `p-${i + 1}.pdf`), await copyPagesToNewPdf(source, [i]));
-      }),
-      render: await medianOf(`node render ${pages}`, async () => {
-        const out = outputs('node-render');
-        const doc = await openInNode(await read(whole)());
-        const numbers = Array.from({ length: RENDER_PAGES }, (_, i) => i + 1);
-        for await (const { pageNumber, image } of pageImages(doc, numbers, { scale: 2, type: 'image/png', background: '#ffffff' }, nodeSurfaces)) {
-          writeFileSync(join(out, `p-${pageNumber}.png`), image.bytes);
-        }
-        await doc.loadingTask.destroy();
-      }),
-    };
-  }
-} finally {
-  await server.close();
-}
+const { mergePdfs } = await server.ssrLoadModule('/ui/organize/merge/mergeEngine.ts');
+const { securedCopy, initialEncryptConfig } = await server.ssrLoadModule('/ui/security/encrypt/encryptTool.ts');
+const { loadSourcePdf, copyPagesToNewPdf } = await server.ssrLoadModule('/ui/shared/pageCopy.ts');
+const { pageImages } = await server.ssrLoadModule('/ui/shared/pageImage.ts');
+const { nodeSurfaces } = await server.ssrLoadModule('/ui/testing/pdfjsNode.ts');
+// PDF.js itself is loaded by Node, with what PDF.js 6 expects and Node 20
+// lacks: without transferToFixedLength its operator lists fail and the second
+// page never renders.
+ArrayBuffer.prototype.transferToFixedLength ??= function transferToFixedLength(length = this.byteLength) {
+  const copy = new ArrayBuffer(length);
+  new Uint8Array(copy).set(new Uint8Array(this, 0, Math.min(length, this.byteLength)));
+  return copy;
+};
+Promise.withResolvers ??= function withResolvers() {
+  let resolve;
+  let reject;
+  const promise = new Promise((yes, no) => ((resolve = yes), (reject = no)));
+  return { promise, resolve, reject };
+};
+const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
+const openInNode = (bytes) => pdfjs.getDocument({ data: bytes, verbosity: 0 }).promise;
 
-// The reference tools.
-const reference = {};
-for (const { pages, whole, parts } of documents) {
-  const run = (command, args) => () => runTool(command, args);
-  reference[pages] = {
-    merge: await medianOf(`qpdf merge ${pages}`, run('qpdf', ['--empty', '--pages', ...parts, '--', join(folder, 'qpdf-merged.pdf')])),
-    encrypt: await medianOf(`qpdf encrypt ${pages}`, run('qpdf', ['--encrypt', 'user', 'owner', '256', '--', whole, join(folder, 'qpdf-secured.pdf')])),
-    split: await medianOf(`qpdf split ${pages}`, async () => runTool('qpdf', ['--split-pages', whole, join(outputs('qpdf-split'), 'p-%d.pdf')])),
-    render: await medianOf(`pdftoppm ${pages}`, async () => runTool('pdftoppm', ['-r', '144', '-png', '-f', '1', '-l', String(RENDER_PAGES), whole, join(outputs('pdftoppm'), 'p')])),
-  };
-}
-
-// The real program.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
@@ -153,7 +102,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  * kept. Resolves with the run's time and the slowest answer.
  */
 async function programRun(app, start, finished) {
-  await app.execute('window.__benchDone = false;');
   const begun = performance.now();
   await app.execute(start);
   let slowest = 0;
@@ -167,13 +115,24 @@ async function programRun(app, start, finished) {
   }
 }
 
-async function programMedian(label, runOnce) {
-  note(`program: ${label}`);
-  await runOnce();
-  const results = [];
-  for (let i = 0; i < RUNS; i++) results.push(await runOnce());
-  const found = { ms: median(results.map((r) => r.ms)), slowest: Math.max(...results.map((r) => r.slowest)) };
-  note(`program: ${label}: ${found.ms.toFixed(0)} ms, slowest answer ${found.slowest.toFixed(0)} ms`);
+/**
+ * One warm-up of each, then RUNS rounds of the program, the engine under Node
+ * and the reference in turn, so the machine's drift touches all three alike.
+ */
+async function measure(label, { program, node, reference }) {
+  await program();
+  await node();
+  await reference();
+  const rounds = { program: [], slowest: [], node: [], reference: [] };
+  for (let i = 0; i < RUNS; i++) {
+    const run = await program();
+    rounds.program.push(run.ms);
+    rounds.slowest.push(run.slowest);
+    rounds.node.push(await timed(node));
+    rounds.reference.push(await timed(reference));
+  }
+  const found = { program: median(rounds.program), slowest: Math.max(...rounds.slowest), node: median(rounds.node), reference: median(rounds.reference) };
+  note(`${label}: program ${found.program.toFixed(0)} ms, node ${found.node.toFixed(0)} ms, reference ${found.reference.toFixed(0)} ms, slowest answer ${found.slowest.toFixed(0)} ms`);
   return found;
 }
 
@@ -197,69 +156,121 @@ async function openTool(app, tool, ready) {
 const logged = (text) => `window.__benchLog.some((line) => line.startsWith(${JSON.stringify(text)}))`;
 const clearLog = 'window.__benchLog.length = 0;';
 const send = (name, detail) => `${clearLog} document.dispatchEvent(new CustomEvent(${JSON.stringify(name)}, { detail: ${JSON.stringify(detail)} }));`;
+const read = (path) => async () => new Uint8Array(readFileSync(path));
+const ORIGINAL = 'Original Sizes (No change)';
 
-const program = {};
-for (const { pages, whole, parts } of documents) {
-  program[pages] = {};
-  let app = await openApp(parts);
-  try {
-    await openTool(app, 'Merge', `document.querySelectorAll('[data-testid=merge-item]').length === ${MERGE_PARTS}`);
-    program[pages].merge = await programMedian(`merge ${pages}`, async () => {
-      // The result joins the queue: take it out again, so each run merges the same files.
-      const result = await programRun(app, send('start-merge', { addBookmarks: false, addBlankPages: false, discardOriginals: false, normalizeSize: 'Original Sizes (No change)' }), logged('Successfully merged'));
-      await openTool(app, 'Merge', `document.querySelectorAll('[data-testid=merge-item]').length === ${MERGE_PARTS + 1}`);
-      // The button shows on hover only; the page's own click reaches it all the same.
-      await app.execute(`[...document.querySelectorAll('[data-testid=merge-item] button[aria-label=Remove]')].at(-1).click();`);
-      await app.waitFor(`return document.querySelectorAll('[data-testid=merge-item]').length === ${MERGE_PARTS};`);
-      return result;
-    });
-  } finally {
-    await app.quit();
+/** The slowest of 40 answers with nothing running: what the answers of a run are measured against. */
+async function idleAnswer(app) {
+  let slowest = 0;
+  for (let i = 0; i < 40; i++) {
+    const asked = performance.now();
+    await app.execute('return true;');
+    slowest = Math.max(slowest, performance.now() - asked);
+    await sleep(ANSWER_EVERY_MS);
   }
+  return slowest;
+}
 
-  app = await openApp([whole]);
-  try {
-    await openTool(app, 'Encrypt', `document.querySelector('[data-testid=encrypt-status]') !== null`);
-    const secured = join(folder, 'program-secured.pdf');
-    program[pages].encrypt = await programMedian(`encrypt ${pages}`, () => {
-      app.setDialogs({ pick: [secured] });
-      return programRun(app, send('start-encrypt-pdf', { userPassword: 'user', ownerPassword: 'owner', permissions: { allowPrinting: true, allowModifying: true, allowCopying: true, allowAnnotating: true } }), logged('success'));
-    });
-    runTool('qpdf', ['--check', '--password=user', secured]);
+const results = {};
+const idle = [];
+try {
+  const encryptConfig = { ...initialEncryptConfig(), userPassword: 'user', ownerPassword: 'owner' };
+  for (const { pages, whole, parts } of documents) {
+    results[pages] = {};
+    let app = await openApp(parts);
+    try {
+      await openTool(app, 'Merge', `document.querySelectorAll('[data-testid=merge-item]').length === ${MERGE_PARTS}`);
+      idle.push(await idleAnswer(app));
+      results[pages].merge = await measure(`merge ${pages}`, {
+        program: async () => {
+          const run = await programRun(app, send('start-merge', { addBookmarks: false, addBlankPages: false, discardOriginals: false, normalizeSize: ORIGINAL }), logged('Successfully merged'));
+          // The result joins the queue: take it out again, so each run merges the same files.
+          await openTool(app, 'Merge', `document.querySelectorAll('[data-testid=merge-item]').length === ${MERGE_PARTS + 1}`);
+          // The button shows on hover only; the page's own click reaches it all the same.
+          await app.execute(`[...document.querySelectorAll('[data-testid=merge-item] button[aria-label=Remove]')].at(-1).click();`);
+          await app.waitFor(`return document.querySelectorAll('[data-testid=merge-item]').length === ${MERGE_PARTS};`);
+          return run;
+        },
+        node: async () => {
+          const sources = parts.map((path) => ({ name: path, read: read(path) }));
+          writeFileSync(join(folder, 'node-merged.pdf'), await mergePdfs(sources, { addBookmarks: false, addBlankPages: false, normalizeSize: ORIGINAL }));
+        },
+        reference: () => runTool('qpdf', ['--empty', '--pages', ...parts, '--', join(folder, 'qpdf-merged.pdf')]),
+      });
+    } finally {
+      await app.quit();
+    }
 
-    await openTool(app, 'Split', `document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: ${pages}')`);
-    program[pages].split = await programMedian(`split ${pages}`, () => {
-      const out = outputs('program-split');
-      app.setDialogs({ pick: [out] });
-      return programRun(app, send('start-split', { mode: 'extract_all', rangeInput: '', everyN: 2, filenamePattern: '[basename]_part_[n]' }), logged('Successfully split document'));
-    });
-    if (readdirSync(join(folder, 'program-split')).length !== pages) throw new Error('the split wrote too few files');
+    app = await openApp([whole]);
+    try {
+      await openTool(app, 'Encrypt', `document.querySelector('[data-testid=encrypt-status]') !== null`);
+      const secured = join(folder, 'program-secured.pdf');
+      results[pages].encrypt = await measure(`encrypt ${pages}`, {
+        program: () => {
+          app.setDialogs({ pick: [secured] });
+          return programRun(app, send('start-encrypt-pdf', { userPassword: 'user', ownerPassword: 'owner', permissions: { allowPrinting: true, allowModifying: true, allowCopying: true, allowAnnotating: true } }), logged('success'));
+        },
+        node: async () => writeFileSync(join(folder, 'node-secured.pdf'), await securedCopy(await read(whole)(), encryptConfig)),
+        reference: () => runTool('qpdf', ['--encrypt', 'user', 'owner', '256', '--', whole, join(folder, 'qpdf-secured.pdf')]),
+      });
+      runTool('qpdf', ['--check', '--password=user', secured]);
+
+      await openTool(app, 'Split', `document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: ${pages}')`);
+      results[pages].split = await measure(`split ${pages}`, {
+        program: () => {
+          app.setDialogs({ pick: [outputs('program-split')] });
+          return programRun(app, send('start-split', { mode: 'extract_all', rangeInput: '', everyN: 2, filenamePattern: '[basename]_part_[n]' }), logged('Successfully split document'));
+        },
+        node: async () => {
+          const out = outputs('node-split');
+          const source = await loadSourcePdf(await read(whole)());
+          for (let i = 0; i < pages; i++) writeFileSync(join(out, `p-${i + 1}.pdf`), await copyPagesToNewPdf(source, [i]));
+        },
+        reference: () => runTool('qpdf', ['--split-pages', whole, join(outputs('qpdf-split'), 'p-%d.pdf')]),
+      });
+      if (readdirSync(join(folder, 'program-split')).length !== pages) throw new Error('the split wrote too few files');
+    } finally {
+      await app.quit();
+    }
 
     // Rendering selects every page of what it opens: it gets the first pages alone.
     const excerpt = join(folder, `first-${RENDER_PAGES}-of-${pages}.pdf`);
     runTool('qpdf', ['--empty', '--pages', whole, `1-${RENDER_PAGES}`, '--', excerpt]);
-    await app.quit();
     app = await openApp([excerpt]);
-    await openTool(app, 'Rendering', `document.querySelector('[data-testid=render-selection]')?.textContent === '${RENDER_PAGES} of ${RENDER_PAGES} pages selected'`);
-    program[pages].render = await programMedian(`render ${pages}`, () => {
-      const out = outputs('program-render');
-      app.setDialogs({ pick: [out] });
-      return programRun(app, send('start-render', { format: 'PNG', quality: 2, backgroundColor: '#ffffff' }), logged('Successfully rendered'));
-    });
-  } finally {
-    await app.quit();
+    try {
+      await openTool(app, 'Rendering', `document.querySelector('[data-testid=render-selection]')?.textContent === '${RENDER_PAGES} of ${RENDER_PAGES} pages selected'`);
+      const numbers = Array.from({ length: RENDER_PAGES }, (_, i) => i + 1);
+      results[pages].render = await measure(`render ${pages}`, {
+        program: () => {
+          app.setDialogs({ pick: [outputs('program-render')] });
+          return programRun(app, send('start-render', { format: 'PNG', quality: 2, backgroundColor: '#ffffff' }), logged('Successfully rendered'));
+        },
+        node: async () => {
+          const out = outputs('node-render');
+          const doc = await openInNode(await read(whole)());
+          for await (const { pageNumber, image } of pageImages(doc, numbers, { scale: 2, type: 'image/png', background: '#ffffff' }, nodeSurfaces)) {
+            writeFileSync(join(out, `p-${pageNumber}.png`), image.bytes);
+          }
+          await doc.loadingTask.destroy();
+        },
+        reference: () => runTool('pdftoppm', ['-r', '144', '-png', '-f', '1', '-l', String(RENDER_PAGES), whole, join(outputs('pdftoppm'), 'p')]),
+      });
+    } finally {
+      await app.quit();
+    }
   }
+} finally {
+  await server.close();
 }
 
 const fixed = (value, digits = 2) => value.toFixed(digits);
 console.log(`medians of ${RUNS} runs after a warm-up; times in ms; "answer" is the slowest reply of the page to a script sent every ${ANSWER_EVERY_MS} ms during the runs`);
+console.log(`slowest answer with nothing running: ${idle.map((ms) => fixed(ms, 0)).join(', ')} ms`);
 console.log('tool | pages | program | node engine | reference | program/node | program/reference | answer ms');
 for (const tool of ['merge', 'encrypt', 'split', 'render']) {
   for (const { pages } of documents) {
-    const ours = program[pages][tool];
-    console.log(
-      [tool, pages, fixed(ours.ms, 0), fixed(node[pages][tool], 0), fixed(reference[pages][tool], 0), fixed(ours.ms / node[pages][tool]), fixed(ours.ms / reference[pages][tool]), fixed(ours.slowest, 0)].join(' | '),
-    );
+    const { program, node, reference, slowest } = results[pages][tool];
+    console.log([tool, pages, fixed(program, 0), fixed(node, 0), fixed(reference, 0), fixed(program / node), fixed(program / reference), fixed(slowest, 0)].join(' | '));
   }
 }
 if (documents.length > 1) {
@@ -267,6 +278,7 @@ if (documents.length > 1) {
   console.log(`growth from ${first} to ${last} pages (x${fixed(last / first, 1)} pages): time multiplied by`);
   console.log('tool | program | node engine | reference');
   for (const tool of ['merge', 'encrypt', 'split']) {
-    console.log([tool, fixed(program[last][tool].ms / program[first][tool].ms, 1), fixed(node[last][tool] / node[first][tool], 1), fixed(reference[last][tool] / reference[first][tool], 1)].join(' | '));
+    const growth = (key) => fixed(results[last][tool][key] / results[first][tool][key], 1);
+    console.log([tool, growth('program'), growth('node'), growth('reference')].join(' | '));
   }
 }
