@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState, type SetStateAction } from 'react';
 import { Toaster, toast } from 'sonner';
 import { currentWindowLabel } from '../platform/core';
 import type { DocumentRecord } from '../platform/host';
@@ -13,6 +13,7 @@ import { ToolSidebar } from './ToolSidebar';
 import { INITIAL_TOOL } from './tools';
 import type { ToolId } from '../shared/toolIds';
 import { Workspace } from './Workspace';
+import { entryBatches } from './logs/entryBatches';
 
 export const STARTUP_LINE = 'Application initialized successfully. Backend engine: PDFium v98.';
 
@@ -30,7 +31,16 @@ export function App() {
   const [exitOpen, setExitOpen] = useState(false);
 
   // Mount order matters: the log listener first, so the start-up line is the first entry.
-  useBusEvent('app-log', (entry) => setLogs((current) => [...current, entry]), 'window');
+  const logBatches = useMemo(() => entryBatches<LogEntry>((entries) => setLogs((current) => [...current, ...entries])), []);
+  useBusEvent('app-log', (entry) => logBatches.add(entry), 'window');
+  // Clearing the list clears what waits to join it too.
+  const replaceLogs = useCallback(
+    (next: SetStateAction<LogEntry[]>) => {
+      logBatches.drop();
+      setLogs(next);
+    },
+    [logBatches],
+  );
   useEffect(() => {
     appLogger.info(STARTUP_LINE);
     // Marks the page as started for whoever drives it (the end-to-end tests wait on it).
@@ -83,7 +93,7 @@ export function App() {
           onAddText={onAddText}
           isDisabled={activeDoc === null}
           logs={logs}
-          setLogs={setLogs}
+          setLogs={replaceLogs}
           logFilters={logFilters}
           setLogFilters={setLogFilters}
         />
