@@ -30,8 +30,9 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY="$display"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
-# A hung test fails after five minutes instead of holding the run.
-timeout 2400 node --test --test-concurrency=4 --test-timeout=300000 tests/e2e/ || failed+=(end-to-end)
+# A hung test fails after five minutes instead of holding the run. Two programs at a time:
+# more make pointer and timing tests flaky on a small machine.
+timeout 2400 node --test --test-concurrency=2 --test-timeout=300000 tests/e2e/ || failed+=(end-to-end)
 [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -324,9 +324,18 @@ describe('Security tools', () => {
       await shot('redact');
       await drag(1, [350, 400], [500, 500]);
       assert.equal(await boxCount(), 3);
+      // The delete button shows only while the pointer is over its box: hover, wait for it, then press it.
       const last = (await app.findAll('[data-testid=redact-box]')).at(-1);
-      await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', duration: 0, origin: { 'element-6066-11e4-a52e-4f735466cecf': last }, x: 0, y: 0 }] }]);
-      await app.click(await app.execute(`return [...document.querySelectorAll('[data-testid=redact-box]')].at(-1).querySelector('button');`).then((ref) => Object.values(ref)[0]));
+      for (let attempt = 1; ; attempt++) {
+        await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', duration: 0, origin: { 'element-6066-11e4-a52e-4f735466cecf': last }, x: 0, y: 0 }] }]);
+        try {
+          await app.waitFor(`return getComputedStyle([...document.querySelectorAll('[data-testid=redact-box]')].at(-1).querySelector('button')).display !== 'none';`, { timeout: 2000 });
+          await app.click(await app.execute(`return [...document.querySelectorAll('[data-testid=redact-box]')].at(-1).querySelector('button');`).then((ref) => Object.values(ref)[0]));
+          break;
+        } catch (error) {
+          if (attempt === 3) throw error;
+        }
+      }
       assert.equal(await boxCount(), 2);
 
       await app.keys(['\uE009', '=']);
