@@ -5,7 +5,7 @@
 //     pages at 100 % and again at 200 %, with the time each page takes to be
 //     drawn after its scroll, and far jumps across the document;
 //  3. the first row of the page grid of a 3,464-page document ("Split").
-// Part 2 runs in a program of its own, so that its memory is that document's.
+// Step 2 runs in a program of its own, so that its memory is that document's.
 //   node bench/viewer/run.mjs [RUNS]   (after scripts/setup.sh; starts its own X server)
 // The long documents are pages of the installed manuals repeated with qpdf;
 // where the manuals are missing, generated documents take their place.
