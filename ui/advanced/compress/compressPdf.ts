@@ -300,7 +300,8 @@ export async function compressWithPreset(
   const pages = loaded.getPages();
   const pagesToDraw = pages.flatMap((page, index) => (pageShowsText(page) ? [] : [index]));
   const keptPages = pages.filter((_, index) => !pagesToDraw.includes(index));
-  const hasImages = recodableImages(loaded.context, imagesDrawnBy(loaded.context, keptPages)).length > 0;
+  const keptImages = imagesDrawnBy(loaded.context, keptPages);
+  const hasImages = recodableImages(loaded.context, keptImages).length > 0;
   if (pagesToDraw.length === 0 && !hasImages) {
     console.log('[Compressor] Every page keeps its text and holds no picture to redraw: nothing more to gain');
     progress(100, 'Compression complete');
@@ -311,7 +312,7 @@ export async function compressWithPreset(
   const split = pagesToDraw.length === 0 ? 45 : hasImages ? 70 : 90;
   if (pagesToDraw.length > 0) await drawPages(env, source, loaded, pagesToDraw, settings, progress, [45, split]);
   dropUnreachable(loaded.context);
-  await recompressImages(loaded.context, imagesDrawnBy(loaded.context, keptPages), env, {
+  await recompressImages(loaded.context, keptImages, env, {
     longestSide: neededImageSide(loaded, settings),
     quality: settings.quality,
     onImage: (done, total) => progress(Math.round(split + (done / total) * (90 - split)), `Compressing image ${done}/${total}...`),

@@ -2,7 +2,7 @@
 // drawn again as a JPEG at the preset's resolution and quality, and takes the
 // old image's place where that is smaller. Everything else of the page stays.
 import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRawStream, PDFRef, PDFStream, type PDFContext, type PDFPage } from 'pdf-lib';
-import { decodedBytes } from './pageContent';
+import { streamBytes } from '../../shared/streamBytes';
 
 /** What the environment redraws: JPEG bytes, or RGBA pixels of a decoded image. */
 export type ImageSource = { jpeg: Uint8Array } | { rgba: Uint8ClampedArray; width: number; height: number };
@@ -102,7 +102,7 @@ function sourceOf(candidate: Candidate): ImageSource | null {
   const filter = candidate.stream.dict.lookup(PDFName.of('Filter'));
   const single = filter instanceof PDFArray ? filter.lookup(0) : filter;
   if (single === PDFName.of('DCTDecode')) return { jpeg: candidate.stream.getContents() };
-  const samples = decodedBytes(candidate.stream);
+  const samples = streamBytes(candidate.stream);
   const { width, height, components } = candidate;
   if (!samples || samples.length < width * height * components) return null;
   const rgba = new Uint8ClampedArray(width * height * 4);

@@ -1,26 +1,10 @@
 // What a page is made of, read from its content streams without drawing it:
 // whether it shows any text (then it must stay a real page, not a picture).
-import { decodePDFRawStream, PDFArray, PDFDict, PDFName, PDFRawStream, PDFRef, PDFStream, type PDFContext, type PDFPage } from 'pdf-lib';
+import { PDFArray, PDFDict, PDFName, PDFRef, PDFStream, type PDFContext, type PDFPage } from 'pdf-lib';
+import { streamBytes } from '../../shared/streamBytes';
 
 // A string or an array of strings followed by a text-showing operator.
 const SHOWS_TEXT = /[)\]>]\s*(?:Tj|TJ|'|")(?![A-Za-z])/;
-
-/** The stream's bytes with its filters undone; null when pdf-lib cannot undo them. */
-export function decodedBytes(stream: PDFStream): Uint8Array | null {
-  if (!(stream instanceof PDFRawStream)) {
-    try {
-      return stream.getContents();
-    } catch {
-      return null;
-    }
-  }
-  if (!stream.dict.get(PDFName.of('Filter'))) return stream.getContents();
-  try {
-    return decodePDFRawStream(stream).decode();
-  } catch {
-    return null;
-  }
-}
 
 const latin1 = (bytes: Uint8Array) => {
   let text = '';
@@ -40,7 +24,7 @@ function streamsShowText(context: PDFContext, streams: PDFStream[], resources: P
   for (const stream of streams) {
     if (seen.has(stream)) continue;
     seen.add(stream);
-    const bytes = decodedBytes(stream);
+    const bytes = streamBytes(stream);
     if (bytes === null) return true;
     if (SHOWS_TEXT.test(latin1(bytes))) return true;
   }

@@ -23,7 +23,8 @@ import { redactedImage } from './imageRedaction';
 import { Unsupported } from './unsupported';
 
 export { Unsupported };
-import { pageContent, streamBytes } from './pageResources';
+import { streamBytes } from '../../shared/streamBytes';
+import { pageContent } from './pageResources';
 
 const num = (operand: Operand | undefined): number => {
   if (typeof operand !== 'number' || !Number.isFinite(operand)) throw new Unsupported('An operand that is not a number');

@@ -2,10 +2,8 @@
 // forms, and the resolution of the images it draws. Used to take out of shared
 // resource dictionaries what only a redacted page drew.
 import {
-  decodePDFRawStream,
   PDFArray,
   PDFDict,
-  PDFFlateStream,
   PDFName,
   PDFNumber,
   PDFRawStream,
@@ -16,6 +14,7 @@ import {
   type PDFObject,
   type PDFPageLeaf,
 } from 'pdf-lib';
+import { streamBytes } from '../../shared/streamBytes';
 import { ContentName, joinBytes, namesIn, parseContent, type Operation } from './contentStream';
 import { multiply, type Matrix } from './geometry';
 
@@ -23,18 +22,6 @@ const CATEGORIES = ['XObject', 'Font', 'ExtGState', 'Pattern', 'Shading', 'Color
 /** What draws content of its own: what a redacted page drew may not stay behind through these. */
 const DRAWING = ['XObject', 'Pattern', 'Shading'];
 const nameText = (name: PDFName) => name.decodeText();
-
-/** A stream's data, unpacked; null when it cannot be. */
-export const streamBytes = (stream: PDFObject | undefined): Uint8Array | null => {
-  // Streams this program made are held unencoded.
-  if (stream instanceof PDFFlateStream) return stream.getUnencodedContents();
-  if (!(stream instanceof PDFRawStream)) return null;
-  try {
-    return decodePDFRawStream(stream).decode();
-  } catch {
-    return null;
-  }
-};
 
 /** A page's content, its streams joined; null when a stream cannot be read. */
 export function pageContent(context: PDFContext, node: PDFDict): Uint8Array | null {
