@@ -204,6 +204,12 @@ describe('Batch Process', () => {
     assert.deepEqual(await run([out]), ['Report_page1.png', 'Report_page2.png', 'notes_page1.png']);
     await expectLogs('Render');
     assert.equal(imageSize(join(out, 'Report_page1.png')), 'PNG 595 842');
+    // Drawn in a worker, text of a font the file does not embed included: as poppler draws the page.
+    execFileSync('pdftoppm', ['-r', '72', '-png', '-singlefile', files.report, join(out, 'poppler')]);
+    // ImageMagick prints the likeness (PSNR, dB) on standard error and exits 1 for images that differ.
+    const likeness = (path) => Number(spawnSync('compare', ['-metric', 'PSNR', path, join(out, 'poppler.png'), 'null:'], { encoding: 'utf8' }).stderr);
+    assert.ok(likeness(join(out, 'Report_page1.png')) > 25, 'page 1 as poppler draws it');
+    assert.ok(likeness(join(out, 'notes_page1.png')) < 20, 'another page is told apart');
   });
 
   it('shows the overlay while a 300 DPI run goes, with the panel and the list locked', async () => {

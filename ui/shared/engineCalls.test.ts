@@ -84,6 +84,26 @@ describe('inWorker', () => {
     expect(await call('relay', {}, { read: () => Promise.reject(new Error('gone')) })).toBe('error: gone');
   });
 
+  it("ignores what a library in the worker posts on the same port, as PDF.js's parser announces itself", async () => {
+    const listeners: Array<(event: MessageEvent & ErrorEvent) => void> = [];
+    const sent: unknown[] = [];
+    const arrive = (data: unknown) => listeners.forEach((listener) => listener({ data } as MessageEvent & ErrorEvent));
+    const worker: WorkerLike = {
+      postMessage(message) {
+        sent.push(message);
+        if (sent.length > 1) return;
+        // The library speaks first; the call's answer comes a while later.
+        queueMicrotask(() => [{ sourceName: 'worker', targetName: 'main', action: 'ready', data: null }, 'ready', null].forEach(arrive));
+        setTimeout(() => arrive({ kind: 'done', value: 7 }), 5);
+      },
+      addEventListener: (type, listener) => void (type === 'message' && listeners.push(listener)),
+      terminate: () => {},
+    };
+    expect(await inWorker<typeof table>(() => worker)('sum', { bytes: new Uint8Array() }, {})).toBe(7);
+    // Only the call went to the worker: nothing was answered to the library's messages.
+    expect(sent).toEqual([{ kind: 'call', name: 'sum', input: { bytes: new Uint8Array() }, hooks: [] }]);
+  });
+
   it('rejects a name the worker does not serve, and a worker that fails to start', async () => {
     const { call } = runners();
     await expect(call('missing' as 'sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('No engine named missing');

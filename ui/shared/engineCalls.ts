@@ -62,6 +62,10 @@ type FromWorker =
   | { kind: 'done'; value: unknown }
   | { kind: 'failed'; failure: CarriedFailure };
 
+const FROM_WORKER_KINDS = new Set(['hook', 'done', 'failed']);
+const isOurs = (data: unknown): data is FromWorker =>
+  typeof data === 'object' && data !== null && FROM_WORKER_KINDS.has((data as { kind?: unknown }).kind as string);
+
 const isPlain = (value: unknown) => value === null || ['string', 'number', 'boolean'].includes(typeof value);
 
 function carry(error: unknown): CarriedFailure {
@@ -178,6 +182,8 @@ export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: 
           (error) => !ended && worker.postMessage({ kind: 'answer', id, failure: carry(error) } satisfies ToWorker, []),
         );
       worker.addEventListener('message', ({ data }: MessageEvent<FromWorker>) => {
+        // A library in the worker may speak on the same port (PDF.js announces itself): not ours.
+        if (!isOurs(data)) return;
         if (data.kind === 'done') end(() => resolve(data.value));
         else if (data.kind === 'failed') end(() => reject(uncarry(data.failure, kinds)));
         else {

@@ -11,13 +11,20 @@ import { makePdf, nodeEnvironment, scratch, writeTemp } from './compressTestSupp
 import { initialBatchConfig, type BatchConfig } from '../advanced/batch/batchEngine';
 import type { BatchRunSteps } from '../advanced/batch/batchTool';
 import { overChannel } from './engines';
-import { batchEngines } from '../advanced/batch/batchWorker';
+import { batchEnginesWith } from '../advanced/batch/batchWorker';
+import type { DrawingSurfaces } from '../shared/pageImage';
 
 export { scratch, writeTemp, makePdf };
 
 export const A4: [number, number] = [595, 842];
 export const config = (changes: Partial<BatchConfig>): BatchConfig => ({ ...initialBatchConfig(), ...changes });
 export const record = (path: string): DocumentRecord => makeFileRecord(path, statSync(path).size);
+
+/** The batch engines as the worker serves them, pages drawn in Node on `surfaces`. */
+export const engineDrawingOn = <C>(surfaces: DrawingSurfaces<C>) =>
+  overChannel(batchEnginesWith({ open: openInNode, surfaces }, nodeEnvironment().env));
+
+export { nodeSurfaces };
 
 /** The run's steps on the real file system; `seen` is what the view and the user were shown. */
 export function recordingSteps(folder: unknown, overrides: Partial<BatchRunSteps> = {}) {
@@ -27,10 +34,7 @@ export function recordingSteps(folder: unknown, overrides: Partial<BatchRunSteps
     askFolder: async (title) => (seen.push(`ask ${title}`), folder),
     read: async (path) => new Uint8Array(readFileSync(path)),
     write: async (path, bytes) => writeFileSync(path, bytes),
-    openPdf: openInNode,
-    surfaces: nodeSurfaces,
-    engine: overChannel(batchEngines),
-    compressEnvironment: nodeEnvironment().env,
+    engine: engineDrawingOn(nodeSurfaces),
     alert: (message) => void seen.push(`alert ${message}`),
     info: (message) => void seen.push(`info ${message}`),
     error: (message) => void seen.push(`error ${message}`),

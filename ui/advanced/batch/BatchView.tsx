@@ -4,15 +4,14 @@ import { openDialog, readFile, writeFile, type DocumentRecord } from '../../plat
 import { sendEvent } from '../../shared/events';
 import { PDF_FILTERS, recordsForNewPaths } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
-import { canvasSurfaces } from '../../shared/pageImage';
-import { openPdf } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { runBatch } from './batchTool';
 import { inWorker } from '../../shared/engineCalls';
 import type { BatchEngines } from './batchWorker';
+import { CompressionError } from '../compress/compressPdf';
 
-const batchWorker = inWorker<BatchEngines>(() => new Worker(new URL('./batchWorker.ts', import.meta.url), { type: 'module' }));
+const batchWorker = inWorker<BatchEngines>(() => new Worker(new URL('./batchWorker.ts', import.meta.url), { type: 'module' }), { CompressionError });
 
 // One guard for the window's life: a run left going by a tool switch still
 // holds it, so a new view cannot start a second run beside it.
@@ -74,8 +73,6 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       askFolder: (title) => openDialog({ directory: true, multiple: false, title }),
       read: readFile,
       write: writeFile,
-      openPdf: (bytes) => openPdf(bytes).promise,
-      surfaces: canvasSurfaces,
       engine: batchWorker,
       alert: (text) => window.alert(text),
       info: appLogger.info,

@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { describeImage } from '../../testing/imageCheck';
 import { runBatch } from './batchTool';
-import { config, makeSources, outputs, recordingSteps, scratch, threeFileRun } from '../../testing/batchTestSupport';
+import { config, engineDrawingOn, makeSources, nodeSurfaces, outputs, recordingSteps, scratch, threeFileRun } from '../../testing/batchTestSupport';
 
 let files: DocumentRecord[];
 beforeAll(async () => ({ files } = await makeSources({ text: false })));
@@ -48,13 +48,13 @@ describe('"Render"', () => {
   it('fails the file, not the run, when the encoder gives no image, and draws too large pages smaller, saying so', async () => {
     const out = scratch();
     const { steps, seen } = recordingSteps(out);
-    const empty = { ...steps.surfaces, encode: async () => new Uint8Array() };
-    await runBatch([files[0]], config({ action: 'Render', renderDpi: 72 }), { ...steps, surfaces: empty });
+    const empty = engineDrawingOn({ ...nodeSurfaces, encode: async () => new Uint8Array() });
+    await runBatch([files[0]], config({ action: 'Render', renderDpi: 72 }), { ...steps, engine: empty });
     expect(outputs(out)).toEqual([]);
     expect(seen).toContain('error Batch process failed for Report.PDF: Page 1 could not be encoded as PNG');
 
-    const small = { ...steps.surfaces, maxPixels: 1000 * 1000 };
-    await runBatch([files[0]], config({ action: 'Render', renderDpi: 300 }), { ...steps, surfaces: small });
+    const small = engineDrawingOn({ ...nodeSurfaces, maxPixels: 1000 * 1000 });
+    await runBatch([files[0]], config({ action: 'Render', renderDpi: 300 }), { ...steps, engine: small });
     const image = describeImage(join(out, 'Report_page1.png'));
     expect(image.width * image.height).toBeLessThanOrEqual(1000 * 1000);
     expect(seen).toContain(`info Report.PDF: Page 1 is too large to draw at scale 4.17; it was drawn at scale ${(image.width / 595).toFixed(2)}.`);
@@ -64,7 +64,7 @@ describe('"Render"', () => {
   it('leaves out a page that gets no drawing surface, without failing the file', async () => {
     const out = scratch();
     const { steps, seen } = recordingSteps(out);
-    await runBatch([files[2]], config({ action: 'Render' }), { ...steps, surfaces: { ...steps.surfaces, create: () => null } });
+    await runBatch([files[2]], config({ action: 'Render' }), { ...steps, engine: engineDrawingOn({ ...nodeSurfaces, create: () => null }) });
     expect(outputs(out)).toEqual([]);
     expect(seen).toContain('info Batch Render successful for notes');
   });

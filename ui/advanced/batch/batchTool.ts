@@ -1,12 +1,10 @@
 // One batch run, apart from its screens: the output folder, then every listed
 // file in turn through the chosen action. Host calls and the view's state come
 // in as `BatchRunSteps`, so the run is testable in Node with the real engines.
-import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DocumentRecord } from '../../platform/host';
 import { describeFailure } from '../../shared/errors';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
-import { pageImages, reducedScaleNote, type DrawingSurfaces } from '../../shared/pageImage';
-import { compressPdf, type CompressionEnvironment } from '../compress/compressPdf';
+import { reducedScaleNote } from '../../shared/pageImage';
 import {
   batchEncryptOptions,
   batchOutputName,
@@ -21,16 +19,12 @@ export const NO_FILES_MESSAGE = 'Please add at least one PDF file.';
 export const FOLDER_DIALOG_TITLE = 'Select Output Folder';
 export const COMPLETED_MESSAGE = 'Batch process completed!';
 
-export interface BatchRunSteps<C = unknown> {
+export interface BatchRunSteps {
   askFolder(title: string): Promise<unknown>;
   read(path: string): Promise<Uint8Array>;
   write(path: string, bytes: Uint8Array): Promise<void>;
-  openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy>;
-  surfaces: DrawingSurfaces<C>;
-  /** Where the watermark and the encryption are made. */
+  /** Where each file's output is made. */
   engine: EngineCall<BatchEngines>;
-  /** The compression engine's own environment when left out. */
-  compressEnvironment?: CompressionEnvironment;
   alert(message: string): void;
   info(message: string): void;
   error(message: string): void;
@@ -41,25 +35,23 @@ export interface BatchRunSteps<C = unknown> {
   setDone(count: number): void;
 }
 
-async function renderPages<C>(record: DocumentRecord, bytes: Uint8Array, config: BatchConfig, folder: string, steps: BatchRunSteps<C>) {
-  const doc = await steps.openPdf(bytes);
-  try {
-    const count = doc.numPages;
-    const scale = config.renderDpi / 72;
-    const pageNumbers = Array.from({ length: count }, (_, i) => i + 1);
-    const message = (page: number) => steps.setMessage(`Rendering ${record.name} (Page ${page}/${count})...`);
-    // An encoder that gives no image fails the file; no drawing surface leaves the page out.
-    for await (const { pageNumber: page, image } of pageImages(doc, pageNumbers, { scale, type: 'image/png' }, steps.surfaces, message)) {
-      if (!image) continue;
-      await steps.write(batchOutputPath(folder, batchPageName(record.name, page)), image.bytes);
-      if (image.scale !== scale) steps.info(`${record.name}: ${reducedScaleNote(page, Number(scale.toFixed(2)), image.scale)}`);
-    }
-  } finally {
-    await doc.loadingTask.destroy();
-  }
+async function renderPages(record: DocumentRecord, bytes: Uint8Array, config: BatchConfig, folder: string, steps: BatchRunSteps) {
+  const scale = config.renderDpi / 72;
+  await steps.engine(
+    'pageFiles',
+    [bytes, scale],
+    {
+      drawing: (page, count) => steps.setMessage(`Rendering ${record.name} (Page ${page}/${count})...`),
+      async page(page, png, drawnScale) {
+        await steps.write(batchOutputPath(folder, batchPageName(record.name, page)), png);
+        if (drawnScale !== scale) steps.info(`${record.name}: ${reducedScaleNote(page, Number(scale.toFixed(2)), drawnScale)}`);
+      },
+    },
+    handOver(bytes),
+  );
 }
 
-async function carryOut<C>(record: DocumentRecord, bytes: Uint8Array, config: BatchConfig, folder: string, steps: BatchRunSteps<C>) {
+async function carryOut(record: DocumentRecord, bytes: Uint8Array, config: BatchConfig, folder: string, steps: BatchRunSteps) {
   const writeAs = (action: 'Watermark' | 'Encrypt' | 'Compress', output: Uint8Array) =>
     steps.write(batchOutputPath(folder, batchOutputName(record.name, action)), output);
   switch (config.action) {
@@ -71,7 +63,7 @@ async function carryOut<C>(record: DocumentRecord, bytes: Uint8Array, config: Ba
     case 'Encrypt':
       return writeAs('Encrypt', await steps.engine('encryptPdf', [bytes, config.encryptPassword, batchEncryptOptions(config)], {}, handOver(bytes)));
     case 'Compress': {
-      const result = await compressPdf(bytes, { preset: compressPresetFor(config.compressQuality) }, steps.compressEnvironment);
+      const result = await steps.engine('compressPdf', [bytes, compressPresetFor(config.compressQuality)], { progress: () => {} }, handOver(bytes));
       return writeAs('Compress', result.pdf);
     }
     case 'Render':
@@ -86,7 +78,7 @@ async function carryOut<C>(record: DocumentRecord, bytes: Uint8Array, config: Ba
  * run goes on. Every run that gets past the empty-list check ends the same way,
  * cancelled, failed or done: idle again and "Batch process completed!".
  */
-export async function runBatch<C>(files: DocumentRecord[], config: BatchConfig, steps: BatchRunSteps<C>): Promise<void> {
+export async function runBatch(files: DocumentRecord[], config: BatchConfig, steps: BatchRunSteps): Promise<void> {
   if (files.length === 0) {
     steps.alert(NO_FILES_MESSAGE);
     return;

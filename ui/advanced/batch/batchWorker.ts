@@ -1,11 +1,21 @@
-// Worker entry and its table: the batch actions that only read and write PDF structure.
+// Worker entry and its table: every batch action's work on one file, pages
+// drawn here too.
 import { encryptPdf } from '../../security/encrypt';
 import { byArgs, serveInWorker } from '../../shared/engineCalls';
+import { offscreenSurfaces, openInWorker } from '../../shared/workerPages';
+import { compressEngine, type CompressionEnvironment } from '../compress/compressPdf';
+import { workerCompression } from '../compress/workerCompression';
 import { stampBatchWatermark } from './batchEngine';
+import { pageFiles, type PageDrawing } from './pageFiles';
 
-export const batchEngines = serveInWorker({
+/** The table with pages drawn on `drawing` and compressed in `compression`. */
+export const batchEnginesWith = <C>(drawing: PageDrawing<C>, compression: CompressionEnvironment) => ({
   stampBatchWatermark: byArgs(stampBatchWatermark),
   encryptPdf: byArgs(encryptPdf),
+  compressPdf: compressEngine(compression),
+  pageFiles: pageFiles(drawing),
 });
+
+export const batchEngines = serveInWorker(batchEnginesWith({ open: (bytes) => openInWorker(bytes), surfaces: offscreenSurfaces }, workerCompression));
 
 export type BatchEngines = typeof batchEngines;

@@ -3,6 +3,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
+import { handOver, inWorker } from '../../shared/engineCalls';
 import { listen, notify, sendEvent } from '../../shared/events';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
@@ -21,7 +22,13 @@ import {
   type RunState,
   type RunStats,
 } from './compressTool';
-import { compressPdf } from './compressPdf';
+import { CompressionError } from './compressPdf';
+import type { CompressEngines } from './compressWorker';
+
+const compressWorker = inWorker<CompressEngines>(
+  () => new Worker(new URL('./compressWorker.ts', import.meta.url), { type: 'module' }),
+  { CompressionError },
+);
 
 const LABEL = 'text-[11px] font-semibold uppercase tracking-wider text-slate-500';
 
@@ -102,7 +109,8 @@ export function CompressView({ activeDoc }: { activeDoc: DocumentRecord | null }
     () => ({
       askPath: (name) => askPdfSavePath(SAVE_TITLE, name),
       read: readDocument,
-      compress: (source, options) => compressPdf(source, options),
+      compress: (source, { preset, onProgress }) =>
+        compressWorker('compressPdf', [source, preset], { progress: (progress) => onProgress?.(progress) }, handOver(source)),
       write: writeFile,
       setRun,
       sendStatus: (status) => mounted.current && sendEvent('compress-progress', { status }),

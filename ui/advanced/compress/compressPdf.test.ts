@@ -96,7 +96,7 @@ describe('refused input', () => {
 
   it('refuses an empty buffer as a lossless attempt on 0 bytes, whatever the preset', async () => {
     const onProgress = vi.fn();
-    const error = await compressPdf(new ArrayBuffer(0), { preset: 'max', onProgress }).catch((e) => e);
+    const error = await compressPdf(new ArrayBuffer(0), { preset: 'max', onProgress }, nodeEnvironment().env).catch((e) => e);
     expect(error).toBeInstanceOf(CompressionError);
     expect(error).toMatchObject({ name: 'CompressionError', message: 'Empty PDF buffer', attemptedPreset: 'lossless', originalSize: 0 });
     expect(onProgress).not.toHaveBeenCalled();

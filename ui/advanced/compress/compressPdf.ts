@@ -335,7 +335,7 @@ const messageOf = (error: unknown) =>
 export async function compressPdf(
   source: ArrayBuffer | Uint8Array,
   options: CompressPdfOptions = {},
-  env: CompressionEnvironment = browserEnvironment,
+  env: CompressionEnvironment,
 ): Promise<CompressionResult> {
   if (!(source instanceof ArrayBuffer) && !(source instanceof Uint8Array))
     throw new TypeError('pdfBuffer must be an ArrayBuffer');
@@ -358,42 +358,12 @@ export async function compressPdf(
   }
 }
 
-/** The interface's own environment: canvases of the page, PDF.js 4.10 as its own on-demand chunk. */
-export const browserEnvironment: CompressionEnvironment = {
-  loadRenderer: () => import('pdfjs-dist-v4') as Promise<RendererModule>,
-  makeSurface(width, height) {
-    if (typeof document === 'undefined') throw new Error('Image compression requires a browser environment');
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    return canvas as unknown as DrawingSurface;
-  },
-  encodeJpeg: (surface, quality) =>
-    new Promise((resolve, reject) =>
-      (surface as unknown as HTMLCanvasElement).toBlob(
-        (blob) => (blob ? blob.arrayBuffer().then((b) => resolve(new Uint8Array(b)), reject) : reject(new Error('JPEG encoding failed'))),
-        'image/jpeg',
-        quality,
-      ),
-    ),
-  pause: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
-  async recodeImage(source, width, height, quality) {
-    const bitmap = await createImageBitmap(
-      'jpeg' in source
-        ? new Blob([source.jpeg as Uint8Array<ArrayBuffer>], { type: 'image/jpeg' })
-        : new ImageData(source.rgba as Uint8ClampedArray<ArrayBuffer>, source.width, source.height),
-    );
-    try {
-      const surface = browserEnvironment.makeSurface(width, height);
-      const context = surface.getContext('2d', { alpha: false, willReadFrequently: false }) as unknown as CanvasRenderingContext2D | null;
-      if (!context) throw new Error('Failed to get canvas context');
-      context.drawImage(bitmap, 0, 0, width, height);
-      const jpeg = await browserEnvironment.encodeJpeg(surface, quality);
-      surface.width = 0;
-      surface.height = 0;
-      return jpeg;
-    } finally {
-      bitmap.close();
-    }
-  },
-};
+export interface CompressHooks {
+  progress(progress: CompressionProgress): Promise<void>;
+}
+
+/** The engine as a worker serves it, on `env`; its progress reaches the caller through the `progress` hook. */
+export const compressEngine =
+  (env: CompressionEnvironment) =>
+  ([source, preset]: [Uint8Array, string | undefined], hooks: CompressHooks): Promise<CompressionResult> =>
+    compressPdf(source, { preset, onProgress: (progress) => void hooks.progress(progress) }, env);

@@ -2,19 +2,18 @@ import { Minus, Plus } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
-import { canvasSurfaces } from '../../shared/pageImage';
-import { openPdf } from '../../shared/pdfjs';
+import { inWorker } from '../../shared/engineCalls';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreviewDocument } from '../../shared/usePreviewDocument';
 import { WindowedGrid } from '../../shared/WindowedGrid';
-import { initialRedactConfig, type RedactBox, type RedactConfig, type RedactEnvironment } from './redactEngine';
+import { initialRedactConfig, type RedactBox, type RedactConfig } from './redactEngine';
 import { RedactPageOverlay } from './RedactPageOverlay';
+import type { RedactEngines } from './redactWorker';
 import { newBoxId, pageAtScroll, runRedact, SAVE_TITLE, zoomIn, zoomOut } from './redactTool';
 
-/** Redacted pages are drawn with the interface's PDF.js on the page's canvases. */
-const pagePictures: RedactEnvironment = { open: (bytes) => openPdf(bytes).promise, surfaces: canvasSurfaces };
+const redactWorker = inWorker<RedactEngines>(() => new Worker(new URL('./redactWorker.ts', import.meta.url), { type: 'module' }));
 
 /** Ctrl or Meta with "=", "+" or "-", and the wheel with Ctrl or Meta, zoom the pages instead of the window. */
 function useZoomKeys(setZoom: (change: (zoom: number) => number) => void) {
@@ -62,7 +61,7 @@ export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
 
   useBusEvent('redact-config-change', setStyle);
   useBusEvent('start-redact-pdf', () =>
-    void startRedact(activeDoc, boxes, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message), pictures: pagePictures }),
+    void startRedact(activeDoc, boxes, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message), engine: redactWorker }),
   );
 
   return (

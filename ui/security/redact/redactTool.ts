@@ -1,8 +1,10 @@
 // The Redact tool's rules apart from its screens: drags into boxes, zoom, the
 // page counter, and one run from the save dialog to the written file.
 import type { DocumentRecord } from '../../platform/host';
+import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { saveDerivedCopy, type SaveCopySteps } from '../../shared/savedCopy';
-import { FRAME_HEIGHT, MIN_BOX_SIZE, redactPdf, type RedactBox, type RedactConfig, type RedactEnvironment } from './redactEngine';
+import { FRAME_HEIGHT, MIN_BOX_SIZE, type RedactBox, type RedactConfig } from './redactEngine';
+import type { RedactEngines } from './redactWorker';
 
 export const SAVE_TITLE = 'Save Redacted PDF';
 export const NO_BOX_MESSAGE = 'Please draw at least one redaction box before applying.';
@@ -11,8 +13,8 @@ export const PAGE_GAP = 24;
 
 export interface RedactRunSteps extends SaveCopySteps {
   alert(message: string): void;
-  /** Where the redacted pages' pictures are drawn. */
-  pictures: RedactEnvironment;
+  /** Where the redacted copy is made, its page pictures drawn. */
+  engine: EngineCall<RedactEngines>;
 }
 
 export async function runRedact(doc: DocumentRecord | null, boxes: RedactBox[], steps: RedactRunSteps): Promise<void> {
@@ -24,7 +26,7 @@ export async function runRedact(doc: DocumentRecord | null, boxes: RedactBox[], 
     doc,
     {
       suffix: '_redacted.pdf',
-      make: (source) => redactPdf(source, boxes, steps.pictures),
+      make: (source) => steps.engine('redactPdf', [source, boxes], {}, handOver(source)),
       success: 'Document redacted and saved successfully!',
       failure: 'Failed to redact document.',
       failureLine: 'Redaction failed:',

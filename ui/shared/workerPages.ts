@@ -1,0 +1,40 @@
+// Pages of a document drawn inside a Web Worker with the interface's PDF.js:
+// the documents and drawing surfaces an engine running in a worker is given.
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+import type { DrawingSurfaces } from './pageImage';
+import { inWorker } from './engineCalls';
+import type { ImageEngines } from './imageWorker';
+import { inWorkerOptions } from './pdfjsInWorker';
+
+const imageWorker = inWorker<ImageEngines>(() => new Worker(new URL('./imageWorker.ts', import.meta.url), { type: 'module' }));
+
+/** A worker's drawing surfaces; encoded where they are drawn. */
+export const offscreenSurfaces: DrawingSurfaces<OffscreenCanvas> = {
+  // As the page's canvases: WebKit draws nothing beyond 16384 x 16384.
+  maxPixels: 8192 * 16384,
+  create(width, height) {
+    const canvas = new OffscreenCanvas(width, height);
+    const context = canvas.getContext('2d') as unknown as CanvasRenderingContext2D | null;
+    return context ? { canvas, context } : null;
+  },
+  async encode(canvas, type, quality) {
+    if (typeof Worker !== 'undefined') {
+      // Encoded in a worker of its own, so the next page is drawn meanwhile.
+      const picture = canvas.transferToImageBitmap();
+      canvas.width = 0;
+      canvas.height = 0;
+      return imageWorker('encodeImage', { picture, type, quality }, {}, [picture]);
+    }
+    const blob = await canvas.convertToBlob({ type, quality });
+    // The backing store goes as soon as the file is made.
+    canvas.width = 0;
+    canvas.height = 0;
+    return new Uint8Array(await blob.arrayBuffer());
+  },
+};
+
+/** Opens `bytes` with PDF.js on this worker's thread; the bytes are handed to the library. */
+export async function openInWorker(bytes: Uint8Array, password?: string): Promise<PDFDocumentProxy> {
+  const [pdfjs, options] = await Promise.all([import('pdfjs-dist'), inWorkerOptions(() => import('pdfjs-dist/build/pdf.worker.mjs'))]);
+  return pdfjs.getDocument({ data: bytes, password, ...options }).promise;
+}
