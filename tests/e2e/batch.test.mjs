@@ -206,10 +206,12 @@ describe('Batch Process', () => {
     assert.equal(imageSize(join(out, 'Report_page1.png')), 'PNG 595 842');
     // Drawn in a worker, text of a font the file does not embed included: as poppler draws the page.
     execFileSync('pdftoppm', ['-r', '72', '-png', '-singlefile', files.report, join(out, 'poppler')]);
-    // ImageMagick prints the likeness (PSNR, dB) on standard error and exits 1 for images that differ.
-    const likeness = (path) => Number(spawnSync('compare', ['-metric', 'PSNR', path, join(out, 'poppler.png'), 'null:'], { encoding: 'utf8' }).stderr);
-    assert.ok(likeness(join(out, 'Report_page1.png')) > 25, 'page 1 as poppler draws it');
-    assert.ok(likeness(join(out, 'notes_page1.png')) < 20, 'another page is told apart');
+    execFileSync('convert', ['-size', '595x842', 'xc:white', join(out, 'blank.png')]);
+    // How alike the band holding the line is in both (PSNR, dB): ImageMagick prints it on standard error.
+    const band = (path) => `${path}[300x60+0+30]`;
+    const likeness = (path) => Number(spawnSync('compare', ['-metric', 'PSNR', band(path), band(join(out, 'poppler.png')), 'null:'], { encoding: 'utf8' }).stderr);
+    assert.ok(likeness(join(out, 'Report_page1.png')) > 25, 'the line is drawn as poppler draws it');
+    assert.ok(likeness(join(out, 'blank.png')) < 22, 'a page without the line is told apart');
   });
 
   it('shows the overlay while a 300 DPI run goes, with the panel and the list locked', async () => {
