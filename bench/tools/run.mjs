@@ -10,7 +10,11 @@
 //
 // Each round runs the program, the engine under Node and the reference in turn.
 // Render draws the first 20 pages of each document at 2x (144 dpi), as the tool's
-// "High (2x Scale)" and `pdftoppm -r 144 -png`.
+// "High (2x Scale)" and `pdftoppm -r 144 -png`. Compress ("balanced") runs on the
+// whole document, whose pages all show text, beside `qpdf --object-streams=generate`;
+// "compress scan" on the same first 20 pages made into pictures without text (each
+// page drawn again as a JPEG), beside Ghostscript's /ebook; redact takes out a box
+// on page 1 of the whole document, beside qpdf rewriting it.
 
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -63,6 +67,18 @@ for (const pages of SIZES) {
   }
   documents.push({ pages, whole, parts });
 }
+/** The first RENDER_PAGES pages of `whole` as pictures only: a JPEG of each page at 150 dpi, as a scanner makes them. */
+async function makeScan(whole, path) {
+  const pictures = outputs(`scan-pictures-${path.split('/').pop()}`);
+  runTool('pdftoppm', ['-r', '150', '-jpeg', '-f', '1', '-l', String(RENDER_PAGES), whole, join(pictures, 'p')]);
+  const doc = await PDFDocument.create();
+  for (const name of readdirSync(pictures).sort()) {
+    const picture = await doc.embedJpg(readFileSync(join(pictures, name)));
+    doc.addPage([595, 842]).drawImage(picture, { x: 0, y: 0, width: 595, height: 842 });
+  }
+  writeFileSync(path, await doc.save());
+}
+
 const outputs = (name) => {
   const path = join(folder, name);
   rmSync(path, { recursive: true, force: true });
@@ -77,6 +93,9 @@ const { securedCopy, initialEncryptConfig } = await server.ssrLoadModule('/ui/se
 const { loadSourcePdf, copyPagesToNewPdf } = await server.ssrLoadModule('/ui/shared/pageCopy.ts');
 const { pageImages } = await server.ssrLoadModule('/ui/shared/pageImage.ts');
 const { nodeSurfaces } = await server.ssrLoadModule('/ui/testing/pdfjsNode.ts');
+const { compressPdf } = await server.ssrLoadModule('/ui/advanced/compress/compressPdf.ts');
+const { nodeEnvironment } = await server.ssrLoadModule('/ui/testing/compressTestSupport.ts');
+const { redactPdf, initialRedactConfig } = await server.ssrLoadModule('/ui/security/redact/redactEngine.ts');
 // PDF.js itself is loaded by Node, with what PDF.js 6 expects and Node 20
 // lacks: without transferToFixedLength its operator lists fail and the second
 // page never renders.
@@ -92,7 +111,18 @@ Promise.withResolvers ??= function withResolvers() {
   return { promise, resolve, reject };
 };
 const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
-const openInNode = (bytes) => pdfjs.getDocument({ data: bytes, verbosity: 0 }).promise;
+// Both PDF.js versions run their parser on this thread, each taking the one
+// globalThis.pdfjsWorker names when it first opens a document: each is named
+// before its engine runs.
+const parsers = {
+  current: { ...(await import('pdfjs-dist/legacy/build/pdf.worker.mjs')) },
+  compress: { ...(await import('pdfjs-dist-v4/legacy/build/pdf.worker.mjs')) },
+};
+const parserOf = (version) => void (globalThis.pdfjsWorker = parsers[version]);
+const openInNode = (bytes) => {
+  parserOf('current');
+  return pdfjs.getDocument({ data: bytes, verbosity: 0 }).promise;
+};
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -153,11 +183,49 @@ async function openTool(app, tool, ready) {
   await app.waitFor(`return ${ready};`, { timeout: 120000 });
 }
 
+/** Draws a box over the top of page 1 in the Redact view, as a user drags it. */
+async function dragRedactBox(app) {
+  const frame = await app.find('[data-testid=redact-page][data-page-index="0"]');
+  const { left, top } = await app.execute('return arguments[0].getBoundingClientRect().toJSON();', [{ 'element-6066-11e4-a52e-4f735466cecf': frame }]);
+  const at = (x, y) => ({ type: 'pointerMove', duration: 0, origin: 'viewport', x: Math.round(left + x), y: Math.round(top + y) });
+  await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [at(40, 40), { type: 'pointerDown', button: 0 }, at(300, 90), { type: 'pointerUp', button: 0 }] }]);
+  await app.waitFor(`return document.querySelectorAll('[data-testid=redact-box]').length === 1;`);
+}
+
 const logged = (text) => `window.__benchLog.some((line) => line.startsWith(${JSON.stringify(text)}))`;
 const clearLog = 'window.__benchLog.length = 0;';
 const send = (name, detail) => `${clearLog} document.dispatchEvent(new CustomEvent(${JSON.stringify(name)}, { detail: ${JSON.stringify(detail)} }));`;
 const read = (path) => async () => new Uint8Array(readFileSync(path));
 const ORIGINAL = 'Original Sizes (No change)';
+
+/**
+ * Compress ("balanced") of `source` in the program, the engine under Node and
+ * the reference: qpdf with `qpdfArgs`, or Ghostscript's /ebook when null.
+ */
+function compressRounds(app, source, name, qpdfArgs) {
+  const written = join(folder, `program-${name}.pdf`);
+  return {
+    program: () => {
+      app.setDialogs({ pick: [written] });
+      return programRun(app, send('start-compress-pdf', { preset: 'balanced' }), logged('success'));
+    },
+    node: async () => {
+      parserOf('compress');
+      // The engine's own log lines stay out of the table.
+      const log = console.log;
+      console.log = () => {};
+      try {
+        writeFileSync(join(folder, `node-${name}.pdf`), (await compressPdf(await read(source)(), { preset: 'balanced' }, nodeEnvironment().env)).pdf);
+      } finally {
+        console.log = log;
+      }
+    },
+    reference: () =>
+      qpdfArgs
+        ? runTool('qpdf', [...qpdfArgs, source, join(folder, `qpdf-${name}.pdf`)])
+        : runTool('gs', ['-q', '-dNOPAUSE', '-dBATCH', '-dSAFER', '-sDEVICE=pdfwrite', '-dPDFSETTINGS=/ebook', `-sOutputFile=${join(folder, `gs-${name}.pdf`)}`, source]),
+  };
+}
 
 /** The slowest of 40 answers with nothing running: what the answers of a run are measured against. */
 async function idleAnswer(app) {
@@ -229,6 +297,39 @@ try {
         reference: () => runTool('qpdf', ['--split-pages', whole, join(outputs('qpdf-split'), 'p-%d.pdf')]),
       });
       if (readdirSync(join(folder, 'program-split')).length !== pages) throw new Error('the split wrote too few files');
+
+      await openTool(app, 'Compress', `document.querySelector('[data-testid=compress-options]') !== null`);
+      results[pages].compress = await measure(`compress ${pages}`, compressRounds(app, whole, 'compressed', ['--object-streams=generate', '--compress-streams=y']));
+
+      await openTool(app, 'Redact', `document.querySelector('[data-testid=redact-page] [data-rendered=true]') !== null && !document.querySelector('[data-testid=redact-busy]')`);
+      await dragRedactBox(app);
+      const box = await app.execute(`return (({ left, top, width, height }) => ({ left, top, width, height }))(document.querySelector('[data-testid=redact-box]').getBoundingClientRect());`);
+      const frame = await app.execute(`return document.querySelector('[data-testid=redact-page]').getBoundingClientRect().width;`);
+      const redacted = join(folder, 'program-redacted.pdf');
+      results[pages].redact = await measure(`redact ${pages}`, {
+        program: () => {
+          app.setDialogs({ pick: [redacted] });
+          return programRun(app, send('start-redact-pdf', initialRedactConfig()), logged('success'));
+        },
+        node: async () => {
+          // The same box in the frame's units (600 wide), as the view hands it over.
+          const unit = 600 / frame;
+          const boxes = [{ id: 'b', pageIndex: 0, x: 40 * unit, y: 40 * unit, width: box.width * unit, height: box.height * unit, config: initialRedactConfig() }];
+          writeFileSync(join(folder, 'node-redacted.pdf'), await redactPdf(await read(whole)(), boxes, { open: openInNode, surfaces: nodeSurfaces }));
+        },
+        reference: () => runTool('qpdf', [whole, join(folder, 'qpdf-rewritten.pdf')]),
+      });
+      runTool('qpdf', ['--check', redacted]);
+    } finally {
+      await app.quit();
+    }
+
+    const scan = join(folder, `scan-${RENDER_PAGES}-of-${pages}.pdf`);
+    await makeScan(whole, scan);
+    app = await openApp([scan]);
+    try {
+      await openTool(app, 'Compress', `document.querySelector('[data-testid=compress-options]') !== null`);
+      results[pages]['compress scan'] = await measure(`compress scan ${pages}`, compressRounds(app, scan, 'scan-compressed', null));
     } finally {
       await app.quit();
     }
@@ -266,8 +367,9 @@ try {
 const fixed = (value, digits = 2) => value.toFixed(digits);
 console.log(`medians of ${RUNS} runs after a warm-up; times in ms; "answer" is the slowest reply of the page to a script sent every ${ANSWER_EVERY_MS} ms during the runs`);
 console.log(`slowest answer with nothing running: ${idle.map((ms) => fixed(ms, 0)).join(', ')} ms`);
+console.log('references: qpdf for merge, encrypt and split; qpdf --object-streams=generate for compress; qpdf rewriting the file for redact; pdftoppm for render; Ghostscript /ebook for compress scan');
 console.log('tool | pages | program | node engine | reference | program/node | program/reference | answer ms');
-for (const tool of ['merge', 'encrypt', 'split', 'render']) {
+for (const tool of ['merge', 'encrypt', 'split', 'compress', 'redact', 'render', 'compress scan']) {
   for (const { pages } of documents) {
     const { program, node, reference, slowest } = results[pages][tool];
     console.log([tool, pages, fixed(program, 0), fixed(node, 0), fixed(reference, 0), fixed(program / node), fixed(program / reference), fixed(slowest, 0)].join(' | '));
@@ -277,7 +379,7 @@ if (documents.length > 1) {
   const [first, last] = [documents[0].pages, documents.at(-1).pages];
   console.log(`growth from ${first} to ${last} pages (x${fixed(last / first, 1)} pages): time multiplied by`);
   console.log('tool | program | node engine | reference');
-  for (const tool of ['merge', 'encrypt', 'split']) {
+  for (const tool of ['merge', 'encrypt', 'split', 'compress', 'redact']) {
     const growth = (key) => fixed(results[last][tool][key] / results[first][tool][key], 1);
     console.log([tool, growth('program'), growth('node'), growth('reference')].join(' | '));
   }

@@ -34,13 +34,13 @@ const table = {
   },
 } satisfies EngineTable;
 
-const runners = () => {
+const runners = (keptFor?: number) => {
   const workers = channelWorkers(table);
-  return { workers, call: inWorker<typeof table>(workers.spawn) };
+  return { workers, call: inWorker<typeof table>(workers.spawn, {}, keptFor) };
 };
 
 describe('inWorker', () => {
-  it('carries the input, hook calls and their answers, and the result, ending the worker', async () => {
+  it('carries the input, hook calls and their answers, and the result', async () => {
     const { workers, call } = runners();
     const seen: string[] = [];
     const files: Record<string, number[]> = { a: [1, 2], b: [3] };
@@ -50,7 +50,23 @@ describe('inWorker', () => {
     });
     expect([...joined]).toEqual([1, 2, 3]);
     expect(seen).toEqual(['read a', 'progress 1', 'read b', 'progress 2']);
-    expect([workers.started, workers.terminated]).toEqual([1, 1]);
+    expect([workers.started, workers.terminated]).toEqual([1, 0]);
+  });
+
+  it('hands the next call to the worker that answered, starts one more for calls at once, and ends the one left waiting', async () => {
+    const { workers, call } = runners(40);
+    const bytes = () => ({ bytes: new Uint8Array([1, 2]) });
+    expect(await call('sum', bytes(), {})).toBe(3);
+    await expect(call('fail', { as: 'text' }, {})).rejects.toBe('Permission denied (os error 13)');
+    expect(await call('sum', bytes(), {})).toBe(3);
+    expect([workers.started, workers.terminated]).toEqual([1, 0]);
+    expect(await Promise.all([call('sum', bytes(), {}), call('sum', bytes(), {})])).toEqual([3, 3]);
+    // One waits for the next call; the other ended as it answered.
+    expect([workers.started, workers.terminated]).toEqual([2, 1]);
+    await new Promise((resolve) => setTimeout(resolve, 80));
+    expect(workers.terminated).toBe(2);
+    expect(await call('sum', bytes(), {})).toBe(3);
+    expect(workers.started).toBe(3);
   });
 
   it('hands buffers over: the input named in the transfer list and what hooks return leave this side', async () => {
@@ -74,7 +90,8 @@ describe('inWorker', () => {
     const failure = await call('fail', { as }, {}).catch((error) => error);
     expect(failure).toBeInstanceOf(kind);
     expect([failure.name, failure.message]).toEqual([name, message]);
-    expect(workers.terminated).toBe(1);
+    // A failure the engine reported leaves the worker sound, waiting for the next call.
+    expect([workers.started, workers.terminated]).toEqual([1, 0]);
   });
 
   it("keeps the host's bare failure texts as texts, both ways", async () => {
@@ -97,6 +114,7 @@ describe('inWorker', () => {
         setTimeout(() => arrive({ kind: 'done', value: 7 }), 5);
       },
       addEventListener: (type, listener) => void (type === 'message' && listeners.push(listener)),
+      removeEventListener: () => {},
       terminate: () => {},
     };
     expect(await inWorker<typeof table>(() => worker)('sum', { bytes: new Uint8Array() }, {})).toBe(7);
@@ -113,6 +131,7 @@ describe('inWorker', () => {
       addEventListener: (type, listener) => {
         if (type === 'error') queueMicrotask(() => listener({ message: 'SyntaxError: Unexpected token' } as MessageEvent & ErrorEvent));
       },
+      removeEventListener: () => {},
       terminate: () => void terminated++,
     };
     await expect(inWorker<typeof table>(() => broken)('sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('SyntaxError: Unexpected token');

@@ -42,6 +42,7 @@ export interface MessageEnd {
 
 export interface WorkerLike extends MessageEnd {
   addEventListener(type: 'message' | 'error', listener: (event: MessageEvent & ErrorEvent) => void): void;
+  removeEventListener(type: 'message' | 'error', listener: (event: MessageEvent & ErrorEvent) => void): void;
   terminate(): void;
 }
 
@@ -160,20 +161,57 @@ export function serveInWorker<T extends EngineTable>(table: T): T {
 type HookTable = Record<string, (...args: any[]) => unknown>;
 
 /**
- * Engine calls of table T in a worker of their own: `spawn` starts one per
- * call, ended when the call ends. Hooks answer back on this side; what a hook
- * returns is handed over to the worker. Failures of the classes in `kinds`
- * arrive as instances of their class.
+ * How long a worker that has answered a call waits for the next one before it
+ * ends. Kept, it starts no module again and runs the engine's code already
+ * compiled: a second run of the same engine takes about half the time.
  */
-export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: ErrorKinds = {}): EngineCall<T> {
+export const KEPT_FOR_MS = 30_000;
+
+/**
+ * Engine calls of table T in workers: `spawn` starts one when none is waiting,
+ * and a worker that answered waits `keptFor` ms for the next call (one at a
+ * time; calls at once get workers of their own). Hooks answer back on this
+ * side; what a hook returns is handed over to the worker. Failures of the
+ * classes in `kinds` arrive as instances of their class.
+ */
+export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: ErrorKinds = {}, keptFor = KEPT_FOR_MS): EngineCall<T> {
+  let waiting: { worker: WorkerLike; ends: ReturnType<typeof setTimeout>; onError: () => void } | null = null;
+  const take = () => {
+    if (!waiting) return spawn();
+    const { worker, ends, onError } = waiting;
+    waiting = null;
+    clearTimeout(ends);
+    worker.removeEventListener('error', onError);
+    return worker;
+  };
+  const keep = (worker: WorkerLike) => {
+    if (waiting || keptFor <= 0) return worker.terminate();
+    const drop = () => {
+      if (waiting?.worker === worker) waiting = null;
+      worker.terminate();
+    };
+    // A waiting worker that fails is not handed a call.
+    const onError = () => {
+      clearTimeout(ends);
+      drop();
+    };
+    const ends = setTimeout(drop, keptFor);
+    // In Node a waiting worker does not hold the process open.
+    (ends as { unref?(): void }).unref?.();
+    worker.addEventListener('error', onError);
+    waiting = { worker, ends, onError };
+  };
   return ((name: string, input: unknown, hooks: HookTable = {}, transfer: Transferable[] = []) =>
     new Promise((resolve, reject) => {
-      const worker = spawn();
+      const worker = take();
       let ended = false;
-      const end = (settle: () => void) => {
+      const end = (settle: () => void, sound: boolean) => {
         if (ended) return;
         ended = true;
-        worker.terminate();
+        worker.removeEventListener('message', onMessage);
+        worker.removeEventListener('error', onError);
+        if (sound) keep(worker);
+        else worker.terminate();
         settle();
       };
       const answer = (id: number, outcome: Promise<unknown>) =>
@@ -181,18 +219,20 @@ export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: 
           (value) => !ended && worker.postMessage({ kind: 'answer', id, value } satisfies ToWorker, transferablesOf(value)),
           (error) => !ended && worker.postMessage({ kind: 'answer', id, failure: carry(error) } satisfies ToWorker, []),
         );
-      worker.addEventListener('message', ({ data }: MessageEvent<FromWorker>) => {
+      const onMessage = ({ data }: MessageEvent<FromWorker>) => {
         // A library in the worker may speak on the same port (PDF.js announces itself): not ours.
         if (!isOurs(data)) return;
-        if (data.kind === 'done') end(() => resolve(data.value));
-        else if (data.kind === 'failed') end(() => reject(uncarry(data.failure, kinds)));
+        if (data.kind === 'done') end(() => resolve(data.value), true);
+        else if (data.kind === 'failed') end(() => reject(uncarry(data.failure, kinds)), true);
         else {
           const hook = hooks[data.name];
           answer(data.id, hook ? Promise.resolve().then(() => hook(...data.args)) : Promise.reject(new Error(`No hook named ${data.name}`)));
         }
-      });
+      };
       // A worker that cannot start (its script missing or broken) ends the call with the reason.
-      worker.addEventListener('error', (event) => end(() => reject(new Error(event.message || `The ${name} worker failed to start`))));
+      const onError = (event: ErrorEvent) => end(() => reject(new Error(event.message || `The ${name} worker failed to start`)), false);
+      worker.addEventListener('message', onMessage as (event: MessageEvent & ErrorEvent) => void);
+      worker.addEventListener('error', onError as (event: MessageEvent & ErrorEvent) => void);
       worker.postMessage({ kind: 'call', name, input, hooks: Object.keys(hooks) } satisfies ToWorker, transfer);
     })) as unknown as EngineCall<T>;
 }

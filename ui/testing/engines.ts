@@ -38,6 +38,9 @@ export function channelWorkers(table: EngineTable): ChannelWorkers {
         addEventListener: (type, listener) => {
           if (type === 'message') end.addEventListener('message', listener as (event: MessageEvent) => void);
         },
+        removeEventListener: (type, listener) => {
+          if (type === 'message') (port2 as unknown as EventTarget).removeEventListener('message', listener as (event: Event) => void);
+        },
         terminate() {
           workers.terminated++;
           port1.close();
