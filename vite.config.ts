@@ -8,7 +8,7 @@ import { rendererWorkerFile } from './ui/advanced/compress/rendererWorkerFile';
 import { ENGINE_FILES } from './ui/advanced/ocr/engineFiles';
 import { withoutShapingTables } from './ui/advanced/ocr/fontTables';
 import { LAYER_FONTS } from './ui/advanced/ocr/layerFonts';
-import { standardFontFiles } from './ui/shared/standardFontFiles';
+import { pdfjsDataFiles } from './ui/shared/pdfjsDataFiles';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const resolvePackageFile = createRequire(import.meta.url).resolve;
@@ -35,7 +35,7 @@ function ocrEngineFiles(): Plugin {
 export default defineConfig({
   root: uiRoot,
   base: './',
-  plugins: [react(), tailwindcss(), ocrEngineFiles(), rendererWorkerFile(), standardFontFiles()],
+  plugins: [react(), tailwindcss(), ocrEngineFiles(), rendererWorkerFile(), pdfjsDataFiles()],
   build: {
     outDir: fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,

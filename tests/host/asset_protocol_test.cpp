@@ -50,6 +50,9 @@ TEST(AssetContentType, SvgByNameThenSniffingThenExtension) {
   EXPECT_EQ(fw::asset_content_type("/assets/index-abc.js", script), "text/javascript");
   EXPECT_EQ(fw::asset_content_type("/pdf.js/pdf.worker.min.mjs", script), "text/javascript");
   EXPECT_EQ(fw::asset_content_type("/assets/index-abc.css", script), "text/css");
+  // PDF.js's decoders, with the type a streaming WebAssembly compile requires.
+  const fw::Bytes wasm = {0, 'a', 's', 'm', 1, 0, 0, 0};
+  EXPECT_EQ(fw::asset_content_type("/pdf.js/wasm/openjpeg.wasm", wasm), "application/wasm");
 }
 
 struct UriCase {
@@ -123,7 +126,8 @@ TEST(EmbeddedIndex, HoldsExactlyTheBuiltFilesWithTheSameBytes) {
   const auto keys = index.keys();
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), on_disk);
   for (const char* key : {"/index.html", "/splash.html", "/icon.png", "/splash.png", "/pdf.svg",
-                          "/folder.svg"})
+                          "/folder.svg", "/pdf.js/wasm/openjpeg.wasm", "/pdf.js/wasm/jbig2.wasm",
+                          "/pdf.js/wasm/qcms_bg.wasm"})
     EXPECT_TRUE(on_disk.count(key)) << key;
   EXPECT_FALSE(index.get("/INDEX.HTML").has_value());
   EXPECT_LT(index.packed_bytes(), 1u << 26);

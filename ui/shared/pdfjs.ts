@@ -3,6 +3,7 @@ import * as pdfjs from 'pdfjs-dist';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { openFile, readFile, type DocumentRecord, type OpenedFile } from '../platform/host';
 import bundledWorker from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
+import { decoderOptions } from './pdfjsDataPaths';
 
 /**
  * Where PDF.js loads its worker from. The default is the worker of the bundled
@@ -78,10 +79,13 @@ export interface OpenOptions {
  * bytes stay usable.
  */
 export function openPdf(bytes: Uint8Array, { path, password }: OpenOptions = {}) {
-  return pdfjs.getDocument({ data: bytes.slice(), password: password ?? keptPassword(path), worker: sharedWorker() });
+  return pdfjs.getDocument({ data: bytes.slice(), password: password ?? keptPassword(path), worker: sharedWorker(), ...decoders() });
 }
 
 const keptPassword = (path: string | undefined) => (path === undefined ? undefined : passwords.get(path));
+
+// Every document the page opens gets the library's picture and colour decoders.
+const decoders = () => decoderOptions(location.href);
 
 // Pieces PDF.js asks for while it reads a document by range. Every piece
 // crosses the page's main thread, which is busy while a document opens: large
@@ -140,7 +144,7 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
       // Read whole at memory speed: quicker than crossings for each range.
       const bytes = new Uint8Array(file.read(0, file.size));
       file.close();
-      task = pdfjs.getDocument({ data: bytes, password });
+      task = pdfjs.getDocument({ data: bytes, password, ...decoders() });
     } else if (file) {
       // Only the ranges a page needs are read, when it needs them: the file
       // stays open, so nothing is fetched ahead.
@@ -150,12 +154,13 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
         disableAutoFetch: true,
         password,
         worker: sharedWorker(),
+        ...decoders(),
       });
     } else {
       const bytes = await readFile(path);
       if (destroyed) throw aborted();
       // The caller does not keep these bytes: no copy needed.
-      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker() });
+      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker(), ...decoders() });
     }
     return task.promise;
   })();

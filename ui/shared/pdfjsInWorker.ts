@@ -2,11 +2,11 @@
 // holds the page's main thread. The library's parser runs in the same worker
 // (no second one is started), pages are drawn on OffscreenCanvas, and glyphs
 // are drawn from their outlines: a worker has no document to add font faces
-// to. Fonts a file leaves out come from the library's own font data, served
-// with the interface's files. Used the same way by both bundled versions.
-
-/** Where the library's font data is served, for fonts a file does not embed. */
-export const STANDARD_FONTS_PATH = '/pdf.js/standard_fonts/';
+// to. Fonts a file leaves out come from the library's own font data, and
+// pictures it needs WebAssembly for from its decoders, both served with the
+// interface's files. Used the same way by both bundled versions (4.10 has no
+// WebAssembly decoders and ignores their option).
+import { decoderOptions, STANDARD_FONTS_PATH } from './pdfjsDataPaths';
 
 interface CanvasAndContext {
   canvas: OffscreenCanvas | null;
@@ -70,8 +70,8 @@ export async function inWorkerOptions(loadParser: ParserModule) {
     FilterFactory: NoFilterFactory,
     disableFontFace: true,
     useSystemFonts: false,
-    useWorkerFetch: true,
     isOffscreenCanvasSupported: true,
     standardFontDataUrl: new URL(STANDARD_FONTS_PATH, self.location.href).href,
+    ...decoderOptions(self.location.href),
   };
 }
