@@ -1,36 +1,33 @@
-// Pictures PDF.js decodes with its WebAssembly modules, in the real program:
-// JPEG 2000, CCITT Group 4 and JBIG2 pages drawn by the viewer on the page's
-// thread and by batch Render in an engine worker, each judged against
-// poppler's drawing of the same page and against a blank page.
+// Pages PDF.js draws with its WebAssembly modules, in the real program:
+// JPEG 2000, CCITT Group 4 and JBIG2 pictures and a colour of an ICC profile,
+// drawn by the viewer on the page's thread and by batch Render in an engine
+// worker, each judged against poppler's drawing of the same page and against
+// what the page shows without the decoder (no picture, the alternate colour).
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { HEIGHT, makePicturePdf, WIDTH } from '../fixtures/pictures/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
+import { apart } from './imageCompare.mjs';
 
-const KINDS = ['jpx', 'ccitt', 'jbig2'];
-
-// How far apart two pictures are: the mean absolute difference of their
-// samples as a share of the range, which ImageMagick prints in brackets on
-// standard error. Poppler smooths the edges of bilevel pictures a little.
-function apart(a, b) {
-  const { stderr } = spawnSync('compare', ['-metric', 'MAE', a, b, 'null:'], { encoding: 'utf8' });
-  return Number(/\(([\d.e-]+)\)/.exec(stderr)?.[1] ?? NaN);
-}
+// What each page shows without its decoder.
+const WITHOUT = { jpx: 'white', ccitt: 'white', jbig2: 'white', icc: 'rgb(128,77,51)' };
+const KINDS = Object.keys(WITHOUT);
 
 describe('pictures decoded with WebAssembly', () => {
   let app;
   let folder;
-  let blank;
   const poppler = (kind) => join(folder, `poppler-${kind}.png`);
-  // Drawn as poppler draws it, and told apart from a page without the picture.
+  const without = (kind) => join(folder, `without-${kind}.png`);
+  // Drawn as poppler draws it (which smooths the edges of bilevel pictures a
+  // little), and told apart from the page without its decoder.
   function assertDrawn(path, kind) {
     const drawn = apart(path, poppler(kind));
-    const empty = apart(blank, poppler(kind));
-    assert.ok(drawn < 0.05, `${kind}: ${drawn} apart from poppler's drawing`);
-    assert.ok(empty > 0.15, `${kind}: a blank page is only ${empty} apart from poppler's drawing`);
+    const undecoded = apart(without(kind), poppler(kind));
+    assert.ok(drawn < 0.04, `${kind}: ${drawn} apart from poppler's drawing`);
+    assert.ok(undecoded > 0.06, `${kind}: the page without its decoder is only ${undecoded} apart from poppler's drawing`);
   }
 
   before(async () => {
@@ -38,9 +35,8 @@ describe('pictures decoded with WebAssembly', () => {
     for (const kind of KINDS) {
       const path = await makePicturePdf(join(folder, `${kind}.pdf`), kind);
       execFileSync('pdftoppm', ['-r', '72', '-png', '-singlefile', path, join(folder, `poppler-${kind}`)]);
+      execFileSync('convert', ['-size', `${WIDTH}x${HEIGHT}`, `xc:${WITHOUT[kind]}`, without(kind)]);
     }
-    blank = join(folder, 'blank.png');
-    execFileSync('convert', ['-size', `${WIDTH}x${HEIGHT}`, 'xc:white', blank]);
     app = await launchApp();
     await app.waitUntilShown();
     await app.importDocuments(KINDS.map((kind) => join(folder, `${kind}.pdf`)));
@@ -48,7 +44,7 @@ describe('pictures decoded with WebAssembly', () => {
   after(() => app?.quit());
 
   for (const kind of KINDS) {
-    it(`the viewer draws a ${kind} page`, async () => {
+    it(`the viewer draws the ${kind} page`, async () => {
       await app.pickDocument(`${kind}.pdf`);
       await app.waitFor(`return document.querySelector('[data-testid=document-viewer]')?.dataset.history !== undefined &&
         document.querySelector('[data-page-box="1"][data-rendered=true] canvas') !== null;`);
@@ -61,13 +57,13 @@ describe('pictures decoded with WebAssembly', () => {
     });
   }
 
-  it('batch Render draws each kind in its worker at 72 DPI', async () => {
+  it('batch Render draws each page in its worker at 72 DPI', async () => {
     const messages = () => app.hostLog().filter((entry) => entry.dialog === 'message');
     await app.click(await app.find('[data-tool="Batch Process"]'));
     await app.waitFor(`return document.querySelector('[data-testid=batch-options]') !== null;`);
     app.setDialogs({ pick: [KINDS.map((kind) => join(folder, `${kind}.pdf`))] });
     await app.clickText('Add PDFs', 'button');
-    await app.waitFor(`return document.querySelectorAll('[data-testid=batch-files] li').length === 3;`);
+    await app.waitFor(`return document.querySelectorAll('[data-testid=batch-files] li').length === arguments[0];`, { args: [KINDS.length] });
     await app.click(await app.find('[data-action=Render]'));
     await app.clickText('72 (Web)', 'button');
     const out = scratchFolder('korvel-pictures-render-');

@@ -4,10 +4,12 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, PDFString, StandardFonts } from 'pdf-lib';
+import { HEIGHT, makePicturePdf } from '../fixtures/pictures/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
+import { apart } from './imageCompare.mjs';
 
 const SHOTS = process.env.KORVEL_SHOTS; // a folder for screenshots, when looking at the screens
 
@@ -292,6 +294,18 @@ describe('Security tools', () => {
         },
       ]);
     }
+    // Imports the one-page document at `path`, makes it the active one and opens Redact on it.
+    async function openOnePage(path) {
+      const name = basename(path);
+      await clickText('Import', 'header button');
+      app.setDialogs({ pick: [[path]] });
+      await clickText('Import File');
+      await app.waitFor(`return [...document.querySelectorAll('[data-testid=import-table] tbody tr')].some((row) => row.textContent.includes(arguments[0]));`, { args: [name] });
+      await clickText('Done');
+      await app.pickDocument(name);
+      await openTool('Redact', REDACT);
+      await app.waitFor(`return document.querySelectorAll('[data-testid=redact-page]').length === 1 && document.querySelector('[data-testid=redact-page] [data-rendered=true]') && !document.querySelector('[data-testid=redact-busy]');`);
+    }
     async function openLoaded() {
       await openTool('Redact', REDACT);
       await app.waitFor(`return document.querySelectorAll('[data-testid=redact-page] [data-rendered=true]').length === 2 && !document.querySelector('[data-testid=redact-busy]');`);
@@ -383,14 +397,7 @@ describe('Security tools', () => {
       execFileSync('pdftoppm', ['-r', '72', '-jpeg', '-singlefile', join(folder, 'picture.pdf'), join(folder, 'logo')]);
       page.drawImage(await doc.embedJpg(new Uint8Array(readFileSync(join(folder, 'logo.jpg')))), { x: 100, y: 400, width: 240, height: 120 });
       writeFileSync(photo, await doc.save());
-      await clickText('Import', 'header button');
-      app.setDialogs({ pick: [[photo]] });
-      await clickText('Import File');
-      await app.waitFor(`return [...document.querySelectorAll('[data-testid=import-table] tbody tr')].some((row) => row.textContent.includes('Photo.pdf'));`);
-      await clickText('Done');
-      await app.pickDocument('Photo.pdf');
-      await openTool('Redact', REDACT);
-      await app.waitFor(`return document.querySelectorAll('[data-testid=redact-page]').length === 1 && document.querySelector('[data-testid=redact-page] [data-rendered=true]') && !document.querySelector('[data-testid=redact-busy]');`);
+      await openOnePage(photo);
       await drag(0, [230, 300], [400, 460]); // over the picture's right half
       const out = join(folder, 'photo-redacted.pdf');
       const { notices } = await runTool('Apply Redactions', '[data-testid=redact-busy]', [out]);
@@ -410,6 +417,25 @@ describe('Security tools', () => {
       assert.ok(dark(105, 215, 330, 435) > 10000, "the logo's black half is drawn");
       assert.equal(grey(320, 380), 0);
       assert.ok(grey(450, 600) > 240);
+      await app.pickDocument('Report.PDF');
+    });
+
+    it('a JPEG 2000 scan crossing a box is written as its picture with the scan still shown outside the box', async () => {
+      // The scan in the top left corner of an A4 page, drawn one pixel a point at zoom 1.
+      const scan = await makePicturePdf(join(folder, 'Scan.pdf'), 'jpx', [595.28, 841.89]);
+      await openOnePage(scan);
+      await drag(0, [140, 10], [230, 150]);
+      const out = join(folder, 'scan-redacted.pdf');
+      const { notices } = await runTool('Apply Redactions', '[data-testid=redact-busy]', [out]);
+      assert.deepEqual(notices, ['success Document redacted and saved successfully!']);
+      execFileSync('qpdf', ['--check', out]);
+      for (const [file, name] of [[scan, 'scan'], [out, 'scan-redacted']]) execFileSync('pdftoppm', ['-r', '72', '-png', '-singlefile', file, join(folder, name)]);
+      execFileSync('convert', ['-size', '595x842', 'xc:white', join(folder, 'white.png')]);
+      // Left of the box the written picture shows the scan as poppler draws the source; the box itself is black.
+      const left = (name) => `${join(folder, name)}[120x${HEIGHT}+0+0]`;
+      assert.ok(apart(left('scan-redacted.png'), left('scan.png')) < 0.04, 'the scan is drawn outside the box');
+      assert.ok(apart(left('white.png'), left('scan.png')) > 0.3, 'a page without the scan is told apart');
+      assert.equal(execFileSync('convert', [join(folder, 'scan-redacted.png'), '-crop', '80x130+145+15', '-format', '%[fx:maxima]', 'info:'], { encoding: 'utf8' }), '0');
       await app.pickDocument('Report.PDF');
     });
 
