@@ -20,10 +20,14 @@ export const offscreenSurfaces: DrawingSurfaces<OffscreenCanvas> = {
   async encode(canvas, type, quality) {
     if (typeof Worker !== 'undefined') {
       // Encoded in a worker of its own, so the next page is drawn meanwhile.
-      const picture = canvas.transferToImageBitmap();
+      // The pixels cross, not a picture of the canvas: WebKit's pictures
+      // taken to another thread now and then held only the page's white.
+      const { width, height } = canvas;
+      const { data } = (canvas.getContext('2d') as OffscreenCanvasRenderingContext2D).getImageData(0, 0, width, height);
       canvas.width = 0;
       canvas.height = 0;
-      return imageWorker('encodeImage', { picture, type, quality }, {}, [picture]);
+      const pixels = { data: data as Uint8ClampedArray<ArrayBuffer>, width, height };
+      return imageWorker('encodeImage', { pixels, type, quality }, {}, [data.buffer]);
     }
     const blob = await canvas.convertToBlob({ type, quality });
     // The backing store goes as soon as the file is made.
