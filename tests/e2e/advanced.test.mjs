@@ -5,11 +5,12 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { launchApp, scratchFolder } from './harness.mjs';
 
+const MANUAL_PAGES = 24;
 const PAGES = ['Opening summary of the year', 'Quarterly total rose; the total (1) held', 'Closing notes and totals'];
 
 async function makeFixtures(folder) {
@@ -25,11 +26,23 @@ async function makeFixtures(folder) {
   large.addPage([5000, 5000]).drawText('A poster', { x: 100, y: 4800, size: 160, font: await large.embedFont(StandardFonts.Helvetica) });
   const poster = join(folder, 'poster.pdf');
   writeFileSync(poster, await large.save());
-  return { report, broken, poster };
+  // Pages of dense text, as a manual's, every one of them to be drawn whole.
+  const long = await PDFDocument.create();
+  const body = await long.embedFont(StandardFonts.TimesRoman);
+  for (let n = 1; n <= MANUAL_PAGES; n++) {
+    const page = long.addPage([612, 792]);
+    for (let line = 0; line < 45; line++) page.drawText(`Page ${n}, line ${line + 1}: the quick brown fox jumps over the lazy dog.`, { x: 50, y: 740 - line * 15, size: 11, font: body });
+  }
+  const manual = join(folder, 'manual.pdf');
+  writeFileSync(manual, await long.save());
+  return { report, broken, poster, manual };
 }
 
 /** ImageMagick's format, width and height of an image file. */
 const imageOf = (path) => execFileSync('identify', ['-format', '%m %w %h', path], { encoding: 'utf8' });
+
+/** The share of an image's pixels that are ink (darker than mid-grey). */
+const inkOf = (path) => Number(execFileSync('convert', [path, '-colorspace', 'gray', '-threshold', '50%', '-format', '%[fx:1-mean]', 'info:'], { encoding: 'utf8' }));
 
 describe('advanced tools', () => {
   let app;
@@ -51,6 +64,13 @@ describe('advanced tools', () => {
       assert.ok(i < 200, `no ${dialog} dialog was shown`);
       await new Promise((r) => setTimeout(r, 50));
     }
+  }
+  async function importAndPick(path) {
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [[path]] });
+    await clickText('Import File', 'button');
+    await clickText('Done', 'button');
+    await app.pickDocument(basename(path));
   }
   // Select all and delete, as a user would: the field hears each key.
   const emptyField = async (css) => app.type(await app.find(css), '\uE009a\uE000\uE003');
@@ -191,11 +211,7 @@ describe('advanced tools', () => {
   });
 
   it('rendering a page too large for a canvas draws it at the largest scale that fits, and says so', async () => {
-    await clickText('Import', 'header button');
-    app.setDialogs({ pick: [[files.poster]] });
-    await clickText('Import File', 'button');
-    await clickText('Done', 'button');
-    await app.pickDocument('poster.pdf');
+    await importAndPick(files.poster);
     await app.waitFor(`return document.querySelectorAll('[data-testid=render-grid] [data-rendered=true]').length === 1;`);
     await app.click(await app.find('input[name=render_format][value=PNG]'));
     await setSelect('[data-testid=render-scale]', '4');
@@ -217,6 +233,30 @@ describe('advanced tools', () => {
     // Drawn, not blank: the title's ink is in the picture.
     const dark = execFileSync('convert', [join(out, 'poster_page_1.png'), '-crop', '3000x800+300+0', '-threshold', '50%', '-format', '%[fx:mean]', 'info:'], { encoding: 'utf8' });
     assert.ok(Number(dark) < 0.99, `the title is drawn (mean ${dark})`);
+    await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
+    await app.pickDocument('Report.PDF');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=render-grid] [data-rendered=true]').length === 3;`);
+  });
+
+  it('rendering draws every page of a long document as poppler does', async () => {
+    await importAndPick(files.manual);
+    await app.waitFor(`return document.querySelector('[data-testid=render-selection]')?.textContent === '${MANUAL_PAGES} of ${MANUAL_PAGES} pages selected';`);
+    await app.click(await app.find('input[name=render_format][value=PNG]'));
+    await setSelect('[data-testid=render-scale]', '2');
+    const out = scratchFolder('korvel-rendered-manual-');
+    app.setDialogs({ pick: [out] });
+    const messages = hostSeen('message').length;
+    await clickText('Start Rendering', 'button');
+    await app.eventually(() => assert.ok(hostSeen('message').length > messages), { timeout: 120000 });
+    assert.equal(hostSeen('message').at(-1).message, `Successfully rendered ${MANUAL_PAGES} pages into ${out}`);
+    const poppler = scratchFolder('korvel-poppler-manual-');
+    execFileSync('pdftoppm', ['-r', '144', '-png', files.manual, join(poppler, 'p')]);
+    for (let n = 1; n <= MANUAL_PAGES; n++) {
+      const ours = join(out, `manual_page_${n}.png`);
+      assert.equal(imageOf(ours), 'PNG 1224 1584');
+      const [ink, expected] = [inkOf(ours), inkOf(join(poppler, `p-${String(n).padStart(2, '0')}.png`))];
+      assert.ok(expected > 0.01 && Math.abs(ink - expected) < expected / 2, `page ${n}: ink ${ink}, poppler's ${expected}`);
+    }
     await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
     await app.pickDocument('Report.PDF');
     await app.waitFor(`return document.querySelectorAll('[data-testid=render-grid] [data-rendered=true]').length === 3;`);

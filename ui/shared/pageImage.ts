@@ -2,8 +2,6 @@
 // file: the page images of "Rendering", the export and the batch run. The
 // surfaces come from the caller, so the same steps run in Node's tests.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { inWorker } from './engineCalls';
-import type { ImageEngines } from './imageWorker';
 
 export type ImageType = 'image/png' | 'image/jpeg';
 
@@ -163,27 +161,3 @@ export async function* pageImages<C>(
   }
   while (waiting.length > 0) yield await take();
 }
-
-const imageWorker = inWorker<ImageEngines>(() => new Worker(new URL('./imageWorker.ts', import.meta.url), { type: 'module' }));
-
-/** The page's canvases, encoded in a worker from a picture of their pixels. */
-export const canvasSurfaces: DrawingSurfaces<HTMLCanvasElement> = {
-  // Half of WebKit's largest canvas (16384 x 16384, beyond which drawing does
-  // nothing and encoding gives no file): a drawing, its picture and the worker's
-  // copy of a full-size one take over three gigabytes and minutes per page.
-  maxPixels: 8192 * 16384,
-  create(width, height) {
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext('2d');
-    return context ? { canvas, context } : null;
-  },
-  encode: async (canvas, type, quality) => {
-    const picture = await createImageBitmap(canvas);
-    // Leave the large backing store to the collector at once.
-    canvas.width = 0;
-    canvas.height = 0;
-    return imageWorker('encodeImage', { picture, type, quality }, {}, [picture]);
-  },
-};

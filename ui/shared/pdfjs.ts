@@ -57,8 +57,8 @@ export function setUpPdfjs(): void {
 }
 
 // Passwords of documents the user unlocked, by full path, for the window's
-// life. They are given to the library and nowhere else: never logged, shown
-// or written.
+// life. They are given to the library (here or in a worker drawing pages) and
+// nowhere else: never logged, shown or written.
 const passwords = new Map<string, string>();
 
 /** Keeps the password that unlocked the document at `fullPath`, for every later reader of it. */
@@ -82,7 +82,8 @@ export function openPdf(bytes: Uint8Array, { path, password }: OpenOptions = {})
   return pdfjs.getDocument({ data: bytes.slice(), password: password ?? keptPassword(path), worker: sharedWorker(), ...decoders() });
 }
 
-const keptPassword = (path: string | undefined) => (path === undefined ? undefined : passwords.get(path));
+/** The password the document at `path` was unlocked with, for the library alone. */
+export const keptPassword = (path: string | undefined) => (path === undefined ? undefined : passwords.get(path));
 
 // Every document the page opens gets the library's picture and colour decoders.
 const decoders = () => decoderOptions(location.href);

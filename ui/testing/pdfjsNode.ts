@@ -1,8 +1,11 @@
-// For tests in Node: PDF.js's legacy build and drawing surfaces from
-// @napi-rs/canvas (the canvas PDF.js itself uses in Node).
+// For tests in Node: PDF.js's legacy build, drawing surfaces from
+// @napi-rs/canvas (the canvas PDF.js itself uses in Node), and the page-files
+// engine drawing with them, reached as the program reaches its worker.
 import { createCanvas, type Canvas } from '@napi-rs/canvas';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DrawingSurfaces } from '../shared/pageImage';
+import { pageFileEnginesWith } from '../shared/pageFilesWorker';
+import { overChannel } from './engines';
 
 type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');
 let loaded: Promise<PdfJs> | null = null;
@@ -24,9 +27,9 @@ export function loadPdfjs(): Promise<PdfJs> {
 }
 
 /** Opens bytes as the interface does (with a copy), quietly. */
-export async function openInNode(bytes: Uint8Array): Promise<PDFDocumentProxy> {
+export async function openInNode(bytes: Uint8Array, password?: string): Promise<PDFDocumentProxy> {
   const pdfjs = await loadPdfjs();
-  return (await pdfjs.getDocument({ data: bytes.slice(), verbosity: 0 }).promise) as unknown as PDFDocumentProxy;
+  return (await pdfjs.getDocument({ data: bytes.slice(), password, verbosity: 0 }).promise) as unknown as PDFDocumentProxy;
 }
 
 export const nodeSurfaces: DrawingSurfaces<Canvas> = {
@@ -38,3 +41,7 @@ export const nodeSurfaces: DrawingSurfaces<Canvas> = {
   encode: async (canvas, type, quality) =>
     new Uint8Array(type === 'image/jpeg' ? await canvas.encode('jpeg', Math.round(quality * 100)) : await canvas.encode('png')),
 };
+
+/** The page-files engine over a channel, pages drawn in Node on `surfaces`. */
+export const pageFilesInNode = <C>(surfaces: DrawingSurfaces<C> = nodeSurfaces as DrawingSurfaces<C>) =>
+  overChannel(pageFileEnginesWith({ open: openInNode, surfaces }));

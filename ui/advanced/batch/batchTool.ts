@@ -39,12 +39,15 @@ async function renderPages(record: DocumentRecord, bytes: Uint8Array, config: Ba
   const scale = config.renderDpi / 72;
   await steps.engine(
     'pageFiles',
-    [bytes, scale],
+    { source: bytes, options: { scale, type: 'image/png' } },
     {
+      opened: () => {},
       drawing: (page, count) => steps.setMessage(`Rendering ${record.name} (Page ${page}/${count})...`),
-      async page(page, png, drawnScale) {
-        await steps.write(batchOutputPath(folder, batchPageName(record.name, page)), png);
-        if (drawnScale !== scale) steps.info(`${record.name}: ${reducedScaleNote(page, Number(scale.toFixed(2)), drawnScale)}`);
+      async page(page, image) {
+        // A page that gets no drawing surface is left out.
+        if (!image) return;
+        await steps.write(batchOutputPath(folder, batchPageName(record.name, page)), image.bytes);
+        if (image.scale !== scale) steps.info(`${record.name}: ${reducedScaleNote(page, Number(scale.toFixed(2)), image.scale)}`);
       },
     },
     handOver(bytes),

@@ -2,11 +2,11 @@
 // drawn here too.
 import { encryptPdf } from '../../security/encrypt';
 import { byArgs, serveInWorker } from '../../shared/engineCalls';
+import { pageFiles, type PageDrawing } from '../../shared/pageFiles';
 import { offscreenSurfaces, openInWorker } from '../../shared/workerPages';
 import { compressEngine, type CompressionEnvironment } from '../compress/compressPdf';
 import { workerCompression } from '../compress/workerCompression';
 import { stampBatchWatermark } from './batchEngine';
-import { pageFiles, type PageDrawing } from './pageFiles';
 
 /** The table with pages drawn on `drawing` and compressed in `compression`. */
 export const batchEnginesWith = <C>(drawing: PageDrawing<C>, compression: CompressionEnvironment) => ({

@@ -3,8 +3,8 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { makeFolder, openDialog, pathExists, readFile, saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { documentsFolder } from '../../shared/folders';
 import { appLogger } from '../../shared/logger';
-import { canvasSurfaces } from '../../shared/pageImage';
-import { openPdf } from '../../shared/pdfjs';
+import { pageFilesWorker } from '../../shared/pageFilesCall';
+import { keptPassword } from '../../shared/pdfjs';
 import { DialogHeader, Overlay } from '../../shared/Overlay';
 import {
   browseRequest,
@@ -75,10 +75,10 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
         exists: pathExists,
         makeFolder,
         write: writeFile,
-        open: (bytes) => openPdf(bytes, { path: activeDoc?.full_path }).promise,
         hasEdits,
         log: appLogger.info,
-        surfaces: canvasSurfaces,
+        engine: pageFilesWorker,
+        password: keptPassword,
       },
       () => {
         setBusy(true);

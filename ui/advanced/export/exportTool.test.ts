@@ -6,7 +6,7 @@ import { PDFDocument, rgb } from 'pdf-lib';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { describeImage } from '../../testing/imageCheck';
-import { nodeSurfaces, openInNode } from '../../testing/pdfjsNode';
+import { nodeSurfaces, pageFilesInNode } from '../../testing/pdfjsNode';
 import {
   browseRequest,
   documentDestination,
@@ -51,9 +51,9 @@ function diskSteps(overrides: Partial<ExportSteps> = {}) {
     exists: async (path) => existsSync(path),
     makeFolder: async (path) => void (seen.push(`mkdir ${path}`), mkdirSync(path, { recursive: true })),
     write: async (path, bytes) => void (seen.push(`write ${path}`), writeFileSync(path, bytes)),
-    open: openInNode,
     log: (message) => void seen.push(`log ${message}`),
-    surfaces: nodeSurfaces,
+    engine: pageFilesInNode(),
+    password: () => undefined,
     ...overrides,
   };
   return { steps, seen };
@@ -163,7 +163,7 @@ describe('an export run', () => {
 
   it('draws a page too large for a surface at the largest scale that fits, and says so in the outcome', async () => {
     const out = mkdtempSync(join(tmpdir(), 'export-large-'));
-    const { steps } = diskSteps({ surfaces: { ...nodeSurfaces, maxPixels: 2000 * 2000 } });
+    const { steps } = diskSteps({ engine: pageFilesInNode({ ...nodeSurfaces, maxPixels: 2000 * 2000 }) });
     const status = await runExport(record(plainPath), settings('PNG', out, 'Maximum (Print Ready)'), steps);
     const first = describeImage(join(out, 'Report_page_1.png'));
     expect(first.width * first.height).toBeLessThanOrEqual(2000 * 2000);
@@ -182,6 +182,15 @@ describe('an export run', () => {
     execFileSync('qpdf', ['--check', '--password=user', join(out, 'locked_exported.pdf')]);
     expect(await runExport(locked, settings('PNG', out), diskSteps().steps)).toEqual({ kind: 'error', message: 'Export failed: the document is password-protected' });
     expect(readdirSync(out)).toEqual(['locked_exported.pdf']);
+  });
+
+  it('draws the pages of a password-protected file with the password it was unlocked with, and shows it nowhere', async () => {
+    const out = join(mkdtempSync(join(tmpdir(), 'export-unlocked-')), 'pages');
+    const { steps, seen } = diskSteps({ password: (path) => (path === lockedPath ? 'user' : undefined) });
+    const status = await runExport(record(lockedPath, 'locked.pdf'), settings('PNG', out, 'Low (Small File Size)'), steps);
+    expect(status).toEqual({ kind: 'success', message: `Successfully exported 2 page(s) to folder: ${out}` });
+    expect(describeImage(join(out, 'locked_page_2.png'))).toMatchObject({ format: 'PNG', width: 300, height: 200 });
+    expect(seen.filter((line) => line.includes('user'))).toEqual([]);
   });
 
   it('reports a host failure in the host\'s own words; earlier pages stay', async () => {

@@ -1,12 +1,13 @@
 // The export's work, apart from its dialog: the choices, the destination rule,
-// the browse request and one export run. Host calls come in as `ExportSteps`,
-// so the run is testable in Node.
-import type { PDFDocumentProxy } from 'pdfjs-dist';
+// the browse request and one export run. Host calls and the engine drawing
+// page images come in as `ExportSteps`, so the run is testable in Node.
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
+import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { describeFailure } from '../../shared/errors';
 import { isPdfPath, joinFolder, parentFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
-import { pageImages, reducedScaleNote, type DrawingSurfaces } from '../../shared/pageImage';
+import { reducedScaleNote } from '../../shared/pageImage';
+import type { PageFileEngines } from '../../shared/pageFilesWorker';
 import { PDF_DOCUMENT_FILTER } from '../../shared/saving';
 
 export type ExportFormat = 'PDF' | 'PNG' | 'JPEG' | 'SVG';
@@ -86,14 +87,16 @@ export interface ExportSettings {
   destination: string;
 }
 
-export interface ExportSteps<C = unknown> {
+export interface ExportSteps {
   read(path: string): Promise<Uint8Array>;
   exists(path: string): Promise<boolean>;
   makeFolder(path: string): Promise<void>;
   write(path: string, bytes: Uint8Array): Promise<void>;
-  open(bytes: Uint8Array): Promise<PDFDocumentProxy>;
   log(message: string): void;
-  surfaces: DrawingSurfaces<C>;
+  /** Where page images are drawn. */
+  engine: EngineCall<PageFileEngines>;
+  /** The password the document at `fullPath` was unlocked with, if any. */
+  password(fullPath: string): string | undefined;
   /** Whether "Edit PDF" shows edits on the document; they live in memory and never reach the file. */
   hasEdits?(fullPath: string): boolean;
 }
@@ -113,39 +116,40 @@ async function exportCopy(doc: DocumentRecord, bytes: Uint8Array, destination: s
   return message;
 }
 
-async function exportImages<C>(doc: DocumentRecord, bytes: Uint8Array, settings: ExportSettings, steps: ExportSteps<C>) {
+async function exportImages(doc: DocumentRecord, bytes: Uint8Array, settings: ExportSettings, steps: ExportSteps) {
   const format = settings.format as Exclude<ExportFormat, 'PDF'>;
   const scale = scaleOf(settings.quality);
-  const pdfDoc = await steps.open(bytes);
-  try {
-    const pageCount = pdfDoc.numPages;
-    const folder = isPdfPath(settings.destination) ? parentFolder(settings.destination) : settings.destination;
-    await ensureFolder(folder, steps);
-    const extension = EXTENSIONS[format];
-    const notes: string[] = [];
-    const type = format === 'JPEG' ? 'image/jpeg' : 'image/png';
-    const pageNumbers = Array.from({ length: pageCount }, (_, i) => i + 1);
-    for await (const { pageNumber: n, image } of pageImages(pdfDoc, pageNumbers, { scale, type }, steps.surfaces)) {
-      if (!image) throw new Error(`No drawing surface for page ${n}`);
-      const file = format === 'SVG' ? svgOfPng(image.bytes, image.width, image.height) : image.bytes;
-      await steps.write(joinFolder(folder, suggestName(doc.name, `_page_${n}.${extension}`)), file);
-      if (image.scale !== scale) notes.push(reducedScaleNote(n, Number(scale.toFixed(2)), image.scale));
-    }
-    return [`Successfully exported ${pageCount} page(s) to folder: ${folder}`, ...notes].join(' ');
-  } finally {
-    void pdfDoc.loadingTask.destroy();
-  }
+  const folder = isPdfPath(settings.destination) ? parentFolder(settings.destination) : settings.destination;
+  const extension = EXTENSIONS[format];
+  const notes: string[] = [];
+  const type = format === 'JPEG' ? 'image/jpeg' : 'image/png';
+  const pageCount = await steps.engine(
+    'pageFiles',
+    { source: bytes, options: { scale, type }, password: steps.password(doc.full_path) },
+    {
+      // Only a document that opens gets its folder.
+      opened: () => ensureFolder(folder, steps),
+      drawing: () => {},
+      async page(n, image) {
+        if (!image) throw new Error(`No drawing surface for page ${n}`);
+        const file = format === 'SVG' ? svgOfPng(image.bytes, image.width, image.height) : image.bytes;
+        await steps.write(joinFolder(folder, suggestName(doc.name, `_page_${n}.${extension}`)), file);
+        if (image.scale !== scale) notes.push(reducedScaleNote(n, Number(scale.toFixed(2)), image.scale));
+      },
+    },
+    handOver(bytes),
+  );
+  return [`Successfully exported ${pageCount} page(s) to folder: ${folder}`, ...notes].join(' ');
 }
-
 
 /**
  * One export of `doc` with the settings of the moment it started. Reports
  * "Exporting document..." at its start and returns the outcome to show.
  */
-export async function runExport<C>(
+export async function runExport(
   doc: DocumentRecord | null,
   settings: ExportSettings,
-  steps: ExportSteps<C>,
+  steps: ExportSteps,
   started: () => void = () => {},
 ): Promise<ExportStatus> {
   if (!doc) return { kind: 'error', message: NO_DOCUMENT };

@@ -2,9 +2,10 @@ import { Image, Loader2 } from 'lucide-react';
 import { useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { appLogger } from '../../shared/logger';
-import { canvasSurfaces } from '../../shared/pageImage';
+import { readDocument } from '../../shared/documents';
+import { pageFilesWorker } from '../../shared/pageFilesCall';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
-import { openDocument, type PdfLoading } from '../../shared/pdfjs';
+import { keptPassword, openDocument, type PdfLoading } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
@@ -70,6 +71,7 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
   useBusEvent('start-render', (config) =>
     void startRender(activeDoc, preview, selected, config, {
       askFolder: (title) => openDialog({ directory: true, multiple: false, title }),
+      read: readDocument,
       write: writeFile,
       alert: (message) => window.alert(message),
       info: appLogger.info,
@@ -80,7 +82,8 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
       },
       setError,
       setProgress: (done, total) => setProgress(progressText(done, total)),
-      surfaces: canvasSurfaces,
+      engine: pageFilesWorker,
+      password: keptPassword,
     }),
   );
 

@@ -1,4 +1,5 @@
-import { mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { degrees, PDFDocument, rgb } from 'pdf-lib';
@@ -6,12 +7,13 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { describeImage } from '../../testing/imageCheck';
-import { nodeSurfaces, openInNode } from '../../testing/pdfjsNode';
+import { nodeSurfaces, openInNode, pageFilesInNode } from '../../testing/pdfjsNode';
 import { FAILURE_MESSAGE, renderConfig, renderedImagePath, runRender, type RenderConfig, type RenderRunSteps } from './renderTool';
 
 const doc: DocumentRecord = { name: 'Report.PDF', size: '1 KB', date: '0', path: '/docs', full_path: '/docs/Report.PDF', is_locked: false };
 const png = (quality = 1.5, backgroundColor = '#ffffff'): RenderConfig => ({ format: 'PNG', quality, backgroundColor });
 
+let source: Uint8Array;
 let preview: PDFDocumentProxy;
 beforeAll(async () => {
   // Page 1 US Letter, page 2 the same turned by its own rotation entry, page 3 A4;
@@ -22,13 +24,16 @@ beforeAll(async () => {
     page.setRotation(degrees(rotation));
     page.drawRectangle({ x: 100, y: 100, width: 50, height: 50, color: rgb(0, 0, 1) });
   }
-  preview = await openInNode(await made.save());
+  source = await made.save();
+  preview = await openInNode(source);
 });
 
 function recordingSteps(folder: unknown, overrides: Partial<RenderRunSteps> = {}) {
   const seen: string[] = [];
   const steps: RenderRunSteps = {
     askFolder: async (title) => (seen.push(`ask ${title}`), folder),
+    // A fresh copy each run: the engine is handed the bytes it is given.
+    read: async (record) => (record === doc ? source.slice() : Promise.reject('No such file')),
     write: async (path, bytes) => void (writeFileSync(path, bytes), seen.push(`write ${path}`)),
     alert: (message) => void seen.push(`alert ${message}`),
     info: (message) => void seen.push(`info ${message}`),
@@ -36,7 +41,8 @@ function recordingSteps(folder: unknown, overrides: Partial<RenderRunSteps> = {}
     setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
     setError: (text) => void seen.push(`error text "${text}"`),
     setProgress: (done, total) => void seen.push(`progress ${done}/${total}`),
-    surfaces: nodeSurfaces,
+    engine: pageFilesInNode(),
+    password: () => undefined,
     ...overrides,
   };
   return { steps, seen };
@@ -141,7 +147,7 @@ describe('a render run', () => {
 
   it('draws a page too large for a surface at the largest scale that fits, and says so', async () => {
     const folder = mkdtempSync(join(tmpdir(), 'render-'));
-    const { steps, seen } = recordingSteps(folder, { surfaces: { ...nodeSurfaces, maxPixels: 1000 * 1000 } });
+    const { steps, seen } = recordingSteps(folder, { engine: pageFilesInNode({ ...nodeSurfaces, maxPixels: 1000 * 1000 }) });
     await runRender(doc, preview, [0, 2], png(4), steps);
     const notes = seen.filter((line) => line.startsWith('info ') && line.includes('too large')).map((line) => line.slice('info '.length));
     expect(seen.at(-2)).toBe([`alert Successfully rendered 2 pages into ${folder}`, ...notes].join('\n'));
@@ -160,15 +166,41 @@ describe('a render run', () => {
     ['bytes that are no PNG', new TextEncoder().encode('data:,')],
   ])('fails the run and writes nothing when the encoder gives %s', async (_case, encoded) => {
     const folder = mkdtempSync(join(tmpdir(), 'render-'));
-    const { steps, seen } = recordingSteps(folder, { surfaces: { ...nodeSurfaces, encode: async () => encoded } });
+    const { steps, seen } = recordingSteps(folder, { engine: pageFilesInNode({ ...nodeSurfaces, encode: async () => encoded }) });
     await runRender(doc, preview, [0], png(1), steps);
     expect(readdirSync(folder)).toEqual([]);
     expect(seen.slice(-3)).toEqual(['error Render operation failed: Page 1 could not be encoded as PNG', `alert ${FAILURE_MESSAGE}`, 'idle']);
   });
 
+  it('draws a password-protected document with the password it was unlocked with, and shows it nowhere', async () => {
+    const scratch = mkdtempSync(join(tmpdir(), 'render-locked-'));
+    writeFileSync(join(scratch, 'plain.pdf'), source);
+    execFileSync('qpdf', ['--encrypt', 'Sesame-77', 'owner', '256', '--', join(scratch, 'plain.pdf'), join(scratch, 'locked.pdf')]);
+    const folder = mkdtempSync(join(tmpdir(), 'render-'));
+    const asked: string[] = [];
+    const { steps, seen } = recordingSteps(folder, {
+      read: async () => new Uint8Array(readFileSync(join(scratch, 'locked.pdf'))),
+      password: (path) => (asked.push(path), 'Sesame-77'),
+    });
+    await runRender(doc, preview, [2, 0], png(1), steps);
+    expect(asked).toEqual([doc.full_path]);
+    expect(seen).toContain(`alert Successfully rendered 2 pages into ${folder}`);
+    expect(readdirSync(folder)).toEqual(['Report_page_1.png', 'Report_page_3.png']);
+    expect(describeImage(join(folder, 'Report_page_3.png'))).toMatchObject({ width: 595, height: 841 });
+    expect(seen.filter((line) => line.includes('Sesame'))).toEqual([]);
+  });
+
+  it('reports a document that cannot be read, and writes nothing', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'render-'));
+    const { steps, seen } = recordingSteps(folder, { read: () => Promise.reject('No such file or directory') });
+    await runRender(doc, preview, [0], png(1), steps);
+    expect(readdirSync(folder)).toEqual([]);
+    expect(seen.slice(-3)).toEqual(['error Render operation failed: No such file or directory', `alert ${FAILURE_MESSAGE}`, 'idle']);
+  });
+
   it('skips a page for which no drawing surface can be had', async () => {
     const folder = mkdtempSync(join(tmpdir(), 'render-'));
-    const { steps, seen } = recordingSteps(folder, { surfaces: { ...nodeSurfaces, create: () => null } });
+    const { steps, seen } = recordingSteps(folder, { engine: pageFilesInNode({ ...nodeSurfaces, create: () => null }) });
     await runRender(doc, preview, [0], png(1), steps);
     expect(readdirSync(folder)).toEqual([]);
     expect(seen).toContain(`alert Successfully rendered 1 pages into ${folder}`);

@@ -1,12 +1,15 @@
 // The Rendering tool's work, apart from its screens: the settings record and
-// one run from the folder dialog to the written images. Host calls come in as
-// `RenderRunSteps`, so the run is testable in Node.
+// one run from the folder dialog to the written images. Host calls and the
+// engine drawing the pages come in as `RenderRunSteps`, so the run is
+// testable in Node.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DocumentRecord } from '../../platform/host';
+import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { failureText } from '../../shared/errors';
 import { joinFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
-import { pageImages, reducedScaleNote, type DrawingSurfaces } from '../../shared/pageImage';
+import { reducedScaleNote, type PageImageOptions } from '../../shared/pageImage';
+import type { PageFileEngines } from '../../shared/pageFilesWorker';
 
 export type RenderFormat = 'PNG' | 'JPEG';
 
@@ -52,8 +55,10 @@ export const renderedImagePath = (folder: string, name: string, n: number, forma
 
 const imageType = (extension: string) => (extension === 'jpeg' || extension === 'jpg' ? 'image/jpeg' : 'image/png');
 
-export interface RenderRunSteps<C = unknown> {
+export interface RenderRunSteps {
   askFolder(title: string): Promise<unknown>;
+  /** The document's stored bytes. */
+  read(doc: DocumentRecord): Promise<Uint8Array>;
   write(path: string, bytes: Uint8Array): Promise<void>;
   alert(message: string): void;
   info(message: string): void;
@@ -62,22 +67,26 @@ export interface RenderRunSteps<C = unknown> {
   setError(text: string): void;
   /** The run's progress for the busy card: pages begun so far of all it renders. */
   setProgress(done: number, total: number): void;
-  surfaces: DrawingSurfaces<C>;
+  /** Where the pages are drawn. */
+  engine: EngineCall<PageFileEngines>;
+  /** The password the document at `fullPath` was unlocked with, if any. */
+  password(fullPath: string): string | undefined;
 }
 
 /** The busy card's line for page `n` of `total` under way. */
 export const progressText = (n: number, total: number) => `Rendering page ${n} of ${total}...`;
 
 /**
- * One run: the selected pages (0-based indices) of the preview document, in
- * ascending order, each written as one image into the folder the user picks.
+ * One run: the selected pages (0-based indices) of the document, in ascending
+ * order, each written as one image into the folder the user picks. The run
+ * waits for the preview document, which the pages were chosen from.
  */
-export async function runRender<C>(
+export async function runRender(
   doc: DocumentRecord | null,
   preview: PDFDocumentProxy | null,
   selected: Iterable<number>,
   config: RenderConfig,
-  steps: RenderRunSteps<C>,
+  steps: RenderRunSteps,
 ): Promise<void> {
   const indices = [...selected].sort((a, b) => a - b);
   if (!doc || !preview || indices.length === 0) return;
@@ -92,23 +101,27 @@ export async function runRender<C>(
     const extension = config.format.toLowerCase();
     const notes: string[] = [];
     const pageNumbers = indices.map((index) => index + 1);
-    const images = pageImages(
-      preview,
-      pageNumbers,
-      { scale: config.quality, type: imageType(extension), background: config.backgroundColor },
-      steps.surfaces,
-      (n) => steps.setProgress(pageNumbers.indexOf(n) + 1, pageNumbers.length),
+    const source = await steps.read(doc);
+    const options: PageImageOptions = { scale: config.quality, type: imageType(extension), background: config.backgroundColor };
+    await steps.engine(
+      'pageFiles',
+      { source, pageNumbers, options, password: steps.password(doc.full_path) },
+      {
+        opened: () => {},
+        drawing: (n) => steps.setProgress(pageNumbers.indexOf(n) + 1, pageNumbers.length),
+        async page(n, image) {
+          if (!image) return;
+          const path = renderedImagePath(folder, doc.name, n, extension);
+          await steps.write(path, image.bytes);
+          steps.info(`Saved rendered page to: ${path}`);
+          if (image.scale !== config.quality) {
+            notes.push(reducedScaleNote(n, config.quality, image.scale));
+            steps.info(notes[notes.length - 1]);
+          }
+        },
+      },
+      handOver(source),
     );
-    for await (const { pageNumber: n, image } of images) {
-      if (!image) continue;
-      const path = renderedImagePath(folder, doc.name, n, extension);
-      await steps.write(path, image.bytes);
-      steps.info(`Saved rendered page to: ${path}`);
-      if (image.scale !== config.quality) {
-        notes.push(reducedScaleNote(n, config.quality, image.scale));
-        steps.info(notes[notes.length - 1]);
-      }
-    }
     const done = `Successfully rendered ${indices.length} pages into ${folder}`;
     steps.info(done);
     steps.alert([done, ...notes].join('\n'));

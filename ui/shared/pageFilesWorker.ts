@@ -1,0 +1,11 @@
+// Worker entry and its table: page images drawn and encoded off the page's
+// main thread, for "Rendering" and the export.
+import { serveInWorker } from './engineCalls';
+import { pageFiles, type PageDrawing } from './pageFiles';
+import { offscreenSurfaces, openInWorker } from './workerPages';
+
+export const pageFileEnginesWith = <C>(drawing: PageDrawing<C>) => ({ pageFiles: pageFiles(drawing) });
+
+export const pageFileEngines = serveInWorker(pageFileEnginesWith({ open: openInWorker, surfaces: offscreenSurfaces }));
+
+export type PageFileEngines = typeof pageFileEngines;
