@@ -9,7 +9,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { inOrder, lettersOf, printedPicture, scannedPdf } from '../fixtures/ocr/make.mjs';
+import { faxPdf, inOrder, lettersOf, printedPicture, scannedPdf } from '../fixtures/ocr/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
 
 // Large, clear words so the check can be exact about them.
@@ -85,6 +85,7 @@ describe('OCR tool', () => {
     const french = printedPicture(join(folder, 'french.png'), FRENCH);
     await scannedPdf(join(folder, 'french.pdf'), [french]);
     await scannedPdf(join(folder, 'russian.pdf'), [printedPicture(join(folder, 'russian.png'), RUSSIAN)]);
+    await faxPdf(join(folder, 'fax.pdf'), french);
     await scannedPdf(join(folder, 'long.pdf'), new Array(8).fill(french));
     // The system's language data as the program finds it, with only Russian installed.
     const tessdata = join(folder, 'tessdata');
@@ -98,7 +99,7 @@ describe('OCR tool', () => {
       document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));
       document.addEventListener('ocr-progress', (e) => __progress.push(e.detail.status));`);
     await clickText('Import', 'header button');
-    app.setDialogs({ pick: [['Scan.PDF', 'broken.pdf', 'french.pdf', 'russian.pdf', 'long.pdf'].map((name) => join(folder, name))] });
+    app.setDialogs({ pick: [['Scan.PDF', 'broken.pdf', 'french.pdf', 'russian.pdf', 'long.pdf', 'fax.pdf'].map((name) => join(folder, name))] });
     await clickText('Import File', 'button');
     await app.waitFor(`return document.querySelector('[data-testid=document-picker]')?.textContent === 'Scan.PDF';`);
     await clickText('Done', 'button');
@@ -257,6 +258,8 @@ describe('OCR tool', () => {
   const SCANS = [
     ['French', 'french.pdf', 'fra', FRENCH, 'Its language data is built in.'],
     ['Russian', 'russian.pdf', 'rus', RUSSIAN, 'Its language data comes from the system package tesseract-ocr-rus.'],
+    // A fax picture, as many scanners write one too: its decoder is the library's WebAssembly.
+    ['French fax', 'fax.pdf', 'fra', FRENCH, 'Its language data is built in.'],
   ];
   for (const [language, name, code, lines, hint] of SCANS) {
     it(`makes a searchable PDF of a scanned ${language} page whose words pdftotext reads in order`, async () => {
@@ -264,7 +267,7 @@ describe('OCR tool', () => {
       await openTool();
       assert.equal(await chooseLanguage(code), code);
       assert.equal(await textOf('[data-testid=ocr-language-hint]'), `Select the primary language of the text in your document. ${hint}`);
-      const out = join(folder, `${code}_ocr.pdf`);
+      const out = join(folder, name.replace('.pdf', '_ocr.pdf'));
       await start([out]);
       await finished();
       assert.equal(await viewStatus(), 'done', await textOf('[data-testid=ocr-card]'));
