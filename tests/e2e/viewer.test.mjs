@@ -105,6 +105,23 @@ describe('document viewer', () => {
     assert.ok(!(await pages()).some(([n]) => n >= 8), 'pages far below are let go');
   });
 
+  it('opens a document in the one PDF.js worker the interface started with', async () => {
+    // Every worker started from here on.
+    await app.execute(`window.__started = []; window.__Worker = window.Worker;
+      window.Worker = class extends window.__Worker { constructor(url, options) { super(url, options); __started.push(String(url)); } };`);
+    try {
+      await pickDocument('three.pdf');
+      await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent.startsWith('3 Pages') &&
+        document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+      assert.deepEqual(await app.execute(`return __started.filter((url) => url.includes('pdf.worker'));`), []);
+    } finally {
+      await app.execute(`window.Worker = window.__Worker;`);
+      await pickDocument('ten.pdf');
+      await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent.startsWith('10 Pages') &&
+        document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+    }
+  });
+
   it('boxes the page\'s own words over the text it draws', async () => {
     await app.waitFor(`return document.querySelectorAll('[data-page-box="1"] [data-overlay]').length === 2;`);
     const [title, line] = await app.execute(`return [...document.querySelectorAll('[data-page-box="1"] [data-overlay]')].map((o) => {

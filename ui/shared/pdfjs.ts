@@ -145,7 +145,7 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
       // Read whole at memory speed: quicker than crossings for each range.
       const bytes = new Uint8Array(file.read(0, file.size));
       file.close();
-      task = pdfjs.getDocument({ data: bytes, password, ...decoders() });
+      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker(), ...decoders() });
     } else if (file) {
       // Only the ranges a page needs are read, when it needs them: the file
       // stays open, so nothing is fetched ahead.
