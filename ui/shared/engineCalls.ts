@@ -175,31 +175,30 @@ export const KEPT_FOR_MS = 30_000;
  * classes in `kinds` arrive as instances of their class.
  */
 export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: ErrorKinds = {}, keptFor = KEPT_FOR_MS): EngineCall<T> {
-  let waiting: { worker: WorkerLike; ends: ReturnType<typeof setTimeout>; onError: () => void } | null = null;
+  let waiting: { worker: WorkerLike; ends: ReturnType<typeof setTimeout>; drop: () => void } | null = null;
   const take = () => {
     if (!waiting) return spawn();
-    const { worker, ends, onError } = waiting;
+    const { worker, ends, drop } = waiting;
     waiting = null;
     clearTimeout(ends);
-    worker.removeEventListener('error', onError);
+    worker.removeEventListener('error', drop);
     return worker;
   };
   const keep = (worker: WorkerLike) => {
     if (waiting || keptFor <= 0) return worker.terminate();
+    // Ends when its time is up, or when it fails while waiting: a failed worker is not handed a call.
     const drop = () => {
-      if (waiting?.worker === worker) waiting = null;
+      if (waiting?.worker === worker) {
+        clearTimeout(waiting.ends);
+        waiting = null;
+      }
       worker.terminate();
-    };
-    // A waiting worker that fails is not handed a call.
-    const onError = () => {
-      clearTimeout(ends);
-      drop();
     };
     const ends = setTimeout(drop, keptFor);
     // In Node a waiting worker does not hold the process open.
     (ends as { unref?(): void }).unref?.();
-    worker.addEventListener('error', onError);
-    waiting = { worker, ends, onError };
+    worker.addEventListener('error', drop);
+    waiting = { worker, ends, drop };
   };
   return ((name: string, input: unknown, hooks: HookTable = {}, transfer: Transferable[] = []) =>
     new Promise((resolve, reject) => {

@@ -2,10 +2,10 @@
 // main thread, for "Rendering" and the export.
 import { serveInWorker } from './engineCalls';
 import { pageFiles, type PageDrawing } from './pageFiles';
-import { offscreenSurfaces, openInWorker } from './workerPages';
+import { workerDrawing } from './workerPages';
 
 export const pageFileEnginesWith = <C>(drawing: PageDrawing<C>) => ({ pageFiles: pageFiles(drawing) });
 
-export const pageFileEngines = serveInWorker(pageFileEnginesWith({ open: openInWorker, surfaces: offscreenSurfaces }));
+export const pageFileEngines = serveInWorker(pageFileEnginesWith(workerDrawing));
 
 export type PageFileEngines = typeof pageFileEngines;

@@ -42,3 +42,6 @@ export async function openInWorker(bytes: Uint8Array, password?: string): Promis
   const [pdfjs, options] = await Promise.all([import('pdfjs-dist'), inWorkerOptions(() => import('pdfjs-dist/build/pdf.worker.mjs'))]);
   return pdfjs.getDocument({ data: bytes, password, ...options }).promise;
 }
+
+/** Where an engine running in a worker opens and draws pages. */
+export const workerDrawing = { open: openInWorker, surfaces: offscreenSurfaces };

@@ -3,7 +3,7 @@
 import { encryptPdf } from '../../security/encrypt';
 import { byArgs, serveInWorker } from '../../shared/engineCalls';
 import { pageFiles, type PageDrawing } from '../../shared/pageFiles';
-import { offscreenSurfaces, openInWorker } from '../../shared/workerPages';
+import { workerDrawing } from '../../shared/workerPages';
 import { compressEngine, type CompressionEnvironment } from '../compress/compressPdf';
 import { workerCompression } from '../compress/workerCompression';
 import { stampBatchWatermark } from './batchEngine';
@@ -16,6 +16,6 @@ export const batchEnginesWith = <C>(drawing: PageDrawing<C>, compression: Compre
   pageFiles: pageFiles(drawing),
 });
 
-export const batchEngines = serveInWorker(batchEnginesWith({ open: (bytes) => openInWorker(bytes), surfaces: offscreenSurfaces }, workerCompression));
+export const batchEngines = serveInWorker(batchEnginesWith(workerDrawing, workerCompression));
 
 export type BatchEngines = typeof batchEngines;
