@@ -37,6 +37,13 @@ if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modu
   npm ci --no-audit --no-fund
 fi
 
-npx vite build --logLevel warn
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+# The interface is built again only when its sources or dependencies changed
+# since the last complete build (a failed build leaves no index.html).
+if [ ! -f dist/index.html ] || [ -n "$(find ui vite.config.ts tsconfig.json package.json node_modules/.package-lock.json \
+    -newer dist/index.html -print -quit 2>/dev/null)" ]; then
+  npx vite build --logLevel warn
+fi
+# A development build packs the interface at a quicker brotli level; the
+# project's default (the smallest) stays for packaged builds.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKORVEL_ASSET_QUALITY="${KORVEL_ASSET_QUALITY:-5}" > /dev/null
 cmake --build build -j"$(nproc)"

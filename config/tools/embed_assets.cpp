@@ -1,11 +1,13 @@
 // Build-time tool: packs every file of the built interface folder into a C++
 // source holding one brotli stream per file and a sorted key table.
-//   embed_assets DIST_DIR OUTPUT_CPP
-// The output is rewritten only when its text changes, so an unchanged
-// interface does not relink the host.
+//   embed_assets DIST_DIR OUTPUT_CPP [QUALITY]
+// QUALITY is brotli's 0-11 (11, the smallest, by default). The output is
+// rewritten only when its text changes, so an unchanged interface does not
+// relink the host.
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,12 +27,12 @@ std::string read_all(const fs::path& p) {
   return out.str();
 }
 
-std::string compress(const std::string& data) {
+std::string compress(const std::string& data, int quality) {
   size_t max = BrotliEncoderMaxCompressedSize(data.size());
   if (max == 0) max = data.size() + 1024;
   std::string out(max, '\0');
   size_t out_size = max;
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+  if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
                              data.size(), reinterpret_cast<const uint8_t*>(data.data()), &out_size,
                              reinterpret_cast<uint8_t*>(out.data()))) {
     std::cerr << "embed_assets: brotli compression failed\n";
@@ -58,8 +60,13 @@ std::string escape_key(const std::string& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: embed_assets DIST_DIR OUTPUT_CPP\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: embed_assets DIST_DIR OUTPUT_CPP [QUALITY]\n";
+    return 2;
+  }
+  const int quality = argc == 4 ? std::atoi(argv[3]) : BROTLI_MAX_QUALITY;
+  if (quality < BROTLI_MIN_QUALITY || quality > BROTLI_MAX_QUALITY) {
+    std::cerr << "embed_assets: QUALITY must be " << BROTLI_MIN_QUALITY << " to " << BROTLI_MAX_QUALITY << "\n";
     return 2;
   }
   const fs::path dist = argv[1];
@@ -81,7 +88,7 @@ int main(int argc, char** argv) {
     // Vite's own manifest is build bookkeeping, not part of the interface.
     if (key.rfind("/.vite/", 0) == 0) continue;
     std::string data = read_all(item.path());
-    entries.push_back({key, compress(data), data.size()});
+    entries.push_back({key, compress(data, quality), data.size()});
   }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.key < b.key; });
