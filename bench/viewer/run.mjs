@@ -2,11 +2,17 @@
 //  1. page 1 drawn after picking a document of 30 to 3,464 pages, next to
 //     pdftoppm drawing page 1 of the same file, and how the ratio grows;
 //  2. the web process's memory after scrolling page by page through 1,000
-//     pages at 100 % and again at 200 %, with the time each page takes to be
-//     drawn after its scroll, and far jumps across the document;
-//  3. the first row of the page grid of a 3,464-page document ("Split").
+//     pages of the pgf/TikZ manual (texlive-pictures-doc; the 1,158-page
+//     document where it is missing) at 100 % and again at 200 %, and once the
+//     view has rested back on page 1; the time each page takes to be drawn
+//     after its scroll, beside pdftoppm drawing the same pages at the same
+//     resolution; and far jumps across the document;
+//  3. the first row of the page grid of a 3,464-page document ("Split");
+//  4. a search with thousands of hits in the document of step 2, beside
+//     pdftotext | grep, with the longest the window went without a frame.
 // Step 2 runs in a program of its own, so that its memory is that document's.
-//   node bench/viewer/run.mjs [RUNS]   (after scripts/setup.sh; starts its own X server)
+//   node bench/viewer/run.mjs [RUNS] [PAGES]   (after scripts/setup.sh; starts its own X server;
+//   PAGES: how many pages step 2 walks, 1,000 unless given)
 // The long documents are pages of the installed manuals repeated with qpdf;
 // where the manuals are missing, generated documents take their place.
 import { execFileSync } from 'node:child_process';
@@ -17,10 +23,14 @@ import { launchApp, privateDisplay, scratchFolder } from '../../tests/e2e/harnes
 import { median } from '../support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
+const walkedPages = Number(process.argv[3] ?? 1000);
+const PGF_MANUAL = '/usr/share/doc/texlive-doc/generic/pgf/pgfmanual.pdf';
 const folder = scratchFolder('korvel-viewer-bench-');
 const MANUALS = ['/usr/share/doc/gnuplot/gnuplot.pdf', '/usr/share/doc/octave/octave.pdf', '/usr/share/doc/r-doc-pdf/manual/refman.pdf'];
 const [gnuplot, octave, refman] = MANUALS;
 const haveManuals = MANUALS.every((path) => existsSync(path));
+
+const pagesOf = (path) => Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [path], { encoding: 'utf8' }))[1]);
 
 /** A document of `pages` pages cut from the manuals, each used whole as often as it fits. */
 async function documentOf(pages, name) {
@@ -30,7 +40,7 @@ async function documentOf(pages, name) {
   let left = pages;
   for (const source of [refman, octave, gnuplot].flatMap((p) => [p, p])) {
     if (left === 0) break;
-    const count = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [source], { encoding: 'utf8' }))[1]);
+    const count = pagesOf(source);
     const take = Math.min(count, left);
     pieces.push(source, `1-${take}`);
     left -= take;
@@ -45,7 +55,9 @@ for (const pages of sizes) {
   const path = await documentOf(pages, `doc-${pages}.pdf`);
   documents.push({ pages, path, name: `doc-${pages}.pdf`, mb: statSync(path).size / 1e6 });
 }
-const scrollDoc = documents.find((d) => d.pages === 1158);
+const scrollDoc = existsSync(PGF_MANUAL)
+  ? { pages: pagesOf(PGF_MANUAL), path: PGF_MANUAL, name: 'pgfmanual.pdf', mb: statSync(PGF_MANUAL).size / 1e6 }
+  : documents.find((d) => d.pages === 1158);
 console.log(`documents: ${documents.map((d) => `${d.pages} pages (${d.mb.toFixed(1)} MB)`).join(', ')}${haveManuals ? ', from the installed manuals' : ', generated'}`);
 
 function pdftoppmMs(path) {
@@ -217,11 +229,11 @@ try {
        return times;`,
       [from, to],
     );
-  const jumps = (count) =>
+  const jumps = (count, seed) =>
     app.evaluate(
       `const column = document.querySelector('[data-testid=page-column]');
        const times = [];
-       let seed = 7;
+       let seed = args[1];
        const random = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
        for (let i = 0; i < args[0]; i++) {
          const start = performance.now();
@@ -237,30 +249,68 @@ try {
          await new Promise((r) => setTimeout(r, 100));
        }
        return times;`,
-      [count],
+      [count, seed],
     );
-  const visit = Math.min(1000, scrollDoc.pages - 2);
+  const visit = Math.min(walkedPages, scrollDoc.pages - 2);
   const memory = [['document open, page 1 drawn', webProcessMB(screen.display)]];
   const drawTimes = [];
-  for (const [label, key] of [['100%', '-'], ['200%', '=']]) {
+  // poppler drawing the same pages one by one at the zoom's resolution: the median page.
+  const popplerPageMs = (dpi) => {
+    const times = [];
+    for (let n = 2; n <= visit; n += Math.max(1, Math.floor(visit / 60))) {
+      const t = process.hrtime.bigint();
+      execFileSync('pdftoppm', ['-f', String(n), '-l', String(n), '-r', String(dpi), '-png', scrollDoc.path, join(folder, 'next')]);
+      times.push(Number(process.hrtime.bigint() - t) / 1e6);
+    }
+    return median(times);
+  };
+  for (const [label, key, dpi] of [['100%', '-', 72], ['200%', '=', 144]]) {
     await setZoom(label, key);
     await app.execute(`document.querySelector('[data-testid=page-column]').scrollTop = 0;`);
     await new Promise((r) => setTimeout(r, 500));
     const times = [];
-    // In pieces: one page-side script may run for 30 s at most.
-    for (let n = 1; n <= visit; n += 20) times.push(...(await retried(() => stepThrough(n, Math.min(visit, n + 19)))));
+    // In pieces: one page-side script may run for 30 s at most, and a page of the manual may take seconds.
+    for (let n = 1; n <= visit; n += 5) times.push(...(await retried(() => stepThrough(n, Math.min(visit, n + 4)))));
     await new Promise((r) => setTimeout(r, 1500));
     memory.push([`after ${visit} pages page by page at ${label}`, webProcessMB(screen.display)]);
-    const far = await retried(() => jumps(30));
-    drawTimes.push([label, times, far]);
+    const far = [];
+    for (let i = 0; i < 6; i++) far.push(...(await retried(() => jumps(5, 7 + i * 7919))));
+    drawTimes.push([label, times, far, popplerPageMs(dpi), dpi]);
     memory.push([`after 30 far jumps at ${label}`, webProcessMB(screen.display)]);
   }
-  console.log(`\nweb process memory (RSS; aim under 800 MB), ${scrollDoc.pages}-page document`);
+  // Back on page 1 and resting: what the view holds then should fall back towards the start.
+  await app.execute(`document.querySelector('[data-testid=page-column]').scrollTop = 0;`);
+  for (const wait of [5, 30]) {
+    await new Promise((r) => setTimeout(r, (wait === 5 ? 5 : 25) * 1000));
+    memory.push([`back on page 1, resting ${wait} s`, webProcessMB(screen.display)]);
+  }
+  // 4. A search with thousands of hits, from the Enter key to the count shown, with the
+  // longest the window went without a frame meanwhile, beside pdftotext | grep.
+  const QUERY = 'node';
+  await app.click(await app.find('[data-tool="Search"]'));
+  await app.waitFor(`return document.querySelector('[data-testid=search-input]') !== null;`);
+  await app.type(await app.find('[data-testid=search-input]'), QUERY);
+  await app.execute(`window.__gaps = []; let last = performance.now();
+    const tick = (now) => { window.__gaps.push(now - last); last = now; if (!window.__stopFrames) requestAnimationFrame(tick); };
+    requestAnimationFrame(tick); window.__searchStart = performance.now();`);
+  await app.keys(['\uE007']);
+  await app.waitFor(`return document.querySelector('[data-testid=search-count]') !== null;`, { timeout: 600000 });
+  const [searchMs, longestGap, found] = await app.execute(`window.__stopFrames = true;
+    return [performance.now() - window.__searchStart, Math.max(...window.__gaps), document.querySelector('[data-testid=search-count]').textContent];`);
+  const grepStart = process.hrtime.bigint();
+  const grepped = execFileSync('sh', ['-c', `pdftotext '${scrollDoc.path}' - | grep -o -i '${QUERY}' | wc -l`], { encoding: 'utf8' }).trim();
+  const grepMs = Number(process.hrtime.bigint() - grepStart) / 1e6;
+  console.log(`\nsearch for "${QUERY}" in ${scrollDoc.name} (aim: within 1.5x pdftotext | grep, the window answering within 100 ms)`);
+  console.log(`  program: ${ms(searchMs)}, ${found}; longest time without a frame ${ms(longestGap)}`);
+  console.log(`  pdftotext | grep -o -i: ${ms(grepMs)}, ${grepped} hits; ratio ${(searchMs / grepMs).toFixed(1)}`);
+
+  console.log(`\nweb process memory (RSS; aim under 600 MB, back within 100 MB of the open document at rest), ${scrollDoc.name}, ${scrollDoc.pages} pages, ${visit} walked`);
   console.log(`  before any document: ${idle.toFixed(0)} MB`);
   for (const [label, mb] of memory) console.log(`  ${label}: ${mb.toFixed(0)} MB`);
-  console.log('\npage drawn after its scroll (aim: within 150 ms)');
-  for (const [label, times, far] of drawTimes) {
+  console.log('\npage drawn after its scroll (aim: the next page within 1.5x pdftoppm at the same resolution)');
+  for (const [label, times, far, poppler, dpi] of drawTimes) {
     console.log(`  ${label}, next page: median ${ms(median(times))}, 90th ${ms(quantile(times, 0.9))}, worst ${ms(Math.max(...times))} over ${times.length}`);
+    console.log(`  ${label}, pdftoppm -r ${dpi} of one page (process start included): median ${ms(poppler)}; ratio ${(median(times) / poppler).toFixed(1)}`);
     console.log(`  ${label}, far jump:  median ${ms(median(far))}, 90th ${ms(quantile(far, 0.9))}, worst ${ms(Math.max(...far))} over ${far.length}`);
   }
 } finally {

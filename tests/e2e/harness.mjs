@@ -157,9 +157,9 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
       await app.click(await app.find('[data-testid=document-picker]'));
       await app.clickText(name, '[data-testid=document-list] *');
     },
-    /** Waits until the main window is on screen with the interface mounted. */
+    /** Waits until the main window is on screen with the interface mounted (on a loaded machine that takes 20 s and more). */
     waitUntilShown: () =>
-      app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`),
+      app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`, { timeout: 90000 }),
     /** From now on, keeps every app-notification as "type message" in window.__notices. */
     recordNotices: () =>
       app.execute(`
