@@ -1,7 +1,8 @@
 // How the viewer draws its pages in the real program: CJK text in a font the
 // file does not embed, canvases as sharp as the screen, the boxes over small
 // print that stay on their own line at every zoom, a new text brought into
-// view, and every page in view drawn on a long walk.
+// view, every page in view drawn on a long walk, and a long list of search
+// results mounted only near the view.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -11,13 +12,26 @@ import { pageDriver } from './pageDriver.mjs';
 
 const CTRL = '\uE009';
 
-/** The program on a private screen with `files` imported; `env` adds to its environment. */
-async function programWith(files, env = {}) {
-  const screen = await privateDisplay();
-  const app = await launchApp({ env: { DISPLAY: screen.display, ...env } });
-  await app.waitUntilShown();
-  await app.importDocuments(files);
-  return { app, screen };
+/**
+ * The program on a private screen for the suite it is called in, with the
+ * files `makeFiles(folder)` gives imported and `tool` chosen; `env` adds to its
+ * environment. The returned object holds `app` once the suite has begun.
+ */
+function programForSuite(makeFiles, { tool = 'Edit PDF', env = {} } = {}) {
+  const held = { app: null, screen: null };
+  before(async () => {
+    const files = await makeFiles(scratchFolder('korvel-drawing-'));
+    held.screen = await privateDisplay();
+    held.app = await launchApp({ env: { DISPLAY: held.screen.display, ...env } });
+    await held.app.waitUntilShown();
+    await held.app.importDocuments(files);
+    await held.app.click(await held.app.find(`[data-tool="${tool}"]`));
+  });
+  after(async () => {
+    await held.app?.quit();
+    held.screen?.stop();
+  });
+  return held;
 }
 
 function viewerSteps(app) {
@@ -51,26 +65,19 @@ function viewerSteps(app) {
 }
 
 describe('drawn pages', () => {
+  const program = programForSuite(async (folder) => [
+    await makeCjkDocument(join(folder, 'cjk.pdf')),
+    await makeSmallPrintDocument(join(folder, 'small.pdf')),
+    // A4 is no whole number of points wide or high.
+    await makeDocument(join(folder, 'a4.pdf'), 2, () => [595.28, 841.89]),
+  ]);
   let app;
-  let screen;
   let steps;
   let driver;
-  before(async () => {
-    const folder = scratchFolder('korvel-drawing-');
-    const files = [
-      await makeCjkDocument(join(folder, 'cjk.pdf')),
-      await makeSmallPrintDocument(join(folder, 'small.pdf')),
-      // A4 is no whole number of points wide or high.
-      await makeDocument(join(folder, 'a4.pdf'), 2, () => [595.28, 841.89]),
-    ];
-    ({ app, screen } = await programWith(files));
+  before(() => {
+    ({ app } = program);
     steps = viewerSteps(app);
     driver = pageDriver(app);
-    await app.click(await app.find('[data-tool="Edit PDF"]'));
-  });
-  after(async () => {
-    await app?.quit();
-    screen?.stop();
   });
 
   it('draws CJK text set in a font the file does not embed, and finds it', async () => {
@@ -160,17 +167,11 @@ describe('drawn pages', () => {
 });
 
 describe('drawn pages on a screen of two device pixels per layout pixel', () => {
+  const program = programForSuite(async (folder) => [await makeDocument(join(folder, 'three.pdf'), 3)], { env: { GDK_SCALE: '2' } });
   let app;
-  let screen;
   before(async () => {
-    const folder = scratchFolder('korvel-dense-');
-    ({ app, screen } = await programWith([await makeDocument(join(folder, 'three.pdf'), 3)], { GDK_SCALE: '2' }));
-    await app.click(await app.find('[data-tool="Edit PDF"]'));
+    ({ app } = program);
     await viewerSteps(app).open('three.pdf');
-  });
-  after(async () => {
-    await app?.quit();
-    screen?.stop();
   });
 
   it('draws the page at the screen\'s pixel density in a box of its layout size', async () => {
@@ -184,18 +185,12 @@ describe('drawn pages on a screen of two device pixels per layout pixel', () => 
 });
 
 describe('a long walk through the pages', () => {
-  let app;
-  let screen;
   const PAGES = 120;
+  const program = programForSuite(async (folder) => [await makeDocument(join(folder, 'long.pdf'), PAGES)]);
+  let app;
   before(async () => {
-    const folder = scratchFolder('korvel-walk-');
-    ({ app, screen } = await programWith([await makeDocument(join(folder, 'long.pdf'), PAGES)]));
-    await app.click(await app.find('[data-tool="Edit PDF"]'));
+    ({ app } = program);
     await viewerSteps(app).open('long.pdf');
-  });
-  after(async () => {
-    await app?.quit();
-    screen?.stop();
   });
 
   it('draws every page that comes into view, page after page', async () => {
@@ -216,5 +211,38 @@ describe('a long walk through the pages', () => {
         assert.fail(`at page ${n} a page in view was not drawn: ${state}`);
       }
     }
+  });
+});
+
+describe('search over a long document', () => {
+  const PAGES = 400;
+  const program = programForSuite(async (folder) => [await makeDocument(join(folder, 'long.pdf'), PAGES)], { tool: 'Search' });
+  let app;
+  before(() => ({ app } = program));
+
+  it('lists every hit, mounting only the results near the view', async () => {
+    await app.waitFor(`return document.activeElement?.dataset.testid === 'search-input';`);
+    // "Quarterly total (n)" on every page.
+    await app.type(await app.find('[data-testid=search-input]'), 'quarterly\uE007');
+    await app.waitFor(`return document.querySelector('[data-testid=search-count]') !== null;`, { timeout: 120000 });
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=search-count]').textContent;`), `${PAGES} Results Found`);
+    const shown = () =>
+      app.execute(`return [...document.querySelectorAll('[data-testid=search-results] button')].map((b) => Number(b.dataset.page));`);
+    const first = await shown();
+    assert.equal(first[0], 1);
+    assert.ok(first.length < 100, `${first.length} of ${PAGES} results mounted`);
+    // The scroll bar stands for all of them: its end shows the last.
+    await app.execute(`const list = document.querySelector('[data-testid=search-results]');
+      let box = list.parentElement;
+      while (box && !['auto', 'scroll'].includes(getComputedStyle(box).overflowY)) box = box.parentElement;
+      box.scrollTop = box.scrollHeight;`);
+    await app.eventually(async () => {
+      const last = await shown();
+      assert.equal(last.at(-1), PAGES);
+      assert.ok(last.length < 100 && last[0] > 1, `results ${last[0]} to ${last.at(-1)} mounted at the end`);
+    });
+    // Each result still leads to its page.
+    await app.click((await app.findAll('[data-testid=search-results] button')).at(-1));
+    await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent === arguments[0];`, { args: [`${PAGES} Pages (Page ${PAGES})`], timeout: 30000 });
   });
 });

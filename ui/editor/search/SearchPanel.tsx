@@ -2,8 +2,9 @@ import { FileText, Loader2, Search } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { openDocument, type PdfLoading } from '../../shared/pdfjs';
 import { useBusEvent } from '../../shared/useBusEvent';
+import { WindowedGrid } from '../../shared/WindowedGrid';
+import { openDocument, type PdfLoading } from '../../shared/pdfjs';
 import { EMPTY_SEARCH, markedParts, searchDocument, type SearchResult } from './searchEngine';
 
 const isBlank = (text: string) => text.trim() === '';
@@ -134,14 +135,21 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
         </p>
       )}
       {results.length > 0 && (
-        <ul data-testid="search-results" className="space-y-1.5">
-          {results.map((result, index) => (
-            <li key={index}>
+        // Only the results near the view are mounted: thousands of them at once held the window for seconds.
+        <WindowedGrid
+          testId="search-results"
+          className="flex flex-col gap-1.5"
+          count={results.length}
+          renderItem={(index) => {
+            const result = results[index];
+            return (
               <button
+                key={index}
                 type="button"
                 data-page={result.pageNumber}
                 onClick={() => sendEvent('scroll-to-page', result.pageNumber)}
-                className="w-full rounded border border-[#e4e4e7] bg-white px-3 py-2 text-left hover:border-[#b12a27] hover:bg-[#fafafa]"
+                // One height for every result, as the windowed list needs.
+                className="h-[72px] w-full shrink-0 overflow-hidden rounded border border-[#e4e4e7] bg-white px-3 py-2 text-left hover:border-[#b12a27] hover:bg-[#fafafa]"
               >
                 <span className="flex items-center gap-1.5 text-[12px] font-semibold text-slate-800">
                   <FileText size={13} className="text-[#b12a27]" />
@@ -149,9 +157,9 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
                 </span>
                 <Snippet text={result.textSnippet} input={input} matchCase={matchCase} />
               </button>
-            </li>
-          ))}
-        </ul>
+            );
+          }}
+        />
       )}
     </div>
   );
