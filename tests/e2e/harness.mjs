@@ -196,6 +196,8 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
       if (!el) throw new Error(`no element with text ${JSON.stringify(text)}`);
       return el[ELEMENT];
     },
+    /** Loads url in the main window, as a WebDriver navigation. */
+    navigate: (url) => request('POST', `${sid}/url`, { url }),
     click: (id) => request('POST', `${sid}/element/${id}/click`, {}),
     type: (id, text) => request('POST', `${sid}/element/${id}/value`, { text }),
     clear: (id) => request('POST', `${sid}/element/${id}/clear`, {}),
