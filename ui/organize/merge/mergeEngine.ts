@@ -11,6 +11,7 @@ import {
   type PDFRef,
 } from 'pdf-lib';
 import { copySourcePages, loadFailureReason } from '../../shared/pageCopy';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export const ORIGINAL_SIZES = 'Original Sizes (No change)';
 export const PAGE_SIZE_CHOICES = [ORIGINAL_SIZES, 'Fit to A4', 'Fit to Letter', 'Scale to First Page'] as const;
@@ -178,7 +179,7 @@ export async function mergePdfs(
   for (const { name, read } of sources) {
     let source: PDFDocument;
     try {
-      source = await PDFDocument.load(await read());
+      source = await loadPdf(await read());
     } catch (error) {
       throw new MergeSourceError(name, loadFailureReason(error), error);
     }
