@@ -21,8 +21,9 @@ export function pdfInfo(path: string): Record<string, string> {
 }
 
 /** Each page's text, as pdftotext reads it. */
-export function pageTexts(path: string): string[] {
-  return run('pdftotext', ['-layout', path, '-'])
+export function pageTexts(path: string, userPassword?: string): string[] {
+  const password = userPassword === undefined ? [] : ['-upw', userPassword];
+  return run('pdftotext', ['-layout', ...password, path, '-'])
     .split('\f')
     .slice(0, -1)
     .map((text) => text.trim());

@@ -6,7 +6,6 @@ import type { CompressionPreset } from '../compress/compressPdf';
 import type { EncryptPdfOptions } from '../../security/encrypt';
 import { isPngPath, type WatermarkImage } from '../../security/watermark/watermarkEngine';
 import { hexColor } from '../../shared/colors';
-import { suggestName } from '../../shared/names';
 
 export type BatchAction = 'Watermark' | 'Encrypt' | 'Compress' | 'Render';
 
@@ -49,12 +48,6 @@ export const BATCH_PDF_SUFFIXES: Record<Exclude<BatchAction, 'Render'>, string> 
   Encrypt: '_encrypted.pdf',
   Compress: '_compressed.pdf',
 };
-
-/** Report.PDF gives Report_encrypted.pdf for "Encrypt". */
-export const batchOutputName = (name: string, action: Exclude<BatchAction, 'Render'>) => suggestName(name, BATCH_PDF_SUFFIXES[action]);
-
-/** Report.PDF page 2 gives Report_page2.png. */
-export const batchPageName = (name: string, page: number) => suggestName(name, `_page${page}.png`);
 
 /** Outputs go to the folder text, "/" and the name, as the folder was picked. */
 export const batchOutputPath = (folder: string, name: string) => `${folder}/${name}`;
