@@ -443,7 +443,7 @@ class Runtime : public WindowHost {
     auto origin = decoded.headers.find("origin");
     source.from_own_page = own_page && (origin == decoded.headers.end() || origin->second == kOrigin);
     Invoke call{std::move(decoded.command), label, std::move(decoded.args), std::move(decoded.body),
-                std::move(decoded.headers), responder, false, nullptr};
+                std::move(decoded.headers), responder, false, nullptr, decoded.carries_bytes};
     router_->route(source, call);
   }
 

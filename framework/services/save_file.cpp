@@ -256,10 +256,21 @@ Status write_in_place(const std::string& path, int fd, std::span<const std::uint
   return ok_status();
 }
 
+// "x.pdf/" and "x.pdf/." name a folder to the system, never the file x.pdf;
+// the link resolution below would drop those last parts.
+bool names_a_folder(const std::string& path) {
+  return path.back() == '/' || path == "." || (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0);
+}
+
 }  // namespace
 
 Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (path.empty() || path.find('\0') != std::string::npos) return failure(path, ENOENT);
+  if (names_a_folder(path)) {
+    struct stat what {};
+    // As open() answers: not a folder (ENOTDIR), missing, or a folder.
+    return failure(path, ::stat(path.c_str(), &what) != 0 ? errno : EISDIR);
+  }
   std::string absolute = path;
   if (absolute.front() != '/') {
     char* cwd = ::getcwd(nullptr, 0);

@@ -166,6 +166,29 @@ INSTANTIATE_TEST_SUITE_P(
                  true, true,
                  [](const TempTree& t, ino_t before) { EXPECT_EQ(inode_of(t.path("shut/doc.pdf")), before); }}));
 
+// A name that ends in "/" or "/." names a folder to the system: it never
+// saves over the file before it, nor creates one.
+class FolderNameTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FolderNameTest, IsRefusedAndTheFileBeforeItKept) {
+  TempTree tree;
+  const std::string file = tree.file("x.pdf", kOld);
+  tree.folder("dir");
+  for (const std::string& base : {file, tree.path("dir"), tree.path("new.pdf")}) {
+    const std::string path = base + GetParam();
+    auto saved = fw::save_file(path, bytes_of(kNew));
+    ASSERT_FALSE(saved) << path;
+    EXPECT_EQ(saved.error().rfind("failed to write file " + path + ": ", 0), 0u) << saved.error();
+  }
+  EXPECT_EQ(read_text(file), kOld);
+  EXPECT_FALSE(fs::exists(tree.path("new.pdf")));
+  EXPECT_TRUE(fs::is_directory(tree.path("dir")));
+  EXPECT_EQ(temporaries_under(tree.root()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FolderNameTest, testing::Values("/", "/.", "//", "/./", "/./."),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST(SaveFileTest, DanglingLinkGetsItsTargetCreatedAndMissingFoldersAreNotMade) {
   TempTree tree;
   fs::create_symlink("made/by-save.pdf", tree.path("link.pdf"));

@@ -11,6 +11,7 @@ import {
   type PDFRef,
 } from 'pdf-lib';
 import { copySourcePages, loadFailureReason } from '../../shared/pageCopy';
+import { loadPdf } from '../../shared/pdfLoad';
 import { dropUnreachable } from '../../shared/unreachableObjects';
 
 export const ORIGINAL_SIZES = 'Original Sizes (No change)';
@@ -179,7 +180,7 @@ export async function mergePdfs(
   for (const { name, read } of sources) {
     let source: PDFDocument;
     try {
-      source = await PDFDocument.load(await read());
+      source = await loadPdf(await read());
     } catch (error) {
       throw new MergeSourceError(name, loadFailureReason(error), error);
     }
