@@ -1,11 +1,13 @@
 #include "framework/gtk/gtk_runtime.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -83,6 +85,12 @@ class Runtime : public WindowHost {
       auto created = create_window(definition);
       if (!created) return created;
     }
+
+    // A request to end (a logout, kill, Ctrl+C in a terminal) closes the
+    // windows as the user would: the program then ends the same way, after
+    // the wait for saves in flight.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+      g_unix_signal_add(signal, &Runtime::on_end_requested, this);
 
     AppHandle handle(*this, main_thread_);
     auto setup = builder_.setup()(handle);
@@ -235,6 +243,15 @@ class Runtime : public WindowHost {
     webkit_web_view_load_uri(view, (kOrigin + "/" + page).c_str());
     if (def.visible) gtk_widget_show(widget);
     return ok_status();
+  }
+
+  static gboolean on_end_requested(gpointer data) {
+    // Main thread.
+    auto* self = static_cast<Runtime*>(data);
+    host_log({{"window", "end requested"}});
+    for (const auto& w : self->windows_)
+      if (w->window) gtk_window_close(w->window);
+    return G_SOURCE_CONTINUE;
   }
 
   static void on_window_destroyed(GtkWidget*, gpointer data) {
