@@ -1,11 +1,12 @@
 // The batch tool's settings, its output names and the one piece of PDF work
 // that is its own: the batch watermark, drawn the same way on every file. The
 // other actions call the encryption, compression and page-image engines.
-import { degrees, PDFDocument, StandardFonts } from 'pdf-lib';
+import { degrees, StandardFonts } from 'pdf-lib';
 import type { CompressionPreset } from '../compress/compressPdf';
 import type { EncryptPdfOptions } from '../../security/encrypt';
 import { isPngPath, type WatermarkImage } from '../../security/watermark/watermarkEngine';
 import { hexColor } from '../../shared/colors';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export type BatchAction = 'Watermark' | 'Encrypt' | 'Compress' | 'Render';
 
@@ -78,7 +79,7 @@ const TURN = degrees(45);
  * cannot be embedded rejects, so that file fails instead of passing unstamped.
  */
 export async function stampBatchWatermark(source: Uint8Array, config: BatchConfig, image: WatermarkImage | null): Promise<Uint8Array> {
-  const doc = await PDFDocument.load(source);
+  const doc = await loadPdf(source);
   if (config.watermarkType === 'Text') {
     const font = await doc.embedFont(StandardFonts.HelveticaBold);
     const color = hexColor(config.watermarkColor);

@@ -11,6 +11,7 @@ import { DamagedFileError, describeFailure, PasswordProtectedError } from '../..
 import { dropUnreachable } from '../../shared/unreachableObjects';
 import { imagesDrawnBy, recodableImages, recompressImages, type ImageRecoder } from './imageRecompression';
 import { pageShowsText } from './pageContent';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export type CompressionPreset = 'lossless' | 'balanced' | 'max';
 export const COMPRESSION_PRESETS: readonly CompressionPreset[] = ['lossless', 'balanced', 'max'];
@@ -270,7 +271,7 @@ export async function compressWithPreset(
   console.log(`[Compressor] File size: ${(size / 1024 / 1024).toFixed(2)} MB`);
 
   progress(0, 'Loading PDF...');
-  const loaded = await PDFDocument.load(source, { ignoreEncryption: true, throwOnInvalidObject: false });
+  const loaded = await loadPdf(source, { ignoreEncryption: true, throwOnInvalidObject: false });
   // Without its password nothing of an encrypted file can be rewritten soundly.
   if (loaded.isEncrypted) throw new PasswordProtectedError();
   // pdf-lib loads a file without a page tree; such a file has nothing to compress.

@@ -8,6 +8,7 @@ import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
 import { drawTextLayer, type LayerFonts, type OcrLine, type OcrWord, type Transform, type WordBox } from './textLayer';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export type { OcrLine, OcrWord } from './textLayer';
 
@@ -176,7 +177,7 @@ export function untilCancelled<T>(promise: Promise<T>, signal: AbortSignal | und
 }
 
 async function loadForTextLayer(bytes: Uint8Array): Promise<PDFDocument> {
-  const pdf = await PDFDocument.load(bytes);
+  const pdf = await loadPdf(bytes);
   pdf.setCreator(PRODUCER);
   pdf.setProducer(PRODUCER);
   return pdf;

@@ -8,6 +8,7 @@ import { rc4 } from './rc4';
 import { stringBytes } from './stringBytes';
 import { revision3Entries, revision3ObjectKey, revision6Entries } from './securityHandler';
 import type { EncryptPdfOptions } from './types';
+import { loadPdf } from '../../shared/pdfLoad';
 
 // pdf-lib yields to the event loop every 100 objects when parsing and every 50 when writing
 // by default; each yield is a timer of 1 to 4 ms, which made up half the time of a large file.
@@ -151,7 +152,7 @@ export async function encryptPdf(
   options: EncryptPdfOptions = {},
 ): Promise<Uint8Array> {
   return failingAs(options, async () => {
-    const document = await PDFDocument.load(source, {
+    const document = await loadPdf(source, {
       ignoreEncryption: true,
       updateMetadata: false,
       parseSpeed: OBJECTS_PER_TICK,

@@ -10,6 +10,7 @@ import type { EncryptPdfOptions } from './types';
 import { failureNotice, failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
 import { handOver, type ByArgs, type EngineCall } from '../../shared/engineCalls';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export interface EncryptPermissions {
   allowPrinting: boolean;
@@ -80,7 +81,7 @@ export async function isProtected(bytes: Uint8Array): Promise<boolean | undefine
 
 /** The document with our credit, encrypted as the settings say: parsed once, saved once. */
 export async function securedCopy(source: Uint8Array, config: EncryptConfig): Promise<Uint8Array> {
-  const doc = await PDFDocument.load(source);
+  const doc = await loadPdf(source);
   doc.setCreator(PRODUCER);
   doc.setProducer(PRODUCER);
   return encryptDocument(doc, config.userPassword ?? '', engineOptions(config));
