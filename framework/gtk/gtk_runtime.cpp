@@ -23,7 +23,9 @@
 #include "framework/gtk/gtk_dialogs.hpp"
 #include "framework/gtk/gtk_main_thread.hpp"
 #include "framework/gtk/web_channel.hpp"
+#include "framework/gtk/web_view_guards.hpp"
 #include "framework/gtk/gtk_request_body.hpp"
+#include "framework/gtk/run_traces.hpp"
 #include "framework/services/app_service.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/save_file.hpp"
@@ -219,6 +221,8 @@ class Runtime : public WindowHost {
                                               "user-content-manager", content,
                                               "is-controlled-by-automation", automated, nullptr));
     g_object_unref(content);
+    keep_on_own_pages(view);
+    set_shell_drop_handling(view, def.drag_drop_enabled);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, test_switch("KORVEL_DEVTOOLS") != nullptr);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings,
@@ -568,6 +572,7 @@ Runtime* Runtime::current_ = nullptr;
 
 Status run(AppBuilder& builder, const AppContext& context, RunOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open a display"};
+  keep_out_of_recent_files();
   Runtime runtime(builder, context, options);
   Runtime::current_ = &runtime;
   auto status = runtime.run();
@@ -575,6 +580,7 @@ Status run(AppBuilder& builder, const AppContext& context, RunOptions options) {
   // The windows are gone; saves still being written finish (or are undone)
   // before the process ends.
   finish_saves(kSaveWaitAtEnd);
+  remove_sandbox_folders();
   return status;
 }
 
