@@ -53,9 +53,9 @@ export function scratchFolder(prefix = 'korvel-e2e-') {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false } = {}) {
+export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false, program = binary } = {}) {
   if (!process.env.DISPLAY && !env.DISPLAY) throw new Error('DISPLAY is not set: start Xvfb first');
-  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the host first`);
+  if (!existsSync(program)) throw new Error(`${program} is missing: build the host first`);
   const work = scratchFolder('korvel-app-');
   const dialogFile = join(work, 'dialogs.json');
   const logFile = join(work, 'host.log');
@@ -105,7 +105,7 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
   }
   const session = await request('POST', '/session', {
     capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation'] } },
     },
   });
   const sid = `/session/${session.sessionId}`;
