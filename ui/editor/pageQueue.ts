@@ -1,17 +1,10 @@
 // Reading the pages of a long document in the background, a few at a time and
 // only while no page in view is being drawn: a thousand getPage calls sent at
 // once would queue every answer ahead of the first page's drawing. Pages in
-// view ask PDF.js directly and skip the line. Once the view rests, the
-// library's caches (parsed fonts and pictures of every page drawn so far, on
-// both sides of its worker) are let go: a long walk would otherwise keep them
-// all for the document's life.
+// view ask PDF.js directly and skip the line.
 import type { PDFDocumentProxy, PDFPageProxy } from '../shared/pageRender';
-import { keepFontLooks } from './runFontOnPage';
 
 const IN_FLIGHT = 8;
-
-/** How long no page has been drawn before the library's caches go. */
-export const REST_MS = 2000;
 
 interface Waiting {
   pageNumber: number;
@@ -23,8 +16,6 @@ class PageQueue {
   private readonly waiting: Waiting[] = [];
   private running = 0;
   private drawing = 0;
-  private drawnSinceRest = false;
-  private restTimer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(private readonly pdfDoc: PDFDocumentProxy) {}
 
@@ -38,28 +29,12 @@ class PageQueue {
   /** Holds the background reads until `work` settles. */
   hold(work: Promise<unknown>): void {
     this.drawing++;
-    clearTimeout(this.restTimer);
     work
       .catch(() => undefined)
       .finally(() => {
         this.drawing--;
-        this.drawnSinceRest = true;
         this.pump();
-        if (this.drawing === 0) this.restTimer = setTimeout(() => void this.rest(), REST_MS);
       });
-  }
-
-  private async rest(): Promise<void> {
-    if (this.drawing > 0 || !this.drawnSinceRest) return;
-    this.drawnSinceRest = false;
-    try {
-      // The fonts' looks outlive the library's font objects: a rewrite of original text asks for them later.
-      keepFontLooks((await this.pdfDoc.getPage(1)).commonObjs);
-      if (this.drawing > 0) return;
-      await this.pdfDoc.cleanup();
-    } catch {
-      // A draw begun meanwhile (the library then keeps its caches) or a closed document: nothing to let go.
-    }
   }
 
   private pump(): void {
