@@ -7,6 +7,7 @@ import { randomBytes } from 'node:crypto';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fixtures, launchApp, repoRoot, scratchFolder } from './harness.mjs';
+import { expectNothingToStartOn } from './unopened.mjs';
 
 const BAD = ['empty.pdf', 'random.pdf', 'picture.pdf'];
 
@@ -40,13 +41,9 @@ describe('documents that do not open', () => {
 
   for (const name of BAD) {
     it(`Compress offers nothing to start on ${name}`, async () => {
-      await app.pickDocument(name);
       await app.click(await app.find('[data-tool="Compress"]'));
-      await app.waitFor(`return document.querySelector('[data-testid=document-failed]')?.textContent.includes(arguments[0]);`, { args: [name] });
-      const [ready, greyed] = await app.execute(`return [
-        document.querySelector('[data-testid=workspace]').textContent.includes('Ready to Compress'),
-        getComputedStyle(document.querySelector('[data-testid=options-content]')).pointerEvents === 'none'];`);
-      assert.deepEqual({ ready, greyed }, { ready: false, greyed: true });
+      await expectNothingToStartOn(app, name);
+      assert.equal(await app.execute(`return document.querySelector('[data-testid=workspace]').textContent.includes('Ready to Compress');`), false);
     });
   }
 
