@@ -53,7 +53,8 @@ export function scratchFolder(prefix = 'korvel-e2e-') {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false, program = binary } = {}) {
+/** `args` are the program's command-line arguments after the automation switch. */
+export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false, program = binary, args = [] } = {}) {
   if (!process.env.DISPLAY && !env.DISPLAY) throw new Error('DISPLAY is not set: start Xvfb first');
   if (!existsSync(program)) throw new Error(`${program} is missing: build the host first`);
   const work = scratchFolder('korvel-app-');
@@ -105,7 +106,7 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
   }
   const session = await request('POST', '/session', {
     capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation'] } },
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] } },
     },
   });
   const sid = `/session/${session.sessionId}`;
@@ -196,6 +197,8 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
       if (!el) throw new Error(`no element with text ${JSON.stringify(text)}`);
       return el[ELEMENT];
     },
+    /** Loads url in the main window, as a WebDriver navigation. */
+    navigate: (url) => request('POST', `${sid}/url`, { url }),
     click: (id) => request('POST', `${sid}/element/${id}/click`, {}),
     type: (id, text) => request('POST', `${sid}/element/${id}/value`, { text }),
     clear: (id) => request('POST', `${sid}/element/${id}/clear`, {}),
