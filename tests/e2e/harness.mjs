@@ -53,7 +53,8 @@ export function scratchFolder(prefix = 'korvel-e2e-') {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false, program = binary } = {}) {
+/** `args` are the program's command-line arguments after the automation switch. */
+export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false, program = binary, args = [] } = {}) {
   if (!process.env.DISPLAY && !env.DISPLAY) throw new Error('DISPLAY is not set: start Xvfb first');
   if (!existsSync(program)) throw new Error(`${program} is missing: build the host first`);
   const work = scratchFolder('korvel-app-');
@@ -105,7 +106,7 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
   }
   const session = await request('POST', '/session', {
     capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation'] } },
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] } },
     },
   });
   const sid = `/session/${session.sessionId}`;
