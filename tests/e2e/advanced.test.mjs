@@ -9,6 +9,7 @@ import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { launchApp, scratchFolder } from './harness.mjs';
+import { expectNothingToStartOn } from './unopened.mjs';
 
 const MANUAL_PAGES = 24;
 const PAGES = ['Opening summary of the year', 'Quarterly total rose; the total (1) held', 'Closing notes and totals'];
@@ -153,12 +154,8 @@ describe('advanced tools', () => {
     assert.equal(await textOf('[data-testid=search-count]'), '0 Results Found');
   });
 
-  it('search on a damaged file fails quietly to the hint', async () => {
-    await app.pickDocument('broken.pdf');
-    await emptyField('[data-testid=search-input]');
-    await app.type(await app.find('[data-testid=search-input]'), 'total\uE007');
-    await app.waitFor(`return document.querySelector('[data-testid=search-panel] button:not([disabled])')?.textContent === 'Search';`);
-    assert.equal(await textOf('[data-testid=search-hint]'), 'Enter a term to search across the entire document.');
+  it('search offers nothing to start on a damaged file', async () => {
+    await expectNothingToStartOn(app, 'broken.pdf');
     assert.equal(await app.execute(`return document.querySelector('[data-testid=search-results]');`), null);
     await app.pickDocument('Report.PDF');
   });
@@ -271,8 +268,7 @@ describe('advanced tools', () => {
     assert.match((await logsSince()).at(-1), /^ERROR Render operation failed: .+/);
     await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
 
-    await app.pickDocument('broken.pdf');
-    await app.waitFor(`return document.querySelector('[data-testid=render-error]')?.textContent === 'Failed to load PDF';`);
+    await expectNothingToStartOn(app, 'broken.pdf');
     await app.pickDocument('Report.PDF');
     await app.waitFor(`return document.querySelector('[data-testid=render-grid]') !== null;`);
   });
@@ -301,7 +297,17 @@ describe('advanced tools', () => {
     await setSelect('[data-testid=export-quality]', 'Low (Small File Size)');
     await emptyField('[data-testid=export-destination]');
     await app.type(await app.find('[data-testid=export-destination]'), pages);
+    // Every status line shown on the way, as the dialog draws it.
+    await app.execute(`window.__exportLines = [];
+      new MutationObserver(() => {
+        const line = document.querySelector('[data-testid=export-status]')?.textContent;
+        if (line && line !== window.__exportLines.at(-1)) window.__exportLines.push(line);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
     assert.deepEqual(await exportNow(), ['success', `Successfully exported 3 page(s) to folder: ${pages}`]);
+    const shown = await app.execute(`return window.__exportLines;`);
+    const progress = shown.slice(0, -1);
+    assert.ok(progress.some((line) => /^Exporting page [1-3] of 3\.\.\.$/.test(line)), shown.join(' | '));
+    assert.ok(progress.every((line) => /^Exporting (document|page [1-3] of 3)\.\.\.$/.test(line)), shown.join(' | '));
     assert.deepEqual(readdirSync(pages).sort(), ['Report_page_1.png', 'Report_page_2.png', 'Report_page_3.png']);
     assert.equal(imageOf(join(pages, 'Report_page_2.png')), 'PNG 612 792');
     assert.deepEqual(await logsSince(), [], 'page images are not logged');

@@ -9,7 +9,7 @@
 //
 // DISPLAY must name a running X server (the test command starts Xvfb).
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -53,9 +53,10 @@ export function scratchFolder(prefix = 'korvel-e2e-') {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false } = {}) {
+/** `args` are the program's command-line arguments after the automation switch. */
+export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false, program = binary, args = [] } = {}) {
   if (!process.env.DISPLAY && !env.DISPLAY) throw new Error('DISPLAY is not set: start Xvfb first');
-  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the host first`);
+  if (!existsSync(program)) throw new Error(`${program} is missing: build the host first`);
   const work = scratchFolder('korvel-app-');
   const dialogFile = join(work, 'dialogs.json');
   const logFile = join(work, 'host.log');
@@ -105,7 +106,7 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
   }
   const session = await request('POST', '/session', {
     capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] } },
     },
   });
   const sid = `/session/${session.sessionId}`;
@@ -196,6 +197,8 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
       if (!el) throw new Error(`no element with text ${JSON.stringify(text)}`);
       return el[ELEMENT];
     },
+    /** Loads url in the main window, as a WebDriver navigation. */
+    navigate: (url) => request('POST', `${sid}/url`, { url }),
     click: (id) => request('POST', `${sid}/element/${id}/click`, {}),
     type: (id, text) => request('POST', `${sid}/element/${id}/value`, { text }),
     clear: (id) => request('POST', `${sid}/element/${id}/clear`, {}),
@@ -233,6 +236,21 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
 }
 
 export class PageError extends Error {}
+
+/** The program's processes: the ones started for this launch's host log. */
+export function programPids(app) {
+  const pids = [];
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const environ = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (cmdline.includes('korvel-pdf-editor') && environ.includes(`KORVEL_HOST_LOG=${app.logFile}`)) pids.push(pid);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids;
+}
 
 /**
  * Answers the native dialog titled `title` on `display` through xdotool: waits

@@ -13,6 +13,10 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <algorithm>
+
 #include "framework/core/resolve_links.hpp"
 #include "framework/services/save_file.hpp"
 #include "tests/host/temp_tree.hpp"
@@ -267,7 +271,6 @@ TEST(SaveFileTest, SavesFromAnOpenFile) {
 struct EndCase {
   const char* name;
   int wait_ms;
-  bool must_finish;  // the wait is long enough for the save to end
 };
 
 class SaveAtTheEndTest : public testing::TestWithParam<EndCase> {};
@@ -279,14 +282,17 @@ TEST_P(SaveAtTheEndTest, LeavesOldOrWholeNewContent) {
   const fw::Bytes big(64u << 20, 'b');
   EXPECT_EXIT(
       {
-        std::thread writer([&] { (void)fw::save_file(path, big); });
+        bool saved = false;
+        std::thread writer([&] { saved = static_cast<bool>(fw::save_file(path, big)); });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         fw::finish_saves(std::chrono::milliseconds(c.wait_ms));
         auto late = fw::save_file(tree.path("late.pdf"), bytes_of(kNew));
         bool refused = !late && late.error().find("the program is closing") != std::string::npos;
         writer.join();
         auto size = fs::file_size(path);
-        bool whole = (size == kOld.size() && !c.must_finish) || size == big.size();
+        // On a loaded machine the writer may start only after the end: then
+        // it is refused too, and the old content stays.
+        bool whole = saved ? size == big.size() : size == kOld.size();
         bool clean = temporaries_under(tree.root()).empty() && !fs::exists(tree.path("late.pdf"));
         std::fprintf(stderr, "refused=%d whole=%d clean=%d size=%zu\n", refused, whole, clean,
                      static_cast<size_t>(size));
@@ -296,8 +302,52 @@ TEST_P(SaveAtTheEndTest, LeavesOldOrWholeNewContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, SaveAtTheEndTest,
-                         testing::Values(EndCase{"NoWait", 0, false}, EndCase{"LongWait", 60000, true}),
+                         testing::Values(EndCase{"NoWait", 0}, EndCase{"LongWait", 60000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The folder's entry a process has open for writing, other than the target:
+// a temporary file of a save in flight (named, or unnamed as "#123 (deleted)").
+bool writes_a_temporary(pid_t pid, const std::string& folder, const std::string& target) {
+  std::error_code ec;
+  for (auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    auto name = fs::read_symlink(fd.path(), ec);
+    if (ec) continue;
+    if (name.parent_path() == folder && name != target) return true;
+  }
+  return false;
+}
+
+// A kill in the middle of a save: the file holds its old or its whole new
+// content, and nothing else is left in its folder.
+TEST(SaveFileTest, AKillDuringASaveLeavesTheFileWholeAndNothingElse) {
+  TempTree tree;
+  const std::string folder = *fw::resolve_links(tree.root());
+  const std::string path = folder + "/big.pdf";
+  tree.file("big.pdf", kOld);
+  constexpr std::size_t kNewSize = 96u << 20;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const fw::Bytes big(kNewSize, 'b');
+    // Saves again and again, so the kill finds one in flight.
+    for (;;) (void)fw::save_file(path, big);
+  }
+  bool caught = false;
+  for (int i = 0; i < 200000 && !caught; ++i) {
+    caught = writes_a_temporary(child, folder, path);
+    if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(caught) << "no save was seen in flight";
+  const auto size = fs::file_size(path);
+  EXPECT_TRUE(size == kOld.size() || size == kNewSize) << size;
+  if (size == kOld.size()) EXPECT_EQ(read_text(path), kOld);
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"big.pdf"});
+}
 
 // ---- following links ----
 

@@ -32,6 +32,9 @@ const TEMP_DIRECTORY = 12;
 export const fileMetadata = (paths: string[]) =>
   invoke<DocumentRecord[]>('get_file_metadata', { paths });
 
+/** The files named on the program's command line; given once, later calls get none. */
+export const launchFiles = () => invoke<string[]>('get_launch_files', {});
+
 export const scanFolderForPdfs = (folderPath: string) =>
   invoke<DocumentRecord[]>('scan_folder_for_pdfs', { folderPath });
 
@@ -62,6 +65,9 @@ export interface FileStat {
   /** Device and inode: equal for two paths that name one file. */
   dev: number;
   ino: number;
+  /** Last change of the contents, in milliseconds since 1970. */
+  mtime: number;
+  isDirectory: boolean;
 }
 
 export const fileStat = (path: string) => invoke<FileStat>('plugin:fs|stat', { path });

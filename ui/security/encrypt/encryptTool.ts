@@ -11,6 +11,7 @@ import { failureNotice, failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
 import { handOver, type ByArgs, type EngineCall } from '../../shared/engineCalls';
 import { loadPdf } from '../../shared/pdfLoad';
+import { hasObjectStreams } from './compactSave';
 
 export interface EncryptPermissions {
   allowPrinting: boolean;
@@ -84,7 +85,7 @@ export async function securedCopy(source: Uint8Array, config: EncryptConfig): Pr
   const doc = await loadPdf(source);
   doc.setCreator(PRODUCER);
   doc.setProducer(PRODUCER);
-  return encryptDocument(doc, config.userPassword ?? '', engineOptions(config));
+  return encryptDocument(doc, config.userPassword ?? '', engineOptions(config), hasObjectStreams(source));
 }
 
 /** What the worker serves. */
