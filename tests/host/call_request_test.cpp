@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/core/call_request.hpp"
+#include "tests/host/case_name.hpp"
 
 namespace {
 
@@ -35,6 +36,8 @@ struct BadBody {
   const char* fault;
 };
 
+void PrintTo(const BadBody& c, std::ostream* out) { *out << c.body; }
+
 class DecodeCallFaults : public testing::TestWithParam<BadBody> {};
 
 TEST_P(DecodeCallFaults, AnswerAnErrorNamingTheCommand) {
@@ -49,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBody{"[1,2]", "the arguments are not a JSON object"},
                     BadBody{"{\"a\":", "the arguments are not a JSON object"},
                     BadBody{"\"text\"", "the arguments are not a JSON object"},
-                    BadBody{"{\"a\":\"\xFF\"}", "the arguments are not a JSON object"}));
+                    BadBody{"{\"a\":\"\xFF\"}", "the arguments are not a JSON object"}),
+    host_test::CaseName());
 
 TEST(DecodeCallTest, DeepNestingIsRefusedButBracketsInStringsAreNot) {
   std::string deep = "{\"a\":" + std::string(fw::kMaxArgumentDepth, '[') + std::string(fw::kMaxArgumentDepth, ']') + "}";

@@ -18,6 +18,7 @@
 #include "framework/services/opener_service.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/window_service.hpp"
+#include "tests/host/case_name.hpp"
 
 namespace {
 
@@ -325,6 +326,8 @@ struct WrongTypeCase {
   const char* text;  // the whole error text
 };
 
+void PrintTo(const WrongTypeCase& c, std::ostream* out) { *out << c.command << ' ' << c.args.dump(); }
+
 class WrongTypes : public Router, public testing::WithParamInterface<WrongTypeCase> {};
 
 TEST_P(WrongTypes, AnswerTheInvalidArgumentsText) {
@@ -382,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "at `paths[1]`"},
         WrongTypeCase{"plugin:opener|open_url", {{"url", true}},
                       "invalid args `url` for command `plugin:opener|open_url`: invalid type: boolean, expected a "
-                      "string"}));
+                      "string"}),
+    host_test::CaseName());
 
 // Every value type in place of every argument of every command: each call
 // is answered once and nothing throws.

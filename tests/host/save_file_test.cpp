@@ -15,6 +15,7 @@
 
 #include "framework/core/resolve_links.hpp"
 #include "framework/services/save_file.hpp"
+#include "tests/host/case_name.hpp"
 #include "tests/host/temp_tree.hpp"
 #include "tests/host/unprivileged.hpp"
 
@@ -164,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                    return p;
                  },
                  true, true,
-                 [](const TempTree& t, ino_t before) { EXPECT_EQ(inode_of(t.path("shut/doc.pdf")), before); }}));
+                 [](const TempTree& t, ino_t before) { EXPECT_EQ(inode_of(t.path("shut/doc.pdf")), before); }}),
+    host_test::CaseName());
 
 TEST(SaveFileTest, DanglingLinkGetsItsTargetCreatedAndMissingFoldersAreNotMade) {
   TempTree tree;
@@ -257,7 +259,10 @@ TEST_P(SaveAtTheEndTest, LeavesOldOrWholeNewContent) {
   EXPECT_EXIT(
       {
         std::thread writer([&] { (void)fw::save_file(path, big); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The end comes while the save is under way: once its temporary file
+        // is there (or, on a fast disk, once it is already done).
+        while (temporaries_under(tree.root()).empty() && fs::file_size(path) != big.size())
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
         fw::finish_saves(std::chrono::milliseconds(c.wait_ms));
         auto late = fw::save_file(tree.path("late.pdf"), bytes_of(kNew));
         bool refused = !late && late.error().find("the program is closing") != std::string::npos;
@@ -331,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_symlink("a", t.path("b"));
                  },
                  "a/f.pdf", nullptr},
-        LinkCase{"DotDotInTheTextHasNone", [](const TempTree&) {}, "x/../y.pdf", nullptr}));
+        LinkCase{"DotDotInTheTextHasNone", [](const TempTree&) {}, "x/../y.pdf", nullptr}),
+    host_test::CaseName());
 
 }  // namespace
