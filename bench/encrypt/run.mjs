@@ -1,11 +1,11 @@
-// AES-256 encryption of a generated 500-page document: our engine against qpdf, same file,
-// same run. Run from the project root:
+// AES-256 encryption of a generated 500-page document with object streams: our engine
+// against qpdf, same file, same run, in time and in the size of the file written. Run from the project root:
 //
 //     node bench/encrypt/run.mjs [runs]
 //
 // The engine is TypeScript; Vite's server-side module loader runs it in Node as it is.
 
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -76,6 +76,9 @@ try {
   console.log(`qpdf --encrypt 256 median: ${qpdf.toFixed(1)} ms`);
   console.log(`encryptPdf AES-256 median: ${engine.toFixed(1)} ms`);
   console.log(`ratio (engine / qpdf): ${(engine / qpdf).toFixed(2)}`);
+  const sizes = { source: source.length, qpdf: statSync(theirs).size, engine: statSync(ours).size };
+  console.log(`sizes: source ${sizes.source} B, qpdf ${sizes.qpdf} B, engine ${sizes.engine} B`);
+  console.log(`size ratio (engine / qpdf): ${(sizes.engine / sizes.qpdf).toFixed(3)}`);
 } finally {
   await server.close();
 }

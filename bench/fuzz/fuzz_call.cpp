@@ -20,21 +20,11 @@
 #include "framework/services/opener_service.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/window_service.hpp"
+#include "tests/host/quiet_env.hpp"
 
 namespace {
 
-struct Windows : fw::WindowHost {
-  bool exists(const std::string& label) const override { return label == "main"; }
-  fw::Status close(const std::string&) override { return fw::ok_status(); }
-  fw::Status show(const std::string&) override { return fw::ok_status(); }
-  fw::Status focus(const std::string&) override { return fw::ok_status(); }
-  fw::Status minimize(const std::string&) override { return fw::ok_status(); }
-  fw::Status maximize(const std::string&) override { return fw::ok_status(); }
-  fw::Status unmaximize(const std::string&) override { return fw::ok_status(); }
-  fw::Status toggle_maximize(const std::string&) override { return fw::ok_status(); }
-  fw::Result<bool> is_maximized(const std::string&) const override { return false; }
-  fw::Status start_dragging(const std::string&) override { return fw::ok_status(); }
-};
+using Windows = host_test::QuietWindows;
 
 struct Dialogs : fw::DialogBackend {
   std::string answer;
@@ -45,16 +35,7 @@ struct Dialogs : fw::DialogBackend {
   void ask(const fw::MessageRequest&, std::function<void(bool)> done) override { done(true); }
 };
 
-struct Inline : fw::MainThread, fw::Workers {
-  fw::Status post(std::function<void()> work) override {
-    work();
-    return fw::ok_status();
-  }
-  fw::Status run(std::function<void()> job) override {
-    job();
-    return fw::ok_status();
-  }
-};
+using Inline = host_test::RunAtOnce;
 
 struct World {
   fw::AppContext context;
@@ -82,7 +63,7 @@ struct World {
     builder.register_service(std::make_unique<fw::AppService>());
     // The program's own commands read their arguments the same way; they
     // are not run here (a scan of "/" would take the fuzzer's time).
-    builder.command_handler([](fw::Invoke& call) {
+    builder.command_handler([](fw::Invoke& call, fw::ServiceEnv&) {
       if (call.command == "get_file_metadata") {
         if (fw::ArgReader(call).texts("paths")) call.responder.json("[]");
         return true;
@@ -126,14 +107,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto decoded = fw::decode_call(command, headers, fw::Bytes(body.begin(), body.end()));
   if (!decoded) return 0;
   int answers = 0;
-  fw::Invoke call{decoded.value().command, "main", std::move(decoded.value().args),
+  fw::Answer last;
+  const std::string name = decoded.value().command;
+  const bool carries_bytes = decoded.value().carries_bytes;
+  fw::Invoke call{name, "main", std::move(decoded.value().args),
                   std::move(decoded.value().body), std::move(decoded.value().headers),
-                  fw::Responder([&answers](fw::Answer) { ++answers; })};
+                  fw::Responder([&answers, &last](fw::Answer a) {
+                    ++answers;
+                    last = std::move(a);
+                  }),
+                  false, nullptr, carries_bytes};
   try {
     world->router->route({world->builder.call_key(), true}, call);
   } catch (...) {
     std::abort();  // nothing may escape the router
   }
   if (answers != 1 && !call.responder.answered()) std::abort();  // every call is answered
+  // A write that brought no bytes is refused, whatever else it brought.
+  if (name == "plugin:fs|write_file" && !carries_bytes &&
+      (last.kind != fw::Answer::Kind::Error || last.text.find("brought no bytes") == std::string::npos))
+    std::abort();
+  // A name is a command only when it is one exactly: "plugin:fs|exists\0zzz" is not "exists".
+  if (name.find('\0') != std::string::npos && last.kind != fw::Answer::Kind::Error) std::abort();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/grants.hpp"
 #include "src/document_record.hpp"
 #include "src/file_commands.hpp"
 #include "src/pdf_folder_walk.hpp"
@@ -112,6 +113,12 @@ std::size_t walk_and_filter(const fs::path& root) {
 int main(int argc, char** argv) {
   fs::path root = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "korvel-scan-bench";
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  // The program's own fs scope, so its cost is measured with the scan.
+  fw::ScopeFolders folders;
+  folders.home = std::getenv("HOME") ? std::getenv("HOME") : "/root";
+  folders.app_local_data = folders.home + "/.local/share/com.korvel.papyrine";
+  const fw::PathScope scope = korvel::build_fs_scope(folders);
+  const korvel::PathCheck allowed = [&scope](const std::string& path) { return scope.allowed(path); };
 
   auto built = Clock::now();
   make_tree(root);
@@ -119,7 +126,7 @@ int main(int argc, char** argv) {
               kPdfFiles, seconds_since(built));
 
   // One unmeasured pass each, so both start from a warm cache.
-  std::size_t ours_found = korvel::scan_folder_for_pdfs(root.string()).size();
+  std::size_t ours_found = korvel::scan_folder_for_pdfs(root.string(), allowed).size();
   std::size_t find_found = count_lines(run_find(root));
   if (ours_found != find_found || ours_found != static_cast<std::size_t>(kPdfFiles)) {
     std::printf("mismatch: scan found %zu, find found %zu\n", ours_found, find_found);
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
   std::size_t json_bytes = 0;
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
-    json_bytes = korvel::document_records_json(korvel::scan_folder_for_pdfs(root.string())).size();
+    json_bytes = korvel::document_records_json(korvel::scan_folder_for_pdfs(root.string(), allowed)).size();
     ours.push_back(seconds_since(start));
 
     start = Clock::now();

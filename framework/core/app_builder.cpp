@@ -9,7 +9,7 @@ namespace fw {
 
 AppBuilder::AppBuilder(SetupStep setup) : setup_(std::move(setup)), call_key_(make_call_key()) {
   // The default handler answers nothing, so every call is "not found".
-  handler_ = [](Invoke&) { return false; };
+  handler_ = [](Invoke&, ServiceEnv&) { return false; };
 }
 
 AppBuilder& AppBuilder::register_service(std::unique_ptr<Service> service) {

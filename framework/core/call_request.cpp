@@ -25,12 +25,36 @@ std::size_t nesting_depth(std::string_view text) {
   return deepest;
 }
 
+// "(line 1, column 13): invalid string: ...": the reader's own words for
+// where and what is wrong, without its prefixes or the bytes it last read
+// (they may be anything).
+std::string parse_fault(const nlohmann::json::parse_error& e) {
+  std::string text = e.what();
+  if (const auto last = text.find("; last read"); last != std::string::npos) text.erase(last);
+  constexpr std::string_view kAt = "parse error at ", kSyntax = "syntax error while parsing value - ";
+  const auto at = text.find(kAt);
+  if (at == std::string::npos) return text;
+  text.erase(0, at + kAt.size());
+  const auto colon = text.find(": ");
+  if (colon == std::string::npos) return text;
+  std::string_view reason = std::string_view(text).substr(colon + 2);
+  if (reason.substr(0, kSyntax.size()) == kSyntax) reason.remove_prefix(kSyntax.size());
+  std::string out = "(";
+  out.append(text, 0, colon).append("): ").append(reason);
+  return out;
+}
+
 }  // namespace
 
 Result<nlohmann::json> parse_arguments(const std::string& command, std::string_view text) {
   if (nesting_depth(text) > kMaxArgumentDepth)
     return Error{"invalid args for command `" + command + "`: the arguments are nested too deeply"};
-  auto args = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  nlohmann::json args;
+  try {
+    args = nlohmann::json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::parse_error& e) {
+    return Error{"invalid args for command `" + command + "`: the arguments are not valid JSON " + parse_fault(e)};
+  }
   if (!args.is_object()) return Error{not_an_object_text(command)};
   return args;
 }
@@ -49,6 +73,7 @@ Result<DecodedCall> decode_call(std::string_view escaped_command,
   auto type = call.headers.find("content-type");
   if (type == call.headers.end() || type->second.rfind("application/json", 0) != 0) {
     call.body = std::move(body);
+    call.carries_bytes = true;
     return call;
   }
   auto args = parse_arguments(call.command, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));

@@ -16,6 +16,7 @@ struct DecodedCall {
   std::string command;
   nlohmann::json args = nlohmann::json::object();
   Bytes body;  // raw-body calls only
+  bool carries_bytes = false;  // the body is bytes, not JSON arguments
   std::map<std::string, std::string> headers;  // names lower-cased
 };
 

@@ -27,7 +27,7 @@ void CommandRouter::route(const CallSource& source, Invoke& call) {
     return;
   }
   if (call.command.rfind(kPluginPrefix, 0) != 0) {
-    if (!builder_.handler()(call)) call.responder.error(not_found_text(call.command));
+    if (!builder_.handler()(call, env_)) call.responder.error(not_found_text(call.command));
     return;
   }
   if (!env_.context.command_allowed || !env_.context.command_allowed(call.command, call.window_label)) {

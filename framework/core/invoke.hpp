@@ -67,6 +67,8 @@ struct Invoke {
   bool takes_files = false;
   // A transport that hands bodies over as sealed memory files puts them here.
   std::shared_ptr<const SealedView> sealed_body;
+  // The call came with bytes (body or sealed_body), not JSON arguments.
+  bool carries_bytes = false;
 };
 
 // Answers "internal error" unless the call was answered already; never throws.
@@ -82,10 +84,6 @@ void answer_failures(const Responder& responder, Work&& work) noexcept {
     answer_internal_error(responder);
   }
 }
-
-// The program's own command handler: returns false when it does not handle
-// the command (the channel then answers with the not-found text).
-using CommandHandler = std::function<bool(Invoke&)>;
 
 // The framework's invalid-arguments text.
 std::string invalid_args_text(const std::string& command, const std::string& key,

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "framework/core/file_limits.hpp"
+
 namespace fw {
 
 OwnedFd::~OwnedFd() {
@@ -44,6 +46,9 @@ Result<std::shared_ptr<const SealedView>> SealedView::map(int fd) {
   if (seals < 0 || (seals & needed) != needed) return Error{"the bytes did not come in a sealed memory file"};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size < 0) return Error{"cannot read the size of a memory file"};
+  // A sparse file costs the sender nothing; mapping and saving it would.
+  if (static_cast<std::uint64_t>(st.st_size) > kLargestFileBytes)
+    return Error{"the bytes are larger than " + largest_file_text()};
   const size_t size = static_cast<size_t>(st.st_size);
   if (size == 0) return std::make_shared<const SealedView>(nullptr, 0);
   void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);

@@ -21,6 +21,11 @@ struct ServiceEnv {
   Workers& workers;
 };
 
+// The program's own command handler: returns false when it does not handle
+// the command (the channel then answers with the not-found text). Like a
+// service, it runs on the event-loop thread and may answer later.
+using CommandHandler = std::function<bool(Invoke&, ServiceEnv&)>;
+
 class Service {
  public:
   virtual ~Service() = default;

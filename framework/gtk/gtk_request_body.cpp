@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "framework/core/file_limits.hpp"
+
 namespace fw::gtk {
 namespace {
 
@@ -14,6 +16,7 @@ struct BodyRead {
   GInputStream* stream = nullptr;
   BodyChunks chunks;
   std::size_t filled = 0;  // bytes of chunks.back() read so far
+  std::uint64_t total = 0;  // bytes read so far
   std::function<void(Result<BodyChunks>)> done;
   ~BodyRead() {
     if (stream) g_object_unref(stream);
@@ -59,6 +62,9 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     return end(std::move(read), std::move(chunks));
   }
   read->filled += static_cast<std::size_t>(n);
+  read->total += static_cast<std::uint64_t>(n);
+  if (read->total > kLargestFileBytes)
+    return end(std::move(read), Error{"the request body is larger than " + largest_file_text()});
   read_next(std::move(read));
 }
 

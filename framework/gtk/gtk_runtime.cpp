@@ -1,11 +1,13 @@
 #include "framework/gtk/gtk_runtime.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -21,7 +23,9 @@
 #include "framework/gtk/gtk_dialogs.hpp"
 #include "framework/gtk/gtk_main_thread.hpp"
 #include "framework/gtk/web_channel.hpp"
+#include "framework/gtk/web_view_guards.hpp"
 #include "framework/gtk/gtk_request_body.hpp"
+#include "framework/gtk/run_traces.hpp"
 #include "framework/services/app_service.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/save_file.hpp"
@@ -83,6 +87,12 @@ class Runtime : public WindowHost {
       auto created = create_window(definition);
       if (!created) return created;
     }
+
+    // A request to end (a logout, kill, Ctrl+C in a terminal) closes the
+    // windows as the user would: the program then ends the same way, after
+    // the wait for saves in flight.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+      g_unix_signal_add(signal, &Runtime::on_end_requested, this);
 
     AppHandle handle(*this, main_thread_);
     auto setup = builder_.setup()(handle);
@@ -211,6 +221,8 @@ class Runtime : public WindowHost {
                                               "user-content-manager", content,
                                               "is-controlled-by-automation", automated, nullptr));
     g_object_unref(content);
+    keep_on_own_pages(view);
+    set_shell_drop_handling(view, def.drag_drop_enabled);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, test_switch("KORVEL_DEVTOOLS") != nullptr);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings,
@@ -235,6 +247,15 @@ class Runtime : public WindowHost {
     webkit_web_view_load_uri(view, (kOrigin + "/" + page).c_str());
     if (def.visible) gtk_widget_show(widget);
     return ok_status();
+  }
+
+  static gboolean on_end_requested(gpointer data) {
+    // Main thread.
+    auto* self = static_cast<Runtime*>(data);
+    host_log({{"window", "end requested"}});
+    for (const auto& w : self->windows_)
+      if (w->window) gtk_window_close(w->window);
+    return G_SOURCE_CONTINUE;
   }
 
   static void on_window_destroyed(GtkWidget*, gpointer data) {
@@ -443,7 +464,7 @@ class Runtime : public WindowHost {
     auto origin = decoded.headers.find("origin");
     source.from_own_page = own_page && (origin == decoded.headers.end() || origin->second == kOrigin);
     Invoke call{std::move(decoded.command), label, std::move(decoded.args), std::move(decoded.body),
-                std::move(decoded.headers), responder, false, nullptr};
+                std::move(decoded.headers), responder, false, nullptr, decoded.carries_bytes};
     router_->route(source, call);
   }
 
@@ -551,6 +572,7 @@ Runtime* Runtime::current_ = nullptr;
 
 Status run(AppBuilder& builder, const AppContext& context, RunOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open a display"};
+  keep_out_of_recent_files();
   Runtime runtime(builder, context, options);
   Runtime::current_ = &runtime;
   auto status = runtime.run();
@@ -558,6 +580,7 @@ Status run(AppBuilder& builder, const AppContext& context, RunOptions options) {
   // The windows are gone; saves still being written finish (or are undone)
   // before the process ends.
   finish_saves(kSaveWaitAtEnd);
+  remove_sandbox_folders();
   return status;
 }
 

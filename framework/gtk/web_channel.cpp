@@ -136,6 +136,7 @@ bool take_call_message(WebKitUserMessage* message, const std::string& window_lab
       return true;
     }
     call.sealed_body = std::move(view).value();
+    call.carries_bytes = true;
   } else {
     auto parsed = parse_arguments(call.command, args);
     if (!parsed) {

@@ -10,10 +10,13 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "framework/core/file_limits.hpp"
 #include "framework/core/memory_file.hpp"
 #include "framework/gtk/web_channel_protocol.hpp"
 
@@ -109,9 +112,17 @@ void settle_file(const PendingCall& pending, WebKitUserMessage* reply) {
     jsc_value_object_set_property(info, "size", size_value);
     return settle(pending.done, "file", info);
   }
+  if (size > fw::kLargestFileBytes)
+    return settle_text(pending.done, "error", ("failed to read file: it is larger than " + fw::largest_file_text()).c_str());
   std::string error;
   g_autoptr(JSCValue) bytes = read_range(context, fd.get(), 0, size, error);
   if (!bytes) return settle_text(pending.done, "error", error.c_str());
+  // The whole file was asked for: one cut short or grown since the host
+  // opened it is an error, not a shorter or longer answer.
+  char more = 0;
+  ssize_t beyond = ::pread(fd.get(), &more, 1, static_cast<off_t>(size));
+  if (jsc_value_array_buffer_get_size(bytes) != size || beyond > 0)
+    return settle_text(pending.done, "error", "failed to read file: it changed size while it was read");
   settle(pending.done, "bytes", bytes);
 }
 
@@ -138,11 +149,17 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   delete pending;
 }
 
-std::string string_arg(GPtrArray* args, guint index) {
-  if (index >= args->len) return {};
+// The text of a string argument; none for any other value or a text holding
+// a NUL, which a C string would cut short (a command name, for one).
+std::optional<std::string> string_arg(GPtrArray* args, guint index) {
+  if (index >= args->len) return std::nullopt;
   auto* value = static_cast<JSCValue*>(g_ptr_array_index(args, index));
-  if (!jsc_value_is_string(value)) return {};
-  g_autofree char* text = jsc_value_to_string(value);
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", data ? size : 0);
+  if (text.find('\0') != std::string::npos) return std::nullopt;
   return text;
 }
 
@@ -156,8 +173,20 @@ void call(GPtrArray* args, gpointer data) {
     jsc_context_throw(context, "call: wrong arguments");
     return;
   }
+  auto* done = static_cast<JSCValue*>(g_ptr_array_index(args, 6));
+  // Faults of the call itself reject it as the host's refusals do, with a text.
+  std::optional<std::string> texts[4];
+  for (guint i = 0; i < 4; ++i) {
+    texts[i] = string_arg(args, i);
+    if (!texts[i])
+      return settle_text(done, "error", "call refused: its command, key, headers and arguments must be texts "
+                                        "without NUL characters");
+  }
   auto* body = static_cast<JSCValue*>(g_ptr_array_index(args, 4));
   const bool has_body = jsc_value_is_typed_array(body);
+  // Anything else would reach the host as no bytes at all.
+  if (!has_body && !jsc_value_is_null(body) && !jsc_value_is_undefined(body))
+    return settle_text(done, "error", "call refused: its body must be a typed array or null");
   g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
   if (has_body) {
     gsize length = 0;
@@ -171,31 +200,49 @@ void call(GPtrArray* args, gpointer data) {
     g_unix_fd_list_append(fds, file.value().get(), nullptr);
   }
   const char* uri = webkit_web_page_get_uri(page);
-  GVariant* parameters = g_variant_new(fw::channel::kCallType, string_arg(args, 0).c_str(), string_arg(args, 1).c_str(),
-                                       uri ? uri : "", string_arg(args, 2).c_str(), string_arg(args, 3).c_str(),
-                                       has_body);
+  GVariant* parameters = g_variant_new(fw::channel::kCallType, texts[0]->c_str(), texts[1]->c_str(), uri ? uri : "",
+                                       texts[2]->c_str(), texts[3]->c_str(), has_body);
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(fw::channel::kCall, parameters, fds);
-  auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(g_ptr_array_index(args, 6))),
+  auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(done)),
                                   jsc_value_to_boolean(static_cast<JSCValue*>(g_ptr_array_index(args, 5))) != FALSE};
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);
 }
 
+// A page number that is a whole number from 0 to limit; anything else
+// (NaN, Infinity, 1.5, 1e300) would be an undefined cast.
+std::optional<std::uint64_t> whole_number(double value, std::uint64_t limit) {
+  if (!std::isfinite(value) || value < 0 || value != std::floor(value) || value > static_cast<double>(limit))
+    return std::nullopt;
+  return static_cast<std::uint64_t>(value);
+}
+
+// Offsets stay where a double still counts every byte.
+constexpr std::uint64_t kLargestOffset = std::uint64_t{1} << 53;
+
 // read(handle, begin, end): the bytes [begin, end) of a kept file as an ArrayBuffer.
-JSCValue* read(int handle, double begin, double end) {
+JSCValue* read(double handle, double begin, double end) {
   JSCContext* context = jsc_context_get_current();
-  auto file = open_files.find(handle);
-  if (file == open_files.end() || !(begin >= 0) || !(end >= begin)) {
-    jsc_context_throw(context, "read: no such file or range");
+  auto number = whole_number(handle, INT32_MAX);
+  auto first = whole_number(begin, kLargestOffset);
+  auto last = whole_number(end, kLargestOffset);
+  auto file = number ? open_files.find(static_cast<int>(*number)) : open_files.end();
+  if (file == open_files.end() || !first || !last || *last < *first) {
+    jsc_context_throw(context, "read: no such file, or the range is not two whole numbers from 0, begin <= end");
+    return nullptr;
+  }
+  if (*last - *first > fw::kLargestFileBytes) {
+    jsc_context_throw(context, ("read: the range is larger than " + fw::largest_file_text()).c_str());
     return nullptr;
   }
   std::string error;
-  JSCValue* bytes = read_range(context, file->second.get(), static_cast<guint64>(begin),
-                               static_cast<size_t>(end - begin), error);
+  JSCValue* bytes = read_range(context, file->second.get(), *first, static_cast<size_t>(*last - *first), error);
   if (!bytes) jsc_context_throw(context, error.c_str());
   return bytes;
 }
 
-void close_file(int handle) { open_files.erase(handle); }
+void close_file(double handle) {
+  if (auto number = whole_number(handle, INT32_MAX)) open_files.erase(static_cast<int>(*number));
+}
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
@@ -205,10 +252,10 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_autoptr(JSCValue) call_function =
       jsc_value_new_function_variadic(context, "call", G_CALLBACK(call), page, nullptr, G_TYPE_NONE);
   g_autoptr(JSCValue) read_function = jsc_value_new_function(context, "read", G_CALLBACK(read), nullptr, nullptr,
-                                                             JSC_TYPE_VALUE, 3, G_TYPE_INT, G_TYPE_DOUBLE,
+                                                             JSC_TYPE_VALUE, 3, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
                                                              G_TYPE_DOUBLE);
   g_autoptr(JSCValue) close_function = jsc_value_new_function(context, "close", G_CALLBACK(close_file), nullptr,
-                                                              nullptr, G_TYPE_NONE, 1, G_TYPE_INT);
+                                                              nullptr, G_TYPE_NONE, 1, G_TYPE_DOUBLE);
   jsc_value_object_set_property(channel, "call", call_function);
   jsc_value_object_set_property(channel, "read", read_function);
   jsc_value_object_set_property(channel, "close", close_function);

@@ -10,6 +10,7 @@
 
 #include "framework/core/arg_reader.hpp"
 #include "framework/core/asset_protocol.hpp"
+#include "framework/services/read_whole_file.hpp"
 #include "framework/services/save_file.hpp"
 
 namespace fw {
@@ -21,55 +22,18 @@ std::string system_error(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-Result<OwnedFd> open_for_reading(const std::string& path, struct stat& st) {
-  // Non-blocking open: a pipe in place of a file must not hold a worker.
-  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return Error{system_error("failed to open file", path)};
-  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
-    return Error{"failed to read file " + path + ": it is a folder"};
-  // A device or a pipe could answer without end.
-  if (!S_ISREG(st.st_mode)) return Error{"failed to read file " + path + ": it is not a regular file"};
-  return fd;
-}
-
-Result<Bytes> read_to_end(int fd, const std::string& path, size_t expected) {
-  Bytes out;
-  out.reserve(expected);
-  unsigned char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error{system_error("failed to read file", path)};
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buffer, buffer + n);
-  }
-  return out;
-}
-
-// The whole file: as the open file itself when the transport takes files and
-// its size is known (a regular file), otherwise as bytes read to the end.
-Answer read_answer(const std::string& path, bool takes_files) {
-  struct stat st {};
-  auto fd = open_for_reading(path, st);
-  if (!fd) return Answer::error(fd.error());
-  if (takes_files && S_ISREG(st.st_mode) && st.st_size > 0)
-    return Answer::open_file(std::move(fd).value(), static_cast<std::uint64_t>(st.st_size));
-  auto bytes = read_to_end(fd.value().get(), path, static_cast<size_t>(st.st_size));
-  if (!bytes) return Answer::error(bytes.error());
-  return Answer::raw(std::move(bytes).value());
-}
+void refuse(const std::string& path, const Responder& responder) { responder.error("forbidden path: " + path); }
 
 // Runs a file call on a worker, after the scope check there (it follows
-// links, so it touches the disk too). The work answers through the responder.
-template <typename Work>
-void run_checked(Invoke& call, ServiceEnv& env, std::string path, Work work) {
+// links, so it touches the disk too). The work, or refused for a path out of
+// scope, answers through the responder.
+template <typename Work, typename Refused = decltype(&refuse)>
+void run_checked(Invoke& call, ServiceEnv& env, std::string path, Work work, Refused refused = &refuse) {
   auto job = [responder = call.responder, allowed = PathCheck(env.context.path_allowed),
-              path = std::move(path), work = std::move(work)]() mutable {
+              path = std::move(path), work = std::move(work), refused = std::move(refused)]() mutable {
     // Worker thread.
     answer_failures(responder, [&] {
-      if (!allowed || !allowed(path)) return responder.error("forbidden path: " + path);
+      if (!allowed || !allowed(path)) return refused(path, responder);
       work(path, responder);
     });
   };
@@ -89,6 +53,12 @@ void write_file(Invoke& call, ServiceEnv& env) {
   auto header = call.headers.find("path");
   if (header == call.headers.end()) {
     call.responder.error(missing_key_text(call.command, "path"));
+    return;
+  }
+  // Arguments in place of bytes would save an empty file over the old one.
+  if (!call.carries_bytes) {
+    call.responder.error("failed to write file " + decode_uri_path(header->second) +
+                         ": the call brought no bytes to write (send an ArrayBuffer or a Uint8Array)");
     return;
   }
   // The page sends the path URI-component-encoded.
@@ -131,6 +101,12 @@ void exists(Invoke& call, ServiceEnv& env) {
   run_checked(call, env, *path, [](const std::string& p, const Responder& responder) {
     struct stat st {};
     responder.json(::stat(p.c_str(), &st) == 0 ? "true" : "false");
+  }, [](const std::string& p, const Responder& responder) {
+    // A loop of links names no file (the scope cannot follow it to judge
+    // it): it does not exist, rather than being forbidden.
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 && errno == ELOOP) return responder.json("false");
+    refuse(p, responder);
   });
 }
 

@@ -115,14 +115,26 @@ std::string temporary_name(const std::string& folder) {
   return (folder == "/" ? "" : folder) + "/" + name + ".tmp";
 }
 
-// Creates the temporary file, registered so the program's end can remove it.
-// None, with *error set, when the folder takes no new file; ECANCELED when
-// the program is closing.
-std::optional<std::string> create_temporary(const std::string& folder, mode_t mode, Fd& fd,
+// Creates the temporary file: unnamed where the file system has them (a
+// kill, or any end, leaves nothing behind), and then its name is ""; else
+// named and registered so the program's end can remove it. None, with *error
+// set, when the folder takes no new file; ECANCELED when the program is
+// closing.
+std::optional<std::string> create_temporary(const std::string& folder, mode_t mode, bool unnamed, Fd& fd,
                                             int* error) {
   std::lock_guard<std::mutex> guard(saves().lock);
   *error = ECANCELED;
   if (saves().closing) return std::nullopt;
+  if (unnamed) {
+    int created = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (created >= 0) {
+      fd.reset(created);
+      return std::string();
+    }
+    *error = errno;
+    // Only a file system without unnamed files falls back to a named one.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return std::nullopt;
+  }
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string name = temporary_name(folder);
     int created = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -196,18 +208,34 @@ bool copy_identity(int from, int to, const struct stat& old) {
   return kept;
 }
 
-enum class Replaced { Done, CannotKeepIdentity };
+// Gives the written unnamed file a short name in folder, to be renamed over
+// the target at once: none, with *error set, when it cannot be linked.
+std::optional<std::string> link_unnamed(int fd, const std::string& folder, int* error) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = temporary_name(folder);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    // Without /proc, the descriptor itself (this needs a capability).
+    if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return name;
+    *error = errno;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+enum class Replaced { Done, CannotKeepIdentity, CannotLinkUnnamed };
 
 // Writes a temporary file and renames it over target. CannotKeepIdentity
 // (nothing changed) when the folder takes no temporary file or the old
-// file's identity cannot be copied to it.
+// file's identity cannot be copied to it; CannotLinkUnnamed (nothing
+// changed) when an unnamed one was written but cannot be given a name.
 Result<Replaced> replace_atomically(const std::string& path, const std::string& target,
                                     std::span<const std::uint8_t> bytes, const struct stat* old,
-                                    int old_fd) {
+                                    int old_fd, bool unnamed) {
   Fd fd;
   int error = 0;
   // A new file gets the usual mode less the umask; a replacement the old mode.
-  auto temp = create_temporary(folder_of(target), old ? 0600 : 0666, fd, &error);
+  auto temp = create_temporary(folder_of(target), old ? 0600 : 0666, unnamed, fd, &error);
   if (!temp) {
     if (error == ECANCELED) return closing_error(path);
     if (!old) return failure(path, error);
@@ -220,19 +248,28 @@ Result<Replaced> replace_atomically(const std::string& path, const std::string& 
   }
   bool written = write_all_at(fd.get(), bytes, &error);
   if (written && ::fsync(fd.get()) != 0) written = false, error = errno;
-  if (written && !fd.close_checked()) written = false, error = errno;
+  // An unnamed file stays open until it is linked: closing it would end it.
+  if (written && !temp->empty() && !fd.close_checked()) written = false, error = errno;
   if (!written) {
     fd.reset();
-    drop_temporary(*temp);
+    if (!temp->empty()) drop_temporary(*temp);
     return failure(path, error);
   }
   {
+    // Under the lock: the program's end cannot come between the name and the rename.
     std::lock_guard<std::mutex> guard(saves().lock);
-    if (!saves().temporaries.count(*temp)) {
+    if (temp->empty()) {
+      // The program is ending: the old file stays as it was.
+      if (saves().closing) return closing_error(path);
+      auto name = link_unnamed(fd.get(), folder_of(target), &error);
+      if (!name) return Replaced::CannotLinkUnnamed;
+      *temp = std::move(*name);
+    } else if (!saves().temporaries.count(*temp)) {
       // The program's end removed it: the old file stays as it was.
       return closing_error(path);
+    } else {
+      saves().temporaries.erase(*temp);
     }
-    saves().temporaries.erase(*temp);
     if (::rename(temp->c_str(), target.c_str()) != 0) {
       error = errno;
       ::unlink(temp->c_str());
@@ -242,6 +279,15 @@ Result<Replaced> replace_atomically(const std::string& path, const std::string& 
   Fd folder(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
   return Replaced::Done;
+}
+
+// An unnamed temporary first; a named one when it could not be linked.
+Result<Replaced> replace_with_temporary(const std::string& path, const std::string& target,
+                                        std::span<const std::uint8_t> bytes, const struct stat* old, int old_fd) {
+  auto replaced = replace_atomically(path, target, bytes, old, old_fd, true);
+  if (replaced && replaced.value() == Replaced::CannotLinkUnnamed)
+    return replace_atomically(path, target, bytes, old, old_fd, false);
+  return replaced;
 }
 
 Status write_in_place(const std::string& path, int fd, std::span<const std::uint8_t> bytes) {
@@ -256,10 +302,21 @@ Status write_in_place(const std::string& path, int fd, std::span<const std::uint
   return ok_status();
 }
 
+// "x.pdf/" and "x.pdf/." name a folder to the system, never the file x.pdf;
+// the link resolution below would drop those last parts.
+bool names_a_folder(const std::string& path) {
+  return path.back() == '/' || path == "." || (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0);
+}
+
 }  // namespace
 
 Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (path.empty() || path.find('\0') != std::string::npos) return failure(path, ENOENT);
+  if (names_a_folder(path)) {
+    struct stat what {};
+    // As open() answers: not a folder (ENOTDIR), missing, or a folder.
+    return failure(path, ::stat(path.c_str(), &what) != 0 ? errno : EISDIR);
+  }
   std::string absolute = path;
   if (absolute.front() != '/') {
     char* cwd = ::getcwd(nullptr, 0);
@@ -275,7 +332,7 @@ Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   struct stat old {};
   if (::stat(target->c_str(), &old) != 0) {
     if (errno != ENOENT) return failure(path, errno);
-    auto created = replace_atomically(path, *target, bytes, nullptr, -1);
+    auto created = replace_with_temporary(path, *target, bytes, nullptr, -1);
     if (!created) return Error{created.error()};
     return ok_status();
   }
@@ -286,7 +343,7 @@ Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   Fd existing(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (existing.get() < 0) return failure(path, errno);
   if (old.st_nlink == 1) {
-    auto replaced = replace_atomically(path, *target, bytes, &old, existing.get());
+    auto replaced = replace_with_temporary(path, *target, bytes, &old, existing.get());
     if (!replaced) return Error{replaced.error()};
     if (replaced.value() == Replaced::Done) return ok_status();
   }

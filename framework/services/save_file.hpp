@@ -5,9 +5,11 @@
 //   target created);
 // - a file the user may not write is refused as a plain write would be;
 // - where the file's identity can be kept (one name, owner, group, mode,
-//   extended attributes and ACLs), the bytes go to a short-named temporary
-//   file in the same folder that is renamed over the file, so a failure
-//   leaves the old file whole;
+//   extended attributes and ACLs), the bytes go to a temporary file in the
+//   same folder that is renamed over the file, so a failure leaves the old
+//   file whole. The temporary file is unnamed (O_TMPFILE) until it is
+//   complete, so even a kill leaves nothing behind; it is short-named where
+//   the file system has no unnamed files;
 // - otherwise (hard links, a folder the user cannot write, an owner or
 //   attributes that cannot be copied) the file is written in place;
 // - when the program ends, saves in flight are waited for (bounded) and no

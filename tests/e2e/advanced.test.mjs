@@ -295,7 +295,17 @@ describe('advanced tools', () => {
     await setSelect('[data-testid=export-quality]', 'Low (Small File Size)');
     await emptyField('[data-testid=export-destination]');
     await app.type(await app.find('[data-testid=export-destination]'), pages);
+    // Every status line shown on the way, as the dialog draws it.
+    await app.execute(`window.__exportLines = [];
+      new MutationObserver(() => {
+        const line = document.querySelector('[data-testid=export-status]')?.textContent;
+        if (line && line !== window.__exportLines.at(-1)) window.__exportLines.push(line);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
     assert.deepEqual(await exportNow(), ['success', `Successfully exported 3 page(s) to folder: ${pages}`]);
+    const shown = await app.execute(`return window.__exportLines;`);
+    const progress = shown.slice(0, -1);
+    assert.ok(progress.some((line) => /^Exporting page [1-3] of 3\.\.\.$/.test(line)), shown.join(' | '));
+    assert.ok(progress.every((line) => /^Exporting (document|page [1-3] of 3)\.\.\.$/.test(line)), shown.join(' | '));
     assert.deepEqual(readdirSync(pages).sort(), ['Report_page_1.png', 'Report_page_2.png', 'Report_page_3.png']);
     assert.equal(imageOf(join(pages, 'Report_page_2.png')), 'PNG 612 792');
     assert.deepEqual(await logsSince(), [], 'page images are not logged');

@@ -4,7 +4,7 @@
 // early: an empty list and a cancelled folder dialog.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readdirSync, statSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
@@ -56,14 +56,17 @@ describe('Batch Process', () => {
   }
   const chooseAction = async (action) => app.click(await app.find(`[data-action=${action}]`));
 
-  /** Starts the run with the folder dialog answered by `answer`; resolves with the outputs once the closing message shows. */
-  async function run(answer) {
+  /**
+   * Starts the run with the folder dialog answered by `answer`; resolves with
+   * the outputs once the closing message, `closing`, shows.
+   */
+  async function run(answer, closing = 'Batch process completed! 2 files succeeded, 1 failed.') {
     const messages = hostSeen('message').length;
     const opens = hostSeen('open').length;
     app.setDialogs({ pick: [answer] });
     await app.click(await startButton());
     await waitForHost('message', messages + 1);
-    assert.equal(hostSeen('message').at(-1).message, 'Batch process completed!');
+    assert.equal(hostSeen('message').at(-1).message, closing);
     const dialog = hostSeen('open')[opens];
     assert.deepEqual([dialog.title, dialog.directory, dialog.multiple], ['Select Output Folder', true, false]);
     await app.waitFor(`return document.querySelector('[data-testid=batch-overlay]') === null;`);
@@ -143,7 +146,7 @@ describe('Batch Process', () => {
   });
 
   it('ends a run whose folder dialog is cancelled at once, writing and logging nothing', async () => {
-    assert.deepEqual(await run(null), []);
+    assert.deepEqual(await run(null, 'Batch process completed!'), []);
     assert.deepEqual(await logsSince(), []);
   });
 
@@ -156,8 +159,19 @@ describe('Batch Process', () => {
     assert.match(execFileSync('pdfinfo', [join(out, 'Report_watermarked.pdf')], { encoding: 'utf8' }), /^Pages:\s+2$/m);
   });
 
-  it('watermarks with the picture chosen by Browse', async () => {
+  /** Starts a run that must be refused with `message`, before any folder is asked for. */
+  async function expectRefusal(message) {
+    const [messages, opens] = [hostSeen('message').length, hostSeen('open').length];
+    await app.click(await startButton());
+    await waitForHost('message', messages + 1);
+    assert.deepEqual(hostSeen('message').slice(messages).map((m) => m.message), [message]);
+    assert.equal(hostSeen('open').length, opens);
+    assert.match((await buttonState()).join(' '), /^Start Batch \w+ false$/);
+  }
+
+  it('watermarks with the picture chosen by Browse, and not before one is chosen', async () => {
     await clickText('Image', '[data-testid=batch-watermark-type] button');
+    await expectRefusal('Please choose a picture in "Image File" for the image watermark; nothing was processed.');
     app.setDialogs({ pick: [[files.logo]] });
     await clickText('Browse', 'button');
     await app.eventually(async () =>
@@ -174,8 +188,9 @@ describe('Batch Process', () => {
   it('encrypts each sound file with the typed passwords', async () => {
     await chooseAction('Encrypt');
     assert.match(await textOf('[data-testid=batch-options]'), /Encryption SettingsUser PasswordOwner Password \(Optional\)These passwords will be applied to all selected PDF files\.Start Batch Encrypt$/);
-    await app.type(await app.find('input[placeholder="Required to open PDF"]'), 'user');
     await app.type(await app.find('input[placeholder="Required to change permissions"]'), 'owner');
+    await expectRefusal('Please enter a "User Password": the encrypted files are opened with it; nothing was processed.');
+    await app.type(await app.find('input[placeholder="Required to open PDF"]'), 'user');
     const out = scratchFolder('korvel-batch-encrypt-');
     assert.deepEqual(await run([out]), ['Report_encrypted.pdf', 'notes_encrypted.pdf']);
     await expectLogs('Encrypt');
@@ -240,7 +255,7 @@ describe('Batch Process', () => {
     assert.deepEqual(locked, [true, 0, `many.pdf${hostSize(many)}`, '50%']);
     await app.screenshot(join(folder, 'overlay.png'));
     await waitForHost('message', messages + 1, 120000);
-    assert.equal(hostSeen('message').at(-1).message, 'Batch process completed!');
+    assert.equal(hostSeen('message').at(-1).message, 'Batch process completed! 3 files succeeded, 1 failed.');
     assert.equal(readdirSync(out).filter((name) => name.startsWith('many_page')).length, 12);
     assert.equal(imageSize(join(out, 'many_page12.png')), 'PNG 2479 3508');
     assert.deepEqual(await buttonState(), ['Start Batch Render', false]);
@@ -253,5 +268,33 @@ describe('Batch Process', () => {
     await app.click(await app.find('[data-tool="Batch Process"]'));
     await app.eventually(async () => assert.deepEqual(await rows(), [`Report.PDF${hostSize(files.report)}`]));
     assert.equal(await textOf('[data-testid=batch-options] > button'), 'Start Batch Watermark');
+  });
+
+  it('names same-named files apart, keeps a file already in the folder and marks the failed file with its reason', async () => {
+    const other = scratchFolder('korvel-batch-other-');
+    const second = join(other, 'Report.PDF');
+    const doc = await PDFDocument.create();
+    doc.addPage([300, 200]).drawText('Other report', { x: 20, y: 100, size: 14, font: await doc.embedFont(StandardFonts.Helvetica) });
+    writeFileSync(second, await doc.save());
+    await chooseAction('Watermark');
+    await clickText('Text', '[data-testid=batch-watermark-type] button');
+    app.setDialogs({ pick: [[second, files.broken]] });
+    await clickText('Add PDFs', 'button');
+    await app.eventually(async () => assert.equal((await rows()).length, 3));
+    const out = scratchFolder('korvel-batch-names-');
+    writeFileSync(join(out, 'Report_watermarked.pdf'), 'kept as it was');
+    assert.deepEqual(await run([out]), ['Report (2)_watermarked.pdf', 'Report (3)_watermarked.pdf', 'Report_watermarked.pdf']);
+    assert.equal(readFileSync(join(out, 'Report_watermarked.pdf'), 'utf8'), 'kept as it was');
+    const text = (name) => execFileSync('pdftotext', [join(out, name), '-'], { encoding: 'utf8' });
+    assert.match(text('Report (2)_watermarked.pdf'), /Quarterly report/);
+    assert.match(text('Report (3)_watermarked.pdf'), /Other report/);
+    const marks = await app.execute(`return [...document.querySelectorAll('[data-testid=batch-files] li')].map((li) =>
+      [li.dataset.failed, li.querySelector('[data-testid=batch-failure]')?.textContent ?? null]);`);
+    assert.deepEqual(marks.slice(0, 2), [['false', null], ['false', null]]);
+    assert.equal(marks[2][0], 'true');
+    assert.match(marks[2][1], /^Failed: \S/);
+    const logs = await logsSince();
+    assert.ok(logs.includes('INFO Report.PDF: written as Report (2)_watermarked.pdf, since Report_watermarked.pdf is taken'), logs.join('\n'));
+    await app.screenshot(join(folder, 'marks.png'));
   });
 });

@@ -13,6 +13,23 @@ const roads = [
   { road: 'scheme', env: { KORVEL_WEB_CHANNEL: 'off' } },
 ];
 
+// A tree whose scan takes long enough to make calls during it: one made
+// once for both roads.
+let scanTree;
+function longScanTree() {
+  if (scanTree) return scanTree;
+  const root = scratchFolder('korvel-scan-');
+  const folders = 400;
+  const perFolder = 60;
+  for (let f = 0; f < folders; f++) {
+    const dir = join(root, `f${f}`, 'inner');
+    mkdirSync(dir, { recursive: true });
+    for (let i = 0; i < perFolder; i++) writeFileSync(join(dir, `d${i}.pdf`), '%PDF-1.4\n');
+  }
+  scanTree = { root, pdfs: folders * perFolder };
+  return scanTree;
+}
+
 for (const { road, env } of roads)
 describe(`command channel, ${road} road`, () => {
   let app;
@@ -98,6 +115,63 @@ describe(`command channel, ${road} road`, () => {
     await assert.rejects(app.invoke('plugin:fs|read_file', { path: join(folder, 'nothing') }), /failed to open file/);
   });
 
+  it('refuses a write that brings no bytes and keeps the file whole', async () => {
+    const target = join(folder, 'keep.pdf');
+    writeFileSync(target, '%PDF-1.4 keep me');
+    // Arguments, undefined and a Blob all reach the host as no bytes.
+    const answers = await app.evaluate(
+      `const [path] = args;
+       const out = [];
+       for (const body of [{ path }, undefined, new Blob(['%PDF'])]) {
+         try {
+           await window.__KORVEL_INTERNALS__.invoke('plugin:fs|write_file', body, { headers: { path: encodeURIComponent(path) } });
+           out.push('ok');
+         } catch (error) { out.push(error); }
+       }
+       return out;`,
+      [target],
+    );
+    assert.deepEqual(answers, Array(3).fill(
+      `failed to write file ${target}: the call brought no bytes to write (send an ArrayBuffer or a Uint8Array)`));
+    assert.equal(readFileSync(target, 'utf8'), '%PDF-1.4 keep me');
+  });
+
+  it('runs only commands named exactly, a NUL included', async () => {
+    await assert.rejects(app.invoke('plugin:fs|exists\u0000zzz', { path: folder }), (error) => {
+      assert.doesNotMatch(String(error.message), /^true$/);
+      return true;
+    });
+    assert.equal(await app.invoke('plugin:fs|exists', { path: folder }), true);
+  });
+
+  it('answers a small call made during a long scan before the scan ends', async () => {
+    const tree = longScanTree();
+    const { scanned, smallBeforeScan, times } = await app.evaluate(
+      `const [tree, folder] = args;
+       const invoke = window.__KORVEL_INTERNALS__.invoke;
+       let scanDone = false;
+       const scan = invoke('scan_folder_for_pdfs', { folderPath: tree }).then((r) => { scanDone = true; return r; });
+       let smallBeforeScan = 0;
+       const times = [];
+       while (!scanDone) {
+         const started = performance.now();
+         await invoke('plugin:fs|exists', { path: folder });
+         if (!scanDone) {
+           smallBeforeScan += 1;
+           times.push(performance.now() - started);
+         }
+       }
+       return { scanned: (await scan).length, smallBeforeScan, times };`,
+      [tree.root, folder],
+    );
+    assert.equal(scanned, tree.pdfs);
+    // Loose on purpose: on a loaded machine the figure is printed, the order asserted.
+    times.sort((a, b) => a - b);
+    const at = (q) => (times[Math.min(times.length - 1, Math.floor(q * times.length))] ?? NaN).toFixed(1);
+    console.log(`${road} road: ${smallBeforeScan} small calls answered during the scan; median ${at(0.5)} ms, p95 ${at(0.95)} ms, slowest ${at(1)} ms`);
+    assert.ok(smallBeforeScan >= 1, 'no small call was answered while the scan ran');
+  });
+
   it('answers the path and dialog services', async () => {
     const temp = await app.invoke('plugin:path|resolve_directory', { directory: 12 });
     assert.equal(temp, process.env.TMPDIR?.replace(/\/+$/, '') || '/tmp');
@@ -169,6 +243,22 @@ describe('files read by range and handed to workers', () => {
       app.evaluate(`await window.__KORVEL_INTERNALS__.openFile('plugin:fs|read_file', { path: args[0] });`, [join(folder, 'none.pdf')]),
       /failed to open file/,
     );
+  });
+
+  it('refuses ranges that are not whole numbers from 0', async () => {
+    const answers = await app.evaluate(
+      `const [path, cases] = args;
+       const file = await window.__KORVEL_INTERNALS__.openFile('plugin:fs|read_file', { path });
+       const out = cases.map(([b, e]) => {
+         try { return file.read(b === 'Infinity' ? Infinity : b, e === 'Infinity' ? Infinity : e).byteLength; }
+         catch (error) { return String(error); }
+       });
+       file.close();
+       return out;`,
+      [heavy, [[0, 'Infinity'], [0, 1e300], [1e300, 1e300 + 8], [0.5, 8], [-1, 8], [8, 4], [0, 8]]],
+    );
+    assert.equal(answers.pop(), 8);
+    for (const answer of answers) assert.match(answer, /read: no such file, or the range is not two whole numbers/);
   });
 
   it('gives bytes a worker can take without a copy, and leaves written bytes transferable', async () => {

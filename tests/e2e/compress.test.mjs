@@ -6,8 +6,35 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { PDFDocument } from 'pdf-lib';
+import { beginText, endText, moveText, PDFDocument, PDFName, PDFString, setFontAndSize, setTextRenderingMode, showText, StandardFonts, TextRenderingMode } from 'pdf-lib';
+import { drawImageObject, pngImageObject } from '../fixtures/pictures/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
+
+const SCAN_LINE = 'Scanned page with its words recognised';
+
+/**
+ * Two A4 pages scanned at 300 dpi with grain, as img2pdf stores them, each
+ * with a link; with `recognised`, the words lie over the picture as invisible
+ * text, as OCR programs leave them.
+ */
+async function scanFixture(path, { recognised }) {
+  const png = execFileSync('convert', ['-size', '2480x3508', 'xc:white', '-fill', 'black', '-pointsize', '60',
+    '-annotate', '+200+400', SCAN_LINE, '-attenuate', '0.4', '+noise', 'Gaussian', '-colorspace', 'Gray', '-depth', '8', 'png:-'], { maxBuffer: 1 << 26 });
+  const doc = await PDFDocument.create();
+  const image = pngImageObject(doc, png);
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (let i = 0; i < 2; i++) {
+    const page = doc.addPage([595.28, 841.89]);
+    drawImageObject(page, image, 0, 0, 595.28, 841.89);
+    const link = { Type: 'Annot', Subtype: 'Link', Rect: [40, 700, 300, 730], Border: [0, 0, 0], A: { S: 'URI', URI: PDFString.of(`https://example.org/page${i + 1}`) } };
+    page.node.set(PDFName.of('Annots'), doc.context.obj([doc.context.register(doc.context.obj(link))]));
+    if (!recognised) continue;
+    const name = page.node.newFontDictionary('F', font.ref);
+    page.pushOperators(beginText(), setFontAndSize(name, 14), setTextRenderingMode(TextRenderingMode.Invisible), moveText(48, 745), showText(font.encodeText(SCAN_LINE)), endText());
+  }
+  writeFileSync(path, await doc.save());
+  return path;
+}
 
 // Two pages showing a smooth picture, its streams stored uncompressed: large on disk, small as JPEGs.
 async function makeFixtures(folder) {
@@ -28,7 +55,9 @@ async function makeFixtures(folder) {
   writeFileSync(long, await doc.save());
   const empty = join(folder, 'empty.pdf');
   writeFileSync(empty, '');
-  return { report, long, empty };
+  const scan = await scanFixture(join(folder, 'scan.pdf'), { recognised: false });
+  const ocrScan = await scanFixture(join(folder, 'ocr-scan.pdf'), { recognised: true });
+  return { report, long, empty, scan, ocrScan };
 }
 
 describe('Compress tool', () => {
@@ -69,7 +98,7 @@ describe('Compress tool', () => {
     await app.waitUntilShown();
     await app.recordNotices();
     await clickText('Import', 'header button');
-    app.setDialogs({ pick: [[files.report, files.long, files.empty]] });
+    app.setDialogs({ pick: [[files.report, files.long, files.empty, files.scan, files.ocrScan]] });
     await clickText('Import File', 'button');
     await app.waitFor(`return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Done');`);
     await clickText('Done', 'button');
@@ -184,4 +213,25 @@ describe('Compress tool', () => {
     assert.match(execFileSync('pdfinfo', [second], { encoding: 'utf8' }), /^Pages:\s+40$/m);
     assert.deepEqual(await buttonState(), ['Compress PDF', false]);
   });
+
+  const links = (path) => execFileSync('pdfinfo', ['-url', path], { encoding: 'utf8' }).match(/https:\/\/example\.org\/page\d/g);
+
+  for (const [name, recognised] of [['scan.pdf', false], ['ocr-scan.pdf', true]]) {
+    it(`shrinks a 300 dpi scan stored as img2pdf does${recognised ? ', with its recognised words,' : ''} keeping its links`, async () => {
+      await app.pickDocument(name);
+      await openTool();
+      const source = recognised ? files.ocrScan : files.scan;
+      const out = join(folder, name.replace('.pdf', '-out.pdf'));
+      await compress([out]);
+      assert.equal(await cardStatus(), 'done');
+      assert.deepEqual(await notices(), ['success PDF Compressed successfully!']);
+      execFileSync('qpdf', ['--check', out]);
+      assert.ok(statSync(out).size < statSync(source).size / 2, `${statSync(out).size} bytes written from ${statSync(source).size}`);
+      assert.deepEqual(links(out), ['https://example.org/page1', 'https://example.org/page2']);
+      const text = execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' });
+      assert.equal((text.match(new RegExp(SCAN_LINE, 'g')) ?? []).length, recognised ? 2 : 0);
+      assert.match(execFileSync('pdfimages', ['-list', out], { encoding: 'utf8' }), / jpeg /);
+      await clickText('Compress Another Document', 'button');
+    });
+  }
 });

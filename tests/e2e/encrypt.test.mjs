@@ -3,10 +3,10 @@
 // shows as protected and its run fails without writing.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { PDFDocument, PDFName, PDFString, StandardFonts } from 'pdf-lib';
 import { launchApp, scratchFolder } from './harness.mjs';
 
 const PAGE_TEXT = 'Encrypt fixture page';
@@ -22,7 +22,20 @@ async function makeFixtures(folder) {
   writeFileSync(plain, await doc.save());
   const locked = join(folder, 'locked.pdf');
   execFileSync('qpdf', ['--encrypt', 'user', 'owner', '256', '--', plain, locked]);
-  return { plain, locked };
+  // Many small objects kept in object streams, as TeX writes its manuals.
+  const many = await PDFDocument.create();
+  const manyFont = await many.embedFont(StandardFonts.Helvetica);
+  for (let n = 1; n <= 200; n++) {
+    const page = many.addPage([300, 200]);
+    page.drawText(`${PAGE_TEXT} ${n}`, { x: 30, y: 100, size: 14, font: manyFont });
+    const links = [0, 1, 2].map((i) =>
+      many.context.register(many.context.obj({ Type: 'Annot', Subtype: 'Link', Rect: [30, 20 + i * 20, 200, 35 + i * 20], A: { S: 'URI', URI: PDFString.of(`https://example.org/${n}/${i}`) } })),
+    );
+    page.node.set(PDFName.of('Annots'), many.context.obj(links));
+  }
+  const packed = join(folder, 'packed.pdf');
+  writeFileSync(packed, await many.save({ useObjectStreams: true }));
+  return { plain, locked, packed };
 }
 
 /** qpdf's account of the file's encryption: its lines, and the "key = value" or "key: value" ones by key. */
@@ -82,7 +95,7 @@ describe('Encrypt tool', () => {
     await app.waitUntilShown();
     await app.recordNotices();
     await clickText('Import', 'header button');
-    app.setDialogs({ pick: [[files.plain, files.locked]] });
+    app.setDialogs({ pick: [[files.plain, files.locked, files.packed]] });
     await clickText('Import File', 'button');
     const passwordField = '[role=dialog][aria-label="Password Required"] input[type=password]';
     await app.waitFor(`return document.querySelector(arguments[0]) !== null;`, { args: [passwordField] });
@@ -208,6 +221,25 @@ describe('Encrypt tool', () => {
     assert.equal(savesSeen().at(-1).defaultPath, 'locked_secured.pdf');
     assert.equal(existsSync(out), false);
 
+    await app.pickDocument('Report.PDF');
+    await statusIs('Document is Unprotected');
+  });
+
+  it('keeps a file with object streams about as small as qpdf does', async () => {
+    await app.pickDocument('packed.pdf');
+    await statusIs('Document is Unprotected');
+    await openTool();
+    const out = join(folder, 'packed_secured.pdf');
+    assert.deepEqual(await encrypt({ open: 'open-pass' }, [out]), ['success Document encrypted successfully!']);
+    execFileSync('qpdf', ['--check', '--password=open-pass', out]);
+    const theirs = join(folder, 'packed_qpdf.pdf');
+    execFileSync('qpdf', ['--encrypt', 'open-pass', 'open-pass', '256', '--', files.packed, theirs]);
+    const ratio = statSync(out).size / statSync(theirs).size;
+    assert.ok(ratio < 1.1, `our file is ${ratio.toFixed(2)} times qpdf's`);
+    const decrypted = join(folder, 'packed_decrypted.pdf');
+    execFileSync('qpdf', ['--decrypt', '--password=open-pass', out, decrypted]);
+    assert.match(execFileSync('pdfinfo', [decrypted], { encoding: 'utf8' }), /^Pages:\s+200$/m);
+    assert.match(execFileSync('pdftotext', ['-f', '200', '-l', '200', decrypted, '-'], { encoding: 'utf8' }), new RegExp(`${PAGE_TEXT} 200`));
     await app.pickDocument('Report.PDF');
     await statusIs('Document is Unprotected');
   });

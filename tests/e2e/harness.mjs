@@ -13,7 +13,7 @@
 // stretched by `within()` on a busy or small machine, so a test written with the
 // defaults holds on two loaded cores.
 import { execFileSync, spawn } from 'node:child_process';
-import { appendFileSync, mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { appendFileSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { availableParallelism, loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -319,6 +319,21 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
 }
 
 export class PageError extends Error {}
+
+/** The program's processes: the ones started for this launch's host log. */
+export function programPids(app) {
+  const pids = [];
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const environ = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (cmdline.includes('korvel-pdf-editor') && environ.includes(`KORVEL_HOST_LOG=${app.logFile}`)) pids.push(pid);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids;
+}
 
 /**
  * Answers the native dialog titled `title` on `display` through xdotool: waits

@@ -1,9 +1,8 @@
 // The user guide, the product information and the exit confirmation in the
 // real program; the last case ends it.
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
-import { launchApp } from './harness.mjs';
+import { launchApp, programPids } from './harness.mjs';
 
 const WEBSITE = 'https://www.brannocksoftware.com/';
 const SUPPORT = 'https://www.brannocksoftware.com/contact';
@@ -38,21 +37,6 @@ const clickCorner = (app) =>
       ],
     },
   ]);
-
-// The program's processes are the ones started for this launch's host log.
-function programPids(app) {
-  const pids = [];
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      const environ = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
-      if (cmdline.includes('korvel-pdf-editor') && environ.includes(`KORVEL_HOST_LOG=${app.logFile}`)) pids.push(pid);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return pids;
-}
 
 describe('help, product information and exit', () => {
   let app;

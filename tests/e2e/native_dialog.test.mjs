@@ -1,26 +1,53 @@
-// The real GTK file chooser, answered with the keyboard through xdotool.
+// The real GTK file chooser, answered with the keyboard through xdotool; and
+// what the run leaves in the user's folders: no recent file for the pick, no
+// sandbox folders of its web views after a clean exit.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, it } from 'node:test';
 import { answerNativeDialog, launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const exitDialog = '[role=dialog][aria-label="Exit Application"]';
 let app;
 let screen;
+// The user's folders for this run.
+const home = scratchFolder('korvel-home-');
+const folders = { XDG_RUNTIME_DIR: join(home, 'run'), XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') };
+
+// The program started for this launch: the one whose host log is this launch's.
+function programPid() {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const environ = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (cmdline.includes('korvel-pdf-editor') && environ.includes(`KORVEL_HOST_LOG=${app.logFile}`)) return pid;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return null;
+}
+const running = (pid) => existsSync(`/proc/${pid}`) && readFileSync(`/proc/${pid}/stat`, 'utf8').split(' ')[2] !== 'Z';
+// WebKit's sandbox folders for the web processes of the program `pid`.
+function sandboxFolders(pid) {
+  const parent = join(folders.XDG_RUNTIME_DIR, '.flatpak');
+  return existsSync(parent) ? readdirSync(parent).filter((name) => name.startsWith(`webkit-${pid}-`)) : [];
+}
 
 before(async () => {
+  for (const folder of Object.values(folders)) mkdirSync(folder, { mode: 0o700 });
   screen = await privateDisplay();
-  app = await launchApp({ nativeDialogs: true, env: { DISPLAY: screen.display } });
+  app = await launchApp({ nativeDialogs: true, env: { DISPLAY: screen.display, ...folders } });
 });
 after(async () => {
   await app?.quit();
   screen?.stop();
 });
 
-it('opens a file picked in the native open dialog', async () => {
-  const folder = scratchFolder();
-  const file = join(folder, 'picked file.pdf');
+const file = join(scratchFolder(), 'picked file.pdf');
+
+it('opens a file picked in the native open dialog, and keeps it out of the recent files', async () => {
   writeFileSync(file, '%PDF-1.4\n');
   await app.execute(`
     window.__picked = undefined;
@@ -39,4 +66,21 @@ it('opens a file picked in the native open dialog', async () => {
   });
   assert.equal(picked, file);
   assert.ok(app.hostLog().some((e) => e.dialog === 'open' && e.native === true));
+  const recent = join(folders.XDG_DATA_HOME, 'recently-used.xbel');
+  assert.equal(existsSync(recent) && readFileSync(recent, 'utf8').includes('picked%20file.pdf'), false);
+});
+
+it('a clean exit removes the sandbox folders its web views made', async () => {
+  await app.waitUntilShown();
+  const pid = programPid();
+  assert.ok(pid, 'the program runs');
+  // Made by WebKit for this run: the check after the exit is not empty by chance.
+  assert.notEqual(sandboxFolders(pid).length, 0);
+  await app.click(await app.find('header button[aria-label=Close]'));
+  await app.click(await app.findByText('Exit', `${exitDialog} button`)).catch(() => undefined); // the session may end with the window
+  for (let i = 0; running(pid); i++) {
+    assert.ok(i < 600, 'the program did not end');
+    await sleep(100);
+  }
+  assert.deepEqual(sandboxFolders(pid), []);
 });

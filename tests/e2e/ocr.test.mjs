@@ -32,6 +32,17 @@ async function makeScan(path) {
 const FRENCH = ['Le renard brun saute par-dessus le chien', 'paresseux près de la rivière où les élèves', 'étudient deux questions de géographie.'];
 const RUSSIAN = ['Съешь же ещё этих мягких французских', 'булок, да выпей чаю. Два вопроса', 'по географии остались без ответа.'];
 const SYSTEM_DATA = '/usr/share/tesseract-ocr/5/tessdata';
+/** Where a language data file's network starts: the offset its table of parts gives part 17. */
+const networkAt = (data) => Number(Buffer.from(data.buffer, data.byteOffset, data.byteLength).readBigInt64LE(4 + 17 * 8));
+/** Language data files as a broken download or disk leaves them, under the codes of languages not installed here. */
+const DAMAGED_DATA = (sound, network = networkAt(sound)) => [
+  ['deu', new Uint8Array()],
+  ['ita', sound.subarray(0, sound.length / 2)],
+  // Sound in its layout, the start of its network (part 17) overwritten: only the engine can tell.
+  ['spa', Uint8Array.from(sound, (byte, i) => (i >= network && i < network + 4096 ? 0xff : byte))],
+  ['ukr', Uint8Array.from({ length: 65536 }, (_, i) => (i * 7919 + 13) % 251)],
+];
+const LANGUAGE_NAMES = { deu: 'German', ita: 'Italian', spa: 'Spanish', ukr: 'Ukrainian' };
 
 /** The words of a text, upper case, for a loose comparison. */
 const wordsIn = (text) => text.toUpperCase().match(/[A-Z]+/g) ?? [];
@@ -91,6 +102,10 @@ describe('OCR tool', () => {
     const tessdata = join(folder, 'tessdata');
     mkdirSync(tessdata);
     copyFileSync(join(SYSTEM_DATA, 'rus.traineddata'), join(tessdata, 'rus.traineddata'));
+    const sound = readFileSync(join(SYSTEM_DATA, 'rus.traineddata'));
+    for (const [code, bytes] of DAMAGED_DATA(sound)) writeFileSync(join(tessdata, `${code}.traineddata`), bytes);
+    // Opens without a password, yet is encrypted: no copy of it can be rewritten.
+    execFileSync('qpdf', ['--encrypt', '', 'owner', '256', '--', join(folder, 'french.pdf'), join(folder, 'owner-only.pdf')]);
     app = await launchApp({ env: { TESSDATA_PREFIX: tessdata } });
     await app.waitUntilShown();
     await app.execute(`
@@ -99,7 +114,7 @@ describe('OCR tool', () => {
       document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));
       document.addEventListener('ocr-progress', (e) => __progress.push(e.detail.status));`);
     await clickText('Import', 'header button');
-    app.setDialogs({ pick: [['Scan.PDF', 'broken.pdf', 'french.pdf', 'russian.pdf', 'long.pdf', 'fax.pdf'].map((name) => join(folder, name))] });
+    app.setDialogs({ pick: [['Scan.PDF', 'broken.pdf', 'french.pdf', 'russian.pdf', 'long.pdf', 'fax.pdf', 'owner-only.pdf'].map((name) => join(folder, name))] });
     await clickText('Import File', 'button');
     await app.waitFor(`return document.querySelector('[data-testid=document-picker]')?.textContent === 'Scan.PDF';`);
     await clickText('Done', 'button');
@@ -301,6 +316,38 @@ describe('OCR tool', () => {
     assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
     assert.ok(app.hostLog().some((entry) => entry.route === '/tessdata/afr.traineddata' && entry.found === false));
     assert.equal(existsSync(out), false);
+    await clickText('Try Again', 'button');
+  });
+
+  for (const code of Object.keys(LANGUAGE_NAMES)) {
+    it(`ends in a clear error naming ${LANGUAGE_NAMES[code]} as damaged when its data is, without waiting for the engine's start limit`, async () => {
+      await app.pickDocument('french.pdf');
+      await openTool();
+      await chooseLanguage(code);
+      const out = join(folder, `${code}_ocr.pdf`);
+      await start([out]);
+      await finished();
+      const name = LANGUAGE_NAMES[code];
+      const damaged = `The ${name} language data is damaged and cannot be read. Install the package tesseract-ocr-${code} (sudo apt install tesseract-ocr-${code}) again, then try again.`;
+      const shown = await textOf('[data-testid=ocr-error]');
+      assert.ok(shown.startsWith(damaged), shown);
+      assert.deepEqual(await notices(), ['error OCR process failed.']);
+      assert.equal(existsSync(out), false);
+      await clickText('Try Again', 'button');
+    });
+  }
+
+  it('refuses an encrypted document that opens without a password with the password-protected notice, before asking for a destination', async () => {
+    await app.pickDocument('owner-only.pdf');
+    await openTool();
+    await chooseLanguage('fra');
+    const saves = savesSeen().length;
+    await app.waitFor(`return document.querySelector('[data-sonner-toast]') === null;`, { timeout: 10000 });
+    await clickText('Start OCR', '[data-testid=ocr-options] button');
+    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'error';`);
+    assert.equal(await textOf('[data-testid=ocr-error]'), 'The document is password-protected, so this tool cannot rewrite it.');
+    assert.deepEqual(await notices(), ['error The document is password-protected, so this tool cannot rewrite it.']);
+    assert.equal(savesSeen().length, saves);
     await clickText('Try Again', 'button');
   });
 

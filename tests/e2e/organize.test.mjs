@@ -4,7 +4,8 @@
 // PDF gives the tool's failure message.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, unlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, unlinkSync, writeFileSync } from 'node:fs';
+import { dirname } from 'node:path';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
@@ -321,5 +322,127 @@ describe('Organize tools', () => {
     assert.deepEqual(await nextMessages(shown), ['Failed to load PDF']);
     assert.equal(await app.execute(`return document.querySelectorAll('[data-testid=arrange-card]').length;`), 5);
     assert.ok(existsSync(files.report));
+  });
+
+  /** Imports the files and leaves the import table. */
+  async function importFiles(paths) {
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [paths] });
+    await clickText('Import File', 'button');
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length >= arguments[0];`, { args: [paths.length] });
+    await clickText('Done', 'button');
+  }
+  /** Another program saves `path` anew: its own copy written beside it and renamed over it. */
+  async function saveAsAnotherProgram(path, pages) {
+    const copy = join(dirname(path), `.${basename(path)}.saving`);
+    await makePdf(copy, pages);
+    renameSync(copy, path);
+    return readFileSync(path);
+  }
+  const changedSinceShown = (name) =>
+    `${name} has changed on disk since its pages were shown here. Open it again to see its pages as they are now; nothing was written.`;
+
+  it('Split: files land inside a picked folder whose name holds a backslash', async () => {
+    await openTool('Split', 'split-view');
+    await pagesRendered(5);
+    await clickText('Split every', 'label');
+    const parent = scratchFolder('korvel-split-odd-');
+    const out = join(parent, 'we\\ird');
+    mkdirSync(out);
+    app.setDialogs({ pick: [[out]] });
+    const shown = dialogs('message').length;
+    await clickText('Start Split', 'button');
+    assert.deepEqual(await nextMessages(shown), [`Successfully split into 3 file(s) in ${out}`]);
+    assert.deepEqual(readdirSync(out).sort(), ['report_part_1.pdf', 'report_part_2.pdf', 'report_part_3.pdf']);
+    assert.deepEqual(readdirSync(parent), ['we\\ird']);
+    assert.deepEqual(texts(join(out, 'report_part_3.pdf')), ['report.pdf page 5']);
+  });
+
+  it('Split and Extract Pages refuse a source replaced on disk since its pages were shown', async () => {
+    const swap = await makePdf(join(scratchFolder('korvel-swap-'), 'swap.pdf'), 3);
+    await importFiles([swap]);
+    await openTool('Split', 'split-view');
+    await app.pickDocument('swap.pdf');
+    await app.waitFor(`return document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: 3');`);
+    const other = await saveAsAnotherProgram(swap, 7);
+    await clickText('Extract all pages as single files', 'label');
+    const out = scratchFolder('korvel-swap-out-');
+    app.setDialogs({ pick: [[out]] });
+    let shown = dialogs('message').length;
+    await clickText('Start Split', 'button');
+    assert.deepEqual(await nextMessages(shown), [changedSinceShown('swap.pdf')]);
+    assert.deepEqual(readdirSync(out), []);
+
+    // Opened again, the grid shows the 7 pages; then the file is replaced once more.
+    await openTool('Extract Pages', 'extract-view');
+    await app.waitFor(`return document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: 7');`);
+    await clickPage(1);
+    await clickText('Extract as separate PDFs', 'label span');
+    await clickText('Delete pages after extracting (Modify Original)', 'label');
+    const third = await saveAsAnotherProgram(swap, 2);
+    assert.notDeepEqual(third, other);
+    app.setDialogs({ pick: [[out]], ask: [true] });
+    shown = dialogs('message').length;
+    await clickText('Extract Pages', '[data-testid=extract-options] button');
+    assert.deepEqual(await nextMessages(shown), [changedSinceShown('swap.pdf')]);
+    assert.deepEqual(readdirSync(out), []);
+    assert.deepEqual(readFileSync(swap), third);
+    await app.pickDocument('report.pdf');
+  });
+
+  it('Extract Pages: does not rewrite a source that another program saved during the run', async () => {
+    const busy = await makePdf(join(scratchFolder('korvel-resave-'), 'busy.pdf'), 8);
+    await importFiles([busy]);
+    await openTool('Extract Pages', 'extract-view');
+    await app.pickDocument('busy.pdf');
+    await pagesRendered(8);
+    for (const n of [1, 2, 3]) await clickPage(n);
+    await clickText('Extract as separate PDFs', 'label span');
+    await clickText('Delete pages after extracting (Modify Original)', 'label');
+    // The question waits for the test: the other program saves while the run is under way.
+    await app.execute(`window.__confirm = window.confirm; window.confirm = () => new Promise((answer) => (window.__answer = answer));`);
+    const out = scratchFolder('korvel-resave-out-');
+    app.setDialogs({ pick: [[out]] });
+    const shown = dialogs('message').length;
+    try {
+      await clickText('Extract Pages', '[data-testid=extract-options] button');
+      await app.waitFor(`return typeof window.__answer === 'function';`, { timeout: 60000 });
+      const saved = await saveAsAnotherProgram(busy, 7);
+      await app.execute(`window.__answer(true);`);
+      assert.deepEqual(await nextMessages(shown, 2), [
+        `Successfully extracted 3 pages into ${out}`,
+        `${busy} was changed on disk by another program during this run, so it was not overwritten. Open it again to see it as it is now.`,
+      ]);
+      assert.deepEqual(readFileSync(busy), saved);
+      assert.deepEqual(readdirSync(out).sort(), ['busy_page_1.pdf', 'busy_page_2.pdf', 'busy_page_3.pdf']);
+    } finally {
+      await app.execute(`window.confirm = window.__confirm; delete window.__answer;`);
+    }
+    await app.pickDocument('report.pdf');
+  });
+
+  it('after a failed load, Arrange, Split and Extract Pages refuse to act on the earlier document and say why', async () => {
+    const broken = await makePdf(join(scratchFolder('korvel-broken-'), 'broken.pdf'), 2);
+    await importFiles([broken]);
+    writeFileSync(broken, '%PDF-1.7\nthis file was cut short');
+    const cases = [
+      ['Arrange Pages', 'arrange-view', 'Failed to load document.', () => clickText('Apply Changes', 'button')],
+      ['Split', 'split-view', 'Failed to load document for splitting.', () => clickText('Start Split', 'button')],
+      ['Extract Pages', 'extract-view', 'Failed to load document for extracting.', () => clickText('Extract Pages', '[data-testid=extract-options] button')],
+    ];
+    for (const [tool, view, loadError, start] of cases) {
+      await openTool(tool, view);
+      await app.pickDocument('report.pdf');
+      await pagesRendered(5);
+      if (tool !== 'Arrange Pages') await clickPage(2);
+      await app.pickDocument('broken.pdf');
+      await app.waitFor(`return document.querySelector('[data-testid=load-error]')?.textContent === arguments[0];`, { args: [loadError] });
+      const saves = dialogs('save').length + dialogs('open').length;
+      const shown = dialogs('message').length;
+      await start();
+      assert.deepEqual(await nextMessages(shown), [`${loadError} Nothing was started: choose a document that can be opened.`], tool);
+      assert.equal(dialogs('save').length + dialogs('open').length, saves, `${tool} asked where to write`);
+    }
+    await app.pickDocument('report.pdf');
   });
 });

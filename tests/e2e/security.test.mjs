@@ -352,10 +352,12 @@ describe('Security tools', () => {
       }
       assert.equal(await boxCount(), 2);
 
+      const boxWidth = () => app.execute(`return document.querySelector('[data-testid=redact-box]').getBoundingClientRect().width;`);
+      const unzoomed = await boxWidth();
       await app.keys(['\uE009', '=']);
       assert.equal(await textOf('[data-testid=redact-zoom]'), '125%');
-      const box = await app.execute(`return document.querySelector('[data-testid=redact-box]').getBoundingClientRect().width;`);
-      assert.ok(Math.abs(box - 310 * 1.25) < 2, `the box is drawn at the zoom: ${box}`);
+      const box = await boxWidth();
+      assert.ok(Math.abs(box / unzoomed - 1.25) < 0.01, `the box is drawn at the zoom: ${unzoomed} then ${box}`);
       await app.keys(['\uE009', '-']);
 
       const out = join(folder, 'redacted.pdf');

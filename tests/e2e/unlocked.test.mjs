@@ -96,4 +96,35 @@ describe('encrypted documents', () => {
     await rendered('owner-only.pdf');
     assert.equal(await app.execute(`return document.querySelector(arguments[0]);`, [unlockDialog]), null);
   });
+
+  it('unlocks files imported together, each with its own password typed over the one kept from the file before', async () => {
+    const plain = await makeDocument(join(folder, 'together.pdf'), 1);
+    // Four passwords, and a fifth file with the fourth's, answered by Enter alone.
+    const passwords = ['amber-1', 'birch-22', 'cedar-333', 'dune-4444', 'dune-4444'];
+    const locked = passwords.map((password, i) => {
+      const path = join(folder, `locked-${i + 1}.pdf`);
+      execFileSync('qpdf', ['--encrypt', password, `owner-${i}`, '256', '--', plain, path]);
+      return path;
+    });
+    // Keys to the focused field, as a user types: no caret placed by the driver.
+    const typeKeys = (keys) =>
+      app.actions([{ type: 'key', id: 'keyboard', actions: [...keys].flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]) }]);
+    await clickText('Import', 'header button');
+    app.setDialogs({ pick: [locked] });
+    await clickText('Import File');
+    for (const [i, password] of passwords.entries()) {
+      const name = `locked-${i + 1}.pdf`;
+      await app.waitFor(`return document.querySelector(arguments[0] + ' strong')?.textContent === arguments[1];`, { args: [unlockDialog, name] });
+      await app.waitFor(`return document.activeElement?.matches(arguments[0] + ' input[type=password]');`, { args: [unlockDialog] });
+      const same = i > 0 && passwords[i - 1] === password;
+      await typeKeys(same ? '\uE007' : `${password}\uE007`);
+      await app.waitFor(
+        `return document.querySelector(arguments[0] + ' strong')?.textContent !== arguments[1] || document.querySelector(arguments[0] + ' [role=alert]') !== null;`,
+        { args: [unlockDialog, name] },
+      );
+      assert.equal(await app.execute(`return document.querySelector(arguments[0] + ' [role=alert]');`, [unlockDialog]), null, `${name} was refused`);
+    }
+    assert.deepEqual((await rows()).slice(-5), passwords.map((_, i) => `locked-${i + 1}.pdf`));
+    await clickText('Done');
+  });
 });

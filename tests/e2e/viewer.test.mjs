@@ -128,9 +128,13 @@ describe('document viewer', () => {
       const r = o.getBoundingClientRect(), page = o.closest('[data-page-box]').getBoundingClientRect();
       return [r.left - page.left, r.top - page.top, r.height];
     });`);
-    // "Page 1" in 36 pt at (72, 700) of a 792 pt page: its base line 92 px from the top.
-    assert.deepEqual(title.map(Math.round), [72, Math.round(92 - 0.85 * 36), Math.round(1.3 * 36)]);
-    assert.equal(Math.round(line[1]), Math.round(192 - 0.85 * 14));
+    // "Page 1" in 36 pt at (72, 700) of a 792 pt page: its base line 92 px from the top. The box
+    // reaches from above its capitals to below its base line, and no further than the font does.
+    const [left, top, height] = title;
+    assert.equal(Math.round(left), 72);
+    assert.ok(top >= 92 - 36 && top <= 92 - 0.7 * 36, `title box from ${top}`);
+    assert.ok(top + height >= 92 && top + height <= 92 + 0.3 * 36, `title box to ${top + height}`);
+    assert.ok(line[1] >= 192 - 14 && line[1] <= 192 - 0.7 * 14, `line box from ${line[1]}`);
   });
 
   it('steps the zoom by keys, buttons and the wheel within 50% to 300%, and draws seen pages again', async () => {

@@ -18,6 +18,7 @@ TEST(DecodeCallTest, JsonBodyBecomesTheArguments) {
   EXPECT_EQ(call.value().command, "plugin:fs|stat");
   EXPECT_EQ(call.value().args, nlohmann::json({{"path", "/a b"}}));
   EXPECT_TRUE(call.value().body.empty());
+  EXPECT_FALSE(call.value().carries_bytes);
   EXPECT_EQ(call.value().headers.at("korvel-invoke-key"), "k");
 }
 
@@ -27,6 +28,7 @@ TEST(DecodeCallTest, OtherBodiesStayRaw) {
                               bytes_of("{not json"));
   ASSERT_TRUE(call);
   EXPECT_EQ(call.value().body, bytes_of("{not json"));
+  EXPECT_TRUE(call.value().carries_bytes);
   EXPECT_EQ(call.value().args, nlohmann::json::object());
   EXPECT_EQ(call.value().headers.at("path"), "%2Ftmp%2Fx");
 }
@@ -48,11 +50,18 @@ TEST_P(DecodeCallFaults, AnswerAnErrorNamingTheCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, DecodeCallFaults,
-    testing::Values(BadBody{"", "the arguments are not a JSON object"},
+    testing::Values(BadBody{"", "the arguments are not valid JSON (line 1, column 1): unexpected end of input; "
+                                "expected '[', '{', or a literal"},
                     BadBody{"[1,2]", "the arguments are not a JSON object"},
-                    BadBody{"{\"a\":", "the arguments are not a JSON object"},
+                    BadBody{"{\"a\":", "the arguments are not valid JSON (line 1, column 6): unexpected end of input; "
+                                     "expected '[', '{', or a literal"},
                     BadBody{"\"text\"", "the arguments are not a JSON object"},
-                    BadBody{"{\"a\":\"\xFF\"}", "the arguments are not a JSON object"}),
+                    BadBody{"{\"a\":\"\xFF\"}", "the arguments are not valid JSON (line 1, column 7): invalid string: "
+                                              "ill-formed UTF-8 byte"},
+                    // A lone half of a UTF-16 pair, as JSON.stringify writes it.
+                    BadBody{"{\"path\":\"/tmp/\\ud800.pdf\"}",
+                            "the arguments are not valid JSON (line 1, column 21): invalid string: surrogate "
+                            "U+D800..U+DBFF must be followed by U+DC00..U+DFFF"}),
     host_test::CaseName());
 
 TEST(DecodeCallTest, DeepNestingIsRefusedButBracketsInStringsAreNot) {

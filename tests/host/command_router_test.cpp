@@ -11,6 +11,7 @@
 
 #include "config/app_context.hpp"
 #include "framework/core/command_router.hpp"
+#include "framework/core/file_limits.hpp"
 #include "framework/core/memory_file.hpp"
 #include "framework/services/app_service.hpp"
 #include "framework/services/dialog_service.hpp"
@@ -79,7 +80,7 @@ class Router : public ::testing::Test {
     builder_.register_service(std::make_unique<fw::PathService>());
     builder_.register_service(std::make_unique<fw::WindowService>());
     builder_.register_service(std::make_unique<fw::AppService>());
-    builder_.command_handler([this](fw::Invoke& call) {
+    builder_.command_handler([this](fw::Invoke& call, fw::ServiceEnv&) {
       if (call.command != "own_command") return false;
       handled_ = true;
       call.responder.json("[]");
@@ -121,7 +122,7 @@ class Router : public ::testing::Test {
                         wait->answer = std::move(a);
                         wait->done.notify_all();
                       }),
-                      takes_files, std::move(body)};
+                      takes_files, body, body != nullptr};
     router_->route({builder_.call_key(), true}, invoke);
     std::unique_lock<std::mutex> guard(wait->lock);
     wait->done.wait(guard, [&] { return wait->answer.has_value(); });
@@ -280,6 +281,45 @@ TEST_F(FileChannel, WriteFileSavesASealedBodyWhole) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), content);
 }
 
+// A write whose call brought arguments instead of bytes (what the page
+// script sends for a missing body, undefined or a Blob) would empty the
+// file: it is refused before the file is opened.
+TEST_F(FileChannel, WriteFileWithoutBytesIsRefusedAndTheFileKept) {
+  const std::string old = "%PDF-1.7 the user's document";
+  const std::string path = write("kept.pdf", old);
+  struct Case {
+    const char* name;
+    nlohmann::json args;
+  };
+  for (const Case& c : {Case{"no arguments", nlohmann::json::object()}, Case{"the path as arguments", {{"path", path}}}}) {
+    auto answer = call_fs("write_file", c.args, false, {{"path", path}});
+    ASSERT_EQ(answer.kind, fw::Answer::Kind::Error) << c.name;
+    EXPECT_EQ(answer.text, "failed to write file " + path +
+                               ": the call brought no bytes to write (send an ArrayBuffer or a Uint8Array)")
+        << c.name;
+  }
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), old);
+  // An empty body that did come as bytes is an empty file, as asked.
+  auto empty = fw::sealed_memory_file({});
+  ASSERT_TRUE(empty);
+  auto view = fw::SealedView::map(empty.value().get());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(call_fs("write_file", nlohmann::json::object(), false, {{"path", path}}, view.value()).kind,
+            fw::Answer::Kind::Json);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(FileChannel, ExistsAnswersFalseForALoopOfLinks) {
+  std::filesystem::create_symlink("b", folder_ / "a");
+  std::filesystem::create_symlink("a", folder_ / "b");
+  EXPECT_EQ(call("plugin:fs|exists", "main", {{"path", (folder_ / "a").string()}}), "false");
+  EXPECT_EQ(call("plugin:fs|exists", "main", {{"path", write("here.pdf", "x")}}), "true");
+  // Out of scope stays refused.
+  const std::string denied = context_.folders.app_local_data + "/EBWebView/x";
+  EXPECT_EQ(call("plugin:fs|exists", "main", {{"path", denied}}), "ERR forbidden path: " + denied);
+}
+
 TEST(MemoryFile, SealedFilesHoldTheirBytesAndCannotChange) {
   const fw::Bytes bytes{'%', 'P', 'D', 'F', 0, 255};
   auto file = fw::sealed_memory_file(bytes);
@@ -297,6 +337,17 @@ TEST(MemoryFile, SealedFilesHoldTheirBytesAndCannotChange) {
   auto empty_view = fw::SealedView::map(empty.value().get());
   ASSERT_TRUE(empty_view);
   EXPECT_TRUE(empty_view.value()->bytes().empty());
+}
+
+// A sparse memory file costs its sender nothing: one larger than the
+// largest file the program writes is refused before it is mapped.
+TEST(MemoryFile, ViewsRefuseFilesLargerThanTheLargestFile) {
+  fw::OwnedFd sparse(::memfd_create("t", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  ASSERT_EQ(::ftruncate(sparse.get(), static_cast<off_t>(fw::kLargestFileBytes + 1)), 0);
+  ASSERT_EQ(::fcntl(sparse.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE), 0);
+  auto view = fw::SealedView::map(sparse.get());
+  ASSERT_FALSE(view);
+  EXPECT_EQ(view.error(), "the bytes are larger than 4 GiB, the largest file the program handles");
 }
 
 TEST(MemoryFile, ViewsRefuseFilesThatCouldShrinkOrChange) {

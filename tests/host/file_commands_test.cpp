@@ -17,11 +17,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/grants.hpp"
 #include "src/dispatch_command.hpp"
 #include "src/document_record.hpp"
 #include "src/file_commands.hpp"
 #include "src/pdf_folder_walk.hpp"
 #include "tests/host/case_name.hpp"
+#include "tests/host/quiet_env.hpp"
 #include "tests/host/temp_tree.hpp"
 #include "tests/host/unprivileged.hpp"
 
@@ -41,16 +43,40 @@ std::string bytes_with_marker(std::size_t size, std::optional<std::size_t> offse
   return bytes;
 }
 
+// The program's own fs scope, its web view's data folder inside data_folder.
+PathCheck program_scope(const std::string& data_folder = "/nonexistent/korvel-data") {
+  fw::ScopeFolders folders;
+  folders.app_local_data = data_folder;
+  auto scope = std::make_shared<const fw::PathScope>(build_fs_scope(folders));
+  return [scope](const std::string& path) { return scope->allowed(path); };
+}
+
+std::vector<DocumentRecord> scan(const std::string& folder) { return scan_folder_for_pdfs(folder, program_scope()); }
+std::vector<DocumentRecord> metadata(const std::vector<std::string>& paths) {
+  return get_file_metadata(paths, program_scope());
+}
+
+using host_test::CancelledDialogs;
+using host_test::QuietWindows;
+using host_test::RunAtOnce;
+
 struct Call {
   bool handled;
   std::optional<fw::Answer> answer;
 };
 
-Call call(const std::string& command, json args) {
+// Dispatches one call with the program's scope, its file work run at once.
+Call call(const std::string& command, json args, PathCheck allowed = program_scope()) {
+  static RunAtOnce loop;
+  static QuietWindows windows;
+  static CancelledDialogs dialogs;
+  fw::AppContext context;
+  context.path_allowed = std::move(allowed);
+  fw::ServiceEnv env{context, windows, dialogs, loop, loop};
   auto answer = std::make_shared<std::optional<fw::Answer>>();
   fw::Invoke invoke{command, "main", std::move(args), {}, {},
                     fw::Responder([answer](fw::Answer a) { *answer = std::move(a); }), false, nullptr};
-  bool handled = dispatch_command(invoke);
+  bool handled = dispatch_command(invoke, env);
   return {handled, *answer};
 }
 
@@ -161,13 +187,36 @@ TEST(GetFileMetadataTest, KeepsOrderAndLeavesOutWhatCannotBeDescribed) {
   TempTree tree;
   std::string a = tree.file("a.txt", "hello");
   std::string b = tree.file("b.pdf", "%PDF /Encrypt");
-  auto records = get_file_metadata({b, tree.path("missing.pdf"), a, b});
+  auto records = metadata({b, tree.path("missing.pdf"), a, b});
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].full_path, b);
   EXPECT_TRUE(records[0].is_locked);
   EXPECT_EQ(records[1].name, "a.txt");
   EXPECT_EQ(records[1].size, "5 B");
   EXPECT_EQ(records[2], records[0]);
+}
+
+// The web view's own data folder is denied to the pages: neither command
+// describes what is in it, named directly, through a link or found by a scan.
+TEST(DeniedPathsTest, AreLeftOutOfRecordsAndScans) {
+  TempTree tree;
+  const std::string data = tree.folder("data");
+  const std::string secret = tree.file("data/EBWebView/secret.pdf", "%PDF /Encrypt");
+  const std::string open = tree.file("open/mine.pdf", "%PDF");
+  std::filesystem::create_symlink(tree.path("data/EBWebView"), tree.path("open/into"));
+  std::filesystem::create_symlink(secret, tree.path("open/alias.pdf"));
+  const PathCheck scope = program_scope(data);
+
+  auto described = get_file_metadata({secret, open, tree.path("open/into/secret.pdf"), tree.path("open/alias.pdf")}, scope);
+  ASSERT_EQ(described.size(), 1u);
+  EXPECT_EQ(described[0].full_path, open);
+  // The scan does not go into the link to the folder; the link to the file
+  // is a file it finds, and is left out.
+  EXPECT_EQ(names_of(scan_folder_for_pdfs(tree.root(), scope)), std::vector<std::string>{"mine.pdf"});
+  EXPECT_EQ(scan_folder_for_pdfs(tree.path("data"), scope), std::vector<DocumentRecord>{});
+  EXPECT_EQ(scan_folder_for_pdfs(secret, scope), std::vector<DocumentRecord>{});
+  // With the data folder elsewhere the same files are described.
+  EXPECT_EQ(get_file_metadata({secret}, program_scope()).size(), 1u);
 }
 
 // ---- scan_folder_for_pdfs and its walk ----
@@ -181,7 +230,7 @@ TEST(ScanFolderTest, FiltersByLowerCasedExtensionAndRegularFile) {
   tree.file("notes.pdf.txt");
   tree.file("Old.pdf/inner.pdf");
   tree.file("deep/er/still/last.pdf");
-  auto records = scan_folder_for_pdfs(tree.root());
+  auto records = scan(tree.root());
   EXPECT_EQ(names_of(records),
             (std::vector<std::string>{"X.PDF", "a.b.pdf", "inner.pdf", "last.pdf", "y.Pdf"}));
   for (const auto& r : records) EXPECT_EQ(r.full_path, r.path + "/" + r.name);
@@ -190,7 +239,7 @@ TEST(ScanFolderTest, FiltersByLowerCasedExtensionAndRegularFile) {
 TEST(ScanFolderTest, JoinsWithoutDoublingTrailingSlash) {
   TempTree tree;
   std::string p = tree.file("sub/a.pdf");
-  auto records = scan_folder_for_pdfs(tree.root() + "/");
+  auto records = scan(tree.root() + "/");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].full_path, p);
 }
@@ -198,7 +247,7 @@ TEST(ScanFolderTest, JoinsWithoutDoublingTrailingSlash) {
 TEST(ScanFolderTest, BackslashIsPartOfALinuxName) {
   TempTree tree;
   tree.file("a\\b.pdf");
-  auto records = scan_folder_for_pdfs(tree.root());
+  auto records = scan(tree.root());
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].full_path, tree.root() + "/a\\b.pdf");
 }
@@ -208,11 +257,11 @@ TEST(ScanFolderTest, EmptyMissingAndFileStarts) {
   tree.folder("empty");
   std::string pdf = tree.file("one.pdf", "x");
   tree.file("other.txt");
-  EXPECT_TRUE(scan_folder_for_pdfs(tree.path("empty")).empty());
-  EXPECT_TRUE(scan_folder_for_pdfs(tree.path("missing")).empty());
-  EXPECT_TRUE(scan_folder_for_pdfs("").empty());
-  EXPECT_TRUE(scan_folder_for_pdfs(tree.path("other.txt")).empty());
-  auto records = scan_folder_for_pdfs(pdf);
+  EXPECT_TRUE(scan(tree.path("empty")).empty());
+  EXPECT_TRUE(scan(tree.path("missing")).empty());
+  EXPECT_TRUE(scan("").empty());
+  EXPECT_TRUE(scan(tree.path("other.txt")).empty());
+  auto records = scan(pdf);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].full_path, pdf);
 }
@@ -227,11 +276,11 @@ TEST(ScanFolderTest, LinksInsideAreNotFollowedIntoButStartLinkIs) {
   fs::create_symlink(tree.path("outside"), tree.path("top/dir_link.pdf"));  // a folder: dropped
   fs::create_symlink(tree.path("nowhere.pdf"), tree.path("top/dangling.pdf"));
 
-  EXPECT_EQ(names_of(scan_folder_for_pdfs(tree.path("top"))),
+  EXPECT_EQ(names_of(scan(tree.path("top"))),
             (std::vector<std::string>{"alias.pdf", "near.pdf"}));
 
   fs::create_directory_symlink(tree.path("top"), tree.path("start_link"));
-  auto through_link = scan_folder_for_pdfs(tree.path("start_link"));
+  auto through_link = scan(tree.path("start_link"));
   EXPECT_EQ(names_of(through_link), (std::vector<std::string>{"alias.pdf", "near.pdf"}));
   for (const auto& r : through_link) EXPECT_EQ(r.path, tree.path("start_link"));
 }
@@ -242,7 +291,7 @@ TEST(ScanFolderTest, DeepTreeBeyondTheOpenFoldersIsWalkedWhole) {
   for (int level = 0; level < 150; ++level) relative += "d" + std::to_string(level) + "/";
   std::string deep = tree.file(relative + "deep.PDF", "/Encrypt");
   tree.file("d0/top.pdf");
-  auto records = scan_folder_for_pdfs(tree.root());
+  auto records = scan(tree.root());
   ASSERT_EQ(names_of(records), (std::vector<std::string>{"deep.PDF", "top.pdf"}));
   for (const auto& r : records) {
     if (r.name == "deep.PDF") {
@@ -300,7 +349,7 @@ TEST(ScanFolderTest, PathsLongerThanPathMaxAreWalkedWhole) {
   ::close(root);
   expected_paths.push_back(tree.root() + "/" + names[0] + "/" + names[1] + "/side/side.pdf");
 
-  auto records = scan_folder_for_pdfs(tree.root());
+  auto records = scan(tree.root());
   std::vector<std::string> found;
   for (const auto& r : records) {
     found.push_back(r.full_path);
@@ -317,7 +366,7 @@ TEST(ScanFolderTest, PathsLongerThanPathMaxAreWalkedWhole) {
 TEST(ScanFolderTest, InvalidUtf8NameIsRepairedInTheRecordOnly) {
   TempTree tree;
   std::string raw = tree.file("bad\xFF\xFEname.pdf", "/Encrypt");
-  auto records = scan_folder_for_pdfs(tree.root());
+  auto records = scan(tree.root());
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].name, "bad\xEF\xBF\xBD\xEF\xBF\xBDname.pdf");
   // The file itself was read under its real name.
@@ -358,7 +407,7 @@ TEST(WalkTreeTest, PreOrderWithEachFolderFollowedByItsOwnEntries) {
 // access really cannot be read; answers the JSON text.
 std::string scan_as_nobody(const std::string& folder) {
   return host_test::run_unprivileged(
-      [&] { return document_records_json(scan_folder_for_pdfs(folder)); });
+      [&] { return document_records_json(scan(folder)); });
 }
 
 TEST(ScanFolderTest, FolderWithoutAccessIsSkipped) {
@@ -383,8 +432,8 @@ TEST(ScanFolderTest, FolderWithoutAccessIsSkipped) {
     }
     closed_alone = scan_as_nobody(tree.path("closed"));
   } else {
-    records = scan_folder_for_pdfs(tree.root());
-    closed_alone = document_records_json(scan_folder_for_pdfs(tree.path("closed")));
+    records = scan(tree.root());
+    closed_alone = document_records_json(scan(tree.path("closed")));
   }
   EXPECT_EQ(names_of(records), std::vector<std::string>{"a.pdf"});
   EXPECT_EQ(closed_alone, "[]");
@@ -417,6 +466,48 @@ TEST(DispatchCommandTest, AnswersScanFolderWithJson) {
   ASSERT_EQ(parsed.size(), 1u);
   EXPECT_EQ(parsed[0]["path"], tree.path("s"));
   EXPECT_EQ(call("scan_folder_for_pdfs", {{"folderPath", tree.path("none")}}).answer->text, "[]");
+}
+
+// The commands' file work runs on the workers, never on the thread that
+// delivers calls: the call is answered only once its job runs.
+TEST(DispatchCommandTest, FileWorkRunsOnTheWorkers) {
+  struct Held : fw::Workers {
+    std::vector<std::function<void()>> jobs;
+    fw::Status run(std::function<void()> job) override {
+      jobs.push_back(std::move(job));
+      return fw::ok_status();
+    }
+  } held;
+  RunAtOnce loop;
+  QuietWindows windows;
+  CancelledDialogs dialogs;
+  fw::AppContext context;
+  context.path_allowed = program_scope();
+  fw::ServiceEnv env{context, windows, dialogs, loop, held};
+  TempTree tree;
+  const std::string p = tree.file("a.pdf");
+  for (auto [command, args] : {std::pair{"get_file_metadata", json{{"paths", {p}}}},
+                               std::pair{"scan_folder_for_pdfs", json{{"folderPath", tree.root()}}}}) {
+    held.jobs.clear();
+    auto answer = std::make_shared<std::optional<fw::Answer>>();
+    fw::Invoke invoke{command, "main", args, {}, {},
+                      fw::Responder([answer](fw::Answer a) { *answer = std::move(a); }), false, nullptr};
+    ASSERT_TRUE(dispatch_command(invoke, env));
+    EXPECT_FALSE(answer->has_value()) << command;
+    ASSERT_EQ(held.jobs.size(), 1u) << command;
+    held.jobs.front()();
+    ASSERT_TRUE(answer->has_value()) << command;
+    EXPECT_EQ((*answer)->text, document_records_json(get_file_metadata({p}, program_scope()))) << command;
+  }
+  // Bad arguments are answered at once, with no work queued.
+  held.jobs.clear();
+  std::optional<fw::Answer> refused;
+  fw::Invoke bad{"get_file_metadata", "main", json::object(), {}, {},
+                 fw::Responder([&refused](fw::Answer a) { refused = std::move(a); }), false, nullptr};
+  ASSERT_TRUE(dispatch_command(bad, env));
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->kind, fw::Answer::Kind::Error);
+  EXPECT_TRUE(held.jobs.empty());
 }
 
 TEST(DispatchCommandTest, OtherNamesAreNotHandledNorAnswered) {

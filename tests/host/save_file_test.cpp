@@ -13,6 +13,10 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <algorithm>
+
 #include "framework/core/resolve_links.hpp"
 #include "framework/services/save_file.hpp"
 #include "tests/host/case_name.hpp"
@@ -168,6 +172,29 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempTree& t, ino_t before) { EXPECT_EQ(inode_of(t.path("shut/doc.pdf")), before); }}),
     host_test::CaseName());
 
+// A name that ends in "/" or "/." names a folder to the system: it never
+// saves over the file before it, nor creates one.
+class FolderNameTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FolderNameTest, IsRefusedAndTheFileBeforeItKept) {
+  TempTree tree;
+  const std::string file = tree.file("x.pdf", kOld);
+  tree.folder("dir");
+  for (const std::string& base : {file, tree.path("dir"), tree.path("new.pdf")}) {
+    const std::string path = base + GetParam();
+    auto saved = fw::save_file(path, bytes_of(kNew));
+    ASSERT_FALSE(saved) << path;
+    EXPECT_EQ(saved.error().rfind("failed to write file " + path + ": ", 0), 0u) << saved.error();
+  }
+  EXPECT_EQ(read_text(file), kOld);
+  EXPECT_FALSE(fs::exists(tree.path("new.pdf")));
+  EXPECT_TRUE(fs::is_directory(tree.path("dir")));
+  EXPECT_EQ(temporaries_under(tree.root()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FolderNameTest, testing::Values("/", "/.", "//", "/./", "/./."),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST(SaveFileTest, DanglingLinkGetsItsTargetCreatedAndMissingFoldersAreNotMade) {
   TempTree tree;
   fs::create_symlink("made/by-save.pdf", tree.path("link.pdf"));
@@ -246,7 +273,6 @@ TEST(SaveFileTest, SavesFromAnOpenFile) {
 struct EndCase {
   const char* name;
   int wait_ms;
-  bool must_finish;  // the wait is long enough for the save to end
 };
 
 class SaveAtTheEndTest : public testing::TestWithParam<EndCase> {};
@@ -258,7 +284,8 @@ TEST_P(SaveAtTheEndTest, LeavesOldOrWholeNewContent) {
   const fw::Bytes big(64u << 20, 'b');
   EXPECT_EXIT(
       {
-        std::thread writer([&] { (void)fw::save_file(path, big); });
+        bool saved = false;
+        std::thread writer([&] { saved = static_cast<bool>(fw::save_file(path, big)); });
         // The end comes while the save is under way: once its temporary file
         // is there (or, on a fast disk, once it is already done).
         while (temporaries_under(tree.root()).empty() && fs::file_size(path) != big.size())
@@ -268,7 +295,9 @@ TEST_P(SaveAtTheEndTest, LeavesOldOrWholeNewContent) {
         bool refused = !late && late.error().find("the program is closing") != std::string::npos;
         writer.join();
         auto size = fs::file_size(path);
-        bool whole = (size == kOld.size() && !c.must_finish) || size == big.size();
+        // A save under way ends whole when the end waits for it; cut short,
+        // it leaves the old content.
+        bool whole = saved ? size == big.size() : c.wait_ms == 0 && size == kOld.size();
         bool clean = temporaries_under(tree.root()).empty() && !fs::exists(tree.path("late.pdf"));
         std::fprintf(stderr, "refused=%d whole=%d clean=%d size=%zu\n", refused, whole, clean,
                      static_cast<size_t>(size));
@@ -278,8 +307,52 @@ TEST_P(SaveAtTheEndTest, LeavesOldOrWholeNewContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, SaveAtTheEndTest,
-                         testing::Values(EndCase{"NoWait", 0, false}, EndCase{"LongWait", 60000, true}),
+                         testing::Values(EndCase{"NoWait", 0}, EndCase{"LongWait", 60000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The folder's entry a process has open for writing, other than the target:
+// a temporary file of a save in flight (named, or unnamed as "#123 (deleted)").
+bool writes_a_temporary(pid_t pid, const std::string& folder, const std::string& target) {
+  std::error_code ec;
+  for (auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    auto name = fs::read_symlink(fd.path(), ec);
+    if (ec) continue;
+    if (name.parent_path() == folder && name != target) return true;
+  }
+  return false;
+}
+
+// A kill in the middle of a save: the file holds its old or its whole new
+// content, and nothing else is left in its folder.
+TEST(SaveFileTest, AKillDuringASaveLeavesTheFileWholeAndNothingElse) {
+  TempTree tree;
+  const std::string folder = *fw::resolve_links(tree.root());
+  const std::string path = folder + "/big.pdf";
+  tree.file("big.pdf", kOld);
+  constexpr std::size_t kNewSize = 96u << 20;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const fw::Bytes big(kNewSize, 'b');
+    // Saves again and again, so the kill finds one in flight.
+    for (;;) (void)fw::save_file(path, big);
+  }
+  bool caught = false;
+  for (int i = 0; i < 200000 && !caught; ++i) {
+    caught = writes_a_temporary(child, folder, path);
+    if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(caught) << "no save was seen in flight";
+  const auto size = fs::file_size(path);
+  EXPECT_TRUE(size == kOld.size() || size == kNewSize) << size;
+  if (size == kOld.size()) EXPECT_EQ(read_text(path), kOld);
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"big.pdf"});
+}
 
 // ---- following links ----
 

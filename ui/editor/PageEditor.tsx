@@ -3,10 +3,10 @@
 // the marks of the current search. The page's items come from extensions.
 import { Loader2 } from 'lucide-react';
 import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type HTMLAttributes, type MouseEvent } from 'react';
-import { isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from '../shared/pageRender';
+import { backingSize, isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from '../shared/pageRender';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
 import { watchFirstVisibility } from './firstVisibility';
-import { PLACEHOLDER_BOX } from './viewerMath';
+import { pagePixelRatio, PLACEHOLDER_BOX } from './viewerMath';
 import { useReleasedOnUnmount } from '../shared/useReleasedOnUnmount';
 import { getPageInTurn, holdBackgroundReads } from './pageQueue';
 import { textOverOriginal } from './items/itemRules';
@@ -60,6 +60,9 @@ function PageEditorFrame(props: PageEditorProps) {
   const [isVisible, setIsVisible] = useState(false);
   const [isRendered, setIsRendered] = useState(false);
   const [renderCount, setRenderCount] = useState(0);
+  // The drawn canvas's layout size: its backing size over the pixel ratio it was
+  // drawn at, so that no fraction of a pixel stretches the picture.
+  const [canvasBox, setCanvasBox] = useState<{ width: number; height: number; ratio: number } | null>(null);
   const [runOverlays, setTextOverlays] = useState<TextOverlay[]>([]);
   const [highlights, setHighlights] = useState<SearchHighlight[]>([]);
   const [selection, setSelection] = useState<PageSelection>(NO_SELECTION);
@@ -126,11 +129,15 @@ function PageEditorFrame(props: PageEditorProps) {
       (async () => {
         const page = await pdfDoc.getPage(pageNumber);
         if (!isCurrent()) return;
-        task = renderPageInto(canvas, page, page.getViewport({ scale }));
+        const viewport = page.getViewport({ scale });
+        const ratio = pagePixelRatio(viewport.width, viewport.height, window.devicePixelRatio || 1);
+        task = renderPageInto(canvas, page, viewport, ratio);
         holdBackgroundReads(pdfDoc, task.promise);
         await task.promise;
         if (!isCurrent()) return;
         drawnPage.current = page;
+        const backing = backingSize(viewport, ratio);
+        setCanvasBox({ width: backing.width / ratio, height: backing.height / ratio, ratio });
         setIsRendered(true);
         setRenderCount((count) => count + 1);
       })().catch((error) => {
@@ -160,7 +167,13 @@ function PageEditorFrame(props: PageEditorProps) {
     const canvas = canvasRef.current;
     const context = canvas?.getContext('2d');
     if (!canvas || !context) return '#000000';
-    const area = sampleArea(box, canvas.width, canvas.height);
+    // The box is in layout pixels; the canvas may be drawn finer.
+    const ratio = canvasBox?.ratio ?? 1;
+    const area = sampleArea(
+      { left: box.left * ratio, top: box.top * ratio, width: box.width * ratio, height: box.height * ratio },
+      canvas.width,
+      canvas.height,
+    );
     if (!area) return '#000000';
     try {
       return darkestInkColor(context.getImageData(area.x, area.y, area.width, area.height));
@@ -168,7 +181,7 @@ function PageEditorFrame(props: PageEditorProps) {
       console.error('Color sampling error:', error);
       return '#000000';
     }
-  }, []);
+  }, [canvasBox]);
 
   const hideOriginalText = (overlays: readonly TextOverlay[]) => {
     if (!overlays.length) return;
@@ -254,8 +267,8 @@ function PageEditorFrame(props: PageEditorProps) {
       {isVisible && (
         <canvas
           ref={canvasRef}
-          className="absolute inset-0 h-full w-full transition-opacity duration-300"
-          style={{ opacity: isRendered ? 1 : 0 }}
+          className="absolute left-0 top-0 transition-opacity duration-300"
+          style={{ opacity: isRendered ? 1 : 0, width: canvasBox?.width ?? '100%', height: canvasBox?.height ?? '100%' }}
         />
       )}
       {isRendered && (

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   buildTextOverlays,
+  coverFor,
   darkestInkColor,
   findSearchHighlights,
   hasSearchQuery,
@@ -30,15 +31,30 @@ const styles = { g_d0_f1: { fontFamily: 'serif' } };
 
 describe('original-text overlays', () => {
   it.each([
-    ['a plain run at scale 1', run('Hello', [20, 0, 0, 20, 100, 700], 50), 1, { left: 100, top: 83, width: 50, height: 26, fontSize: 20 }],
-    ['the same run at scale 2', run('Hello', [20, 0, 0, 20, 100, 700], 50), 2, { left: 200, top: 166, width: 100, height: 52, fontSize: 40 }],
-    ['one character in a small font: at least 30 x 18, size 10', run('x', [6, 0, 0, 6, 10, 10], 3), 1, { width: 30, height: 18, fontSize: 10 }],
+    ['a plain run at scale 1', run('Hello', [20, 0, 0, 20, 100, 700], 50), 1, { left: 100, top: 84, width: 50, height: 20, fontSize: 20 }],
+    ['the same run at scale 2', run('Hello', [20, 0, 0, 20, 100, 700], 50), 2, { left: 200, top: 168, width: 100, height: 40, fontSize: 40 }],
+    ['the same run at scale 0.5', run('Hello', [20, 0, 0, 20, 100, 700], 50), 0.5, { left: 50, top: 42, width: 25, height: 10, fontSize: 10 }],
+    ['one character in a small font: its own box, no minimum', run('x', [6, 0, 0, 6, 10, 10], 3), 1, { width: 3, height: 6, fontSize: 6 }],
     ['a run reported 0 wide: 0.55 x size per character', run('abcdefgh', [20, 0, 0, 20, 0, 400], 0), 1, { width: 8 * 20 * 0.55 }],
     ['a run squeezed sideways: width scaled by its horizontal factor', run('wide', [10, 0, 0, 20, 0, 400], 80), 1, { width: 40, fontSize: 20 }],
     ['a rotated run: size from the longer axis', run('turned', [0, 15, -15, 0, 0, 400], 60), 1, { fontSize: 15, width: 60 }],
+    ['a font with its own ascent and descent', run('Tall', [10, 0, 0, 10, 0, 700], 20, { fontName: 'tall' }), 1, { top: 91, height: 12 }],
   ])('%s', (_, item, scale, expected) => {
-    const [overlay] = buildTextOverlays([item], styles, viewportAt(scale));
+    const [overlay] = buildTextOverlays([item], { ...styles, tall: { fontFamily: 'serif', ascent: 0.9, descent: -0.3 } }, viewportAt(scale));
     expect(overlay).toMatchObject({ id: 0, str: item.str, ...expected });
+  });
+
+  it('keeps the boxes and covers of 10 pt lines 12 pt apart off each other at every zoom', () => {
+    const lines = [run('First line', [10, 0, 0, 10, 72, 700], 50), run('Second line', [10, 0, 0, 10, 72, 688], 55)];
+    for (const scale of [0.5, 1, 2, 3]) {
+      const [upper, lower] = buildTextOverlays(lines, styles, viewportAt(scale));
+      expect(upper.top + upper.height).toBeLessThanOrEqual(lower.top);
+      const [coverUp, coverDown] = [coverFor(upper, scale), coverFor(lower, scale)];
+      expect(coverUp.top + coverUp.height).toBeLessThanOrEqual(coverDown.top + 1e-9);
+      // The same cover in page units whatever the zoom.
+      expect(coverUp.top).toBeCloseTo(100 - 8 - 1, 6);
+      expect(coverUp.height).toBeCloseTo(12, 6);
+    }
   });
 
   it('skips blank runs and markers but counts them in the ids, and falls back to sans-serif', () => {

@@ -55,11 +55,28 @@ export interface SearchConfig {
   wholeWord: boolean;
 }
 
-type FontStyles = Record<string, { fontFamily?: string } | undefined>;
+type FontStyles = Record<string, { fontFamily?: string; ascent?: number; descent?: number } | undefined>;
 
 // Text content items also include marked-content markers, which have no `str`.
 const isRun = (item: unknown): item is TextRun => typeof (item as TextRun).str === 'string';
 
+// Where a font's glyphs reach above and below the base line, in ems, when the
+// library cannot tell: most Latin text faces stand about here.
+const ASCENT = 0.8;
+const DESCENT = -0.2;
+const fontExtent = (style: FontStyles[string]) => {
+  const ascent = style?.ascent;
+  const descent = style?.descent;
+  return ascent && ascent > 0 && ascent <= 1.5 && descent !== undefined && descent <= 0 && descent > -1
+    ? { ascent, descent }
+    : { ascent: ASCENT, descent: DESCENT };
+};
+
+/**
+ * The boxes over the page's runs, in page-box pixels at the viewport's scale:
+ * each run's own box (its width, its font's ascent to descent), so that it
+ * meets no line beside it at any zoom.
+ */
 export function buildTextOverlays(items: readonly unknown[], styles: FontStyles, viewport: PageViewport): TextOverlay[] {
   const overlays: TextOverlay[] = [];
   items.forEach((item, id) => {
@@ -71,14 +88,15 @@ export function buildTextOverlays(items: readonly unknown[], styles: FontStyles,
     // Horizontally stretched runs report their width before the stretch.
     if (t[0] !== t[3] && size > 0) w *= (Math.abs(t[0]) * viewport.scale) / size;
     if (!w || Number.isNaN(w)) w = item.str.length * size * 0.55;
+    const { ascent, descent } = fontExtent(styles[item.fontName]);
     overlays.push({
       id,
       str: item.str,
       left: x,
-      top: y - 0.85 * size,
-      width: Math.max(30, w),
-      height: Math.max(18, 1.3 * size),
-      fontSize: Math.max(10, Math.round(size)),
+      top: y - ascent * size,
+      width: w,
+      height: (ascent - descent) * size,
+      fontSize: size,
       fontFamily: styles[item.fontName]?.fontFamily || 'sans-serif',
       fontName: item.fontName,
     });
@@ -86,18 +104,26 @@ export function buildTextOverlays(items: readonly unknown[], styles: FontStyles,
   return overlays;
 }
 
+// A cover reaches this share of the run's font size past its box on every side:
+// enough for glyphs that overhang, less than the gap to the next line.
+const COVER_MARGIN = 0.1;
+
 /**
- * The cover that hides an overlay built at `scale`: its box grown by 2 px on
- * every side, in page units, so that it stays over its run at every zoom.
+ * The cover that hides an overlay built at `scale`, in page units: the run's
+ * box grown by a tenth of its font size, so that it stays over its run, and
+ * off its neighbours, at every zoom.
  */
-export const coverFor = (overlay: TextOverlay, scale = 1, keepsRun = false): CoverRect => ({
-  id: overlay.id,
-  left: (overlay.left - 2) / scale,
-  top: (overlay.top - 2) / scale,
-  width: (overlay.width + 4) / scale,
-  height: (overlay.height + 4) / scale,
-  ...(keepsRun && { keepsRun }),
-});
+export const coverFor = (overlay: TextOverlay, scale = 1, keepsRun = false): CoverRect => {
+  const margin = COVER_MARGIN * overlay.fontSize;
+  return {
+    id: overlay.id,
+    left: (overlay.left - margin) / scale,
+    top: (overlay.top - margin) / scale,
+    width: (overlay.width + 2 * margin) / scale,
+    height: (overlay.height + 2 * margin) / scale,
+    ...(keepsRun && { keepsRun }),
+  };
+};
 
 /** The runs whose boxes are still shown: a run under a cover that does not keep it is gone. */
 export function shownOverlays(overlays: readonly TextOverlay[], covers: readonly CoverRect[]): readonly TextOverlay[] {

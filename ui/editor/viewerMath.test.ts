@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { anchorAt, pageInView, pageOffsets, stepZoom, topOfAnchor, viewerKeyAction, WHEEL_STEP, ZOOM_STEP, zoomLabel } from './viewerMath';
+import { anchorAt, pageInView, pageOffsets, pagePixelRatio, stepZoom, topOfAnchor, viewerKeyAction, WHEEL_STEP, ZOOM_STEP, zoomLabel } from './viewerMath';
 
 const steps = (from: number, delta: number, times: number) => Array.from({ length: times }).reduce<number>((z) => stepZoom(z, delta), from);
 
@@ -102,5 +102,18 @@ describe('viewer keys', () => {
     ['a', true, false, null],
   ] as const)('%j with Ctrl %s, Shift %s: %s', (key, ctrl, shift, action) => {
     expect(viewerKeyAction(key, ctrl, shift)).toBe(action);
+  });
+});
+
+describe('pixel ratio of a drawn page', () => {
+  it.each([
+    ['a plain screen', 612, 792, 1, 1],
+    ['a dense screen at 100%', 612, 792, 2, 2],
+    ['a dense screen at 200%: just within the bound', 1224, 1584, 2, 2],
+    ['a dense screen at 300%: held to the bound', 1836, 2376, 2, 4 / 3],
+    ['a page past the bound on a plain screen: never coarser than 1', 4000, 4000, 1, 1],
+    ['no ratio reported', 612, 792, 0, 1],
+  ])('%s', (_, width, height, device, expected) => {
+    expect(pagePixelRatio(width, height, device)).toBeCloseTo(expected, 6);
   });
 });

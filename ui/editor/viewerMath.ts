@@ -13,6 +13,23 @@ export const stepZoom = (zoom: number, delta: number) => Math.min(MAX_ZOOM, Math
 
 export const zoomLabel = (zoom: number) => `${Math.round(zoom * 100)}%`;
 
+// A drawn page's canvas holds at most this many pixels (32 MB): a letter page
+// at 200 % on a screen of two device pixels per layout pixel. Finer drawings
+// of the few pages kept mounted would take the viewer past its memory bound.
+const MAX_PAGE_PIXELS = 1224 * 1584 * 4;
+
+/**
+ * How much finer than its layout size a page of `width` x `height` layout
+ * pixels is drawn: the screen's pixel ratio, less where that would pass the
+ * canvas bound, never coarser than one pixel per layout pixel.
+ */
+export function pagePixelRatio(width: number, height: number, devicePixelRatio: number): number {
+  const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  const area = width * height;
+  if (area <= 0 || area * ratio * ratio <= MAX_PAGE_PIXELS) return ratio;
+  return Math.min(ratio, Math.max(1, Math.sqrt(MAX_PAGE_PIXELS / area)));
+}
+
 /** Space between consecutive page boxes: 16 px above and below each. */
 export const PAGE_GAP = 32;
 /** A page's box while no page size is known. */

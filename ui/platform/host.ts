@@ -62,6 +62,9 @@ export interface FileStat {
   /** Device and inode: equal for two paths that name one file. */
   dev: number;
   ino: number;
+  /** Last change of the contents, in milliseconds since 1970. */
+  mtime: number;
+  isDirectory: boolean;
 }
 
 export const fileStat = (path: string) => invoke<FileStat>('plugin:fs|stat', { path });

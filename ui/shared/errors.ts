@@ -47,3 +47,6 @@ export const PASSWORD_PROTECTED = 'The document is password-protected, so this t
 
 /** What a tool that rewrites the file tells the user of a failure: a password-protected source by name, else its own text. */
 export const failureNotice = (error: unknown, generic: string) => (isPasswordProtected(error) ? PASSWORD_PROTECTED : generic);
+
+/** A start request refused because the tool's document failed to load: what it shows is not that document. */
+export const loadFailedRefusal = (loadError: string) => `${loadError} Nothing was started: choose a document that can be opened.`;

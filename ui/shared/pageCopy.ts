@@ -22,11 +22,12 @@ import {
   PDFString,
   type PDFObject,
 } from 'pdf-lib';
+import { loadPdf } from './pdfLoad';
 
 export const CREDIT = 'Brannock';
 
 /** The writing library's default load; an encrypted or damaged file is refused here. */
-export const loadSourcePdf = (bytes: Uint8Array) => PDFDocument.load(bytes);
+export const loadSourcePdf = (bytes: Uint8Array) => loadPdf(bytes);
 
 const ENCRYPTED_MESSAGE = new EncryptedPDFError().message;
 

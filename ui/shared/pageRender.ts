@@ -3,14 +3,21 @@ import type { PageViewport, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 
 export type { PDFDocumentProxy, PDFPageProxy, PageViewport, RenderTask } from 'pdfjs-dist';
 
+/** The canvas's backing size for `viewport` drawn `pixelRatio` times finer: whole pixels. */
+export const backingSize = (viewport: { width: number; height: number }, pixelRatio = 1) => ({
+  width: Math.floor(viewport.width * pixelRatio),
+  height: Math.floor(viewport.height * pixelRatio),
+});
+
 /**
  * Renders `page` into `canvas` at `viewport`. With a pixel ratio other than 1
  * the backing store is that much finer than the layout size, so the picture
  * stays sharp on dense screens.
  */
 export function renderPageInto(canvas: HTMLCanvasElement, page: PDFPageProxy, viewport: PageViewport, pixelRatio = 1): RenderTask {
-  canvas.width = Math.floor(viewport.width * pixelRatio);
-  canvas.height = Math.floor(viewport.height * pixelRatio);
+  const { width, height } = backingSize(viewport, pixelRatio);
+  canvas.width = width;
+  canvas.height = height;
   const canvasContext = canvas.getContext('2d')!;
   const transform = pixelRatio !== 1 ? [pixelRatio, 0, 0, pixelRatio, 0, 0] : undefined;
   return page.render({ canvas, canvasContext, viewport, transform });

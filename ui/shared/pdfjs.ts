@@ -3,7 +3,7 @@ import * as pdfjs from 'pdfjs-dist';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { openFile, readFile, type DocumentRecord, type OpenedFile } from '../platform/host';
 import bundledWorker from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
-import { decoderOptions } from './pdfjsDataPaths';
+import { libraryDataOptions } from './pdfjsDataPaths';
 
 /**
  * Where PDF.js loads its worker from. The default is the worker of the bundled
@@ -79,14 +79,14 @@ export interface OpenOptions {
  * bytes stay usable.
  */
 export function openPdf(bytes: Uint8Array, { path, password }: OpenOptions = {}) {
-  return pdfjs.getDocument({ data: bytes.slice(), password: password ?? keptPassword(path), worker: sharedWorker(), ...decoders() });
+  return pdfjs.getDocument({ data: bytes.slice(), password: password ?? keptPassword(path), worker: sharedWorker(), ...libraryData() });
 }
 
 /** The password the document at `path` was unlocked with, for the library alone. */
 export const keptPassword = (path: string | undefined) => (path === undefined ? undefined : passwords.get(path));
 
-// Every document the page opens gets the library's picture and colour decoders.
-const decoders = () => decoderOptions(location.href);
+// Every document the page opens gets the library's decoders and character maps.
+const libraryData = () => libraryDataOptions(location.href);
 
 // Pieces PDF.js asks for while it reads a document by range. Every piece
 // crosses the page's main thread, which is busy while a document opens: large
@@ -145,7 +145,7 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
       // Read whole at memory speed: quicker than crossings for each range.
       const bytes = new Uint8Array(file.read(0, file.size));
       file.close();
-      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker(), ...decoders() });
+      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker(), ...libraryData() });
     } else if (file) {
       // Only the ranges a page needs are read, when it needs them: the file
       // stays open, so nothing is fetched ahead.
@@ -155,13 +155,13 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
         disableAutoFetch: true,
         password,
         worker: sharedWorker(),
-        ...decoders(),
+        ...libraryData(),
       });
     } else {
       const bytes = await readFile(path);
       if (destroyed) throw aborted();
       // The caller does not keep these bytes: no copy needed.
-      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker(), ...decoders() });
+      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker(), ...libraryData() });
     }
     return task.promise;
   })();

@@ -1,16 +1,18 @@
 // Build step: PDF.js's data files, copied from the installed package to where
 // the library is told to look for them: font data for fonts a file does not
-// embed, and the WebAssembly picture and colour decoders (with the JavaScript
-// builds the library falls back to where WebAssembly cannot start).
+// embed, the character maps of CJK text in such fonts, and the WebAssembly
+// picture and colour decoders (with the JavaScript builds the library falls
+// back to where WebAssembly cannot start).
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import type { Plugin } from 'vite';
-import { STANDARD_FONTS_PATH, WASM_PATH } from './pdfjsDataPaths';
+import { CMAPS_PATH, STANDARD_FONTS_PATH, WASM_PATH } from './pdfjsDataPaths';
 
 const FOLDERS = [
   { folder: 'standard_fonts', served: STANDARD_FONTS_PATH },
   { folder: 'wasm', served: WASM_PATH },
+  { folder: 'cmaps', served: CMAPS_PATH },
 ];
 
 // The scripting sandbox's engine sits among the decoders; nothing of ours runs a document's scripts.

@@ -2,11 +2,12 @@
 // holds the page's main thread. The library's parser runs in the same worker
 // (no second one is started), pages are drawn on OffscreenCanvas, and glyphs
 // are drawn from their outlines: a worker has no document to add font faces
-// to. Fonts a file leaves out come from the library's own font data, and
-// pictures it needs WebAssembly for from its decoders, both served with the
-// interface's files. Used the same way by both bundled versions (4.10 has no
-// WebAssembly decoders and ignores their option).
-import { decoderOptions, STANDARD_FONTS_PATH } from './pdfjsDataPaths';
+// to. Fonts a file leaves out come from the library's own font data, CJK
+// text's character maps and pictures it needs WebAssembly for from the
+// library's files, all served with the interface's files. Used the same way by
+// both bundled versions (4.10 has no WebAssembly decoders and ignores their
+// option).
+import { libraryDataOptions, STANDARD_FONTS_PATH } from './pdfjsDataPaths';
 
 interface CanvasAndContext {
   canvas: OffscreenCanvas | null;
@@ -72,6 +73,6 @@ export async function inWorkerOptions(loadParser: ParserModule) {
     useSystemFonts: false,
     isOffscreenCanvasSupported: true,
     standardFontDataUrl: new URL(STANDARD_FONTS_PATH, self.location.href).href,
-    ...decoderOptions(self.location.href),
+    ...libraryDataOptions(self.location.href),
   };
 }

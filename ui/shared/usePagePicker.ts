@@ -6,6 +6,7 @@ import type { DocumentRecord } from '../platform/host';
 import type { PDFDocumentProxy } from './pageRender';
 import { allPages, togglePage } from './pageSelection';
 import { openDocument } from './pdfjs';
+import { hostFileVersion, type FileVersion } from './sourceVersion';
 import { useGuardedEffect } from './useGuardedEffect';
 
 export interface PagePickerTexts {
@@ -15,8 +16,15 @@ export interface PagePickerTexts {
   failureText: string;
 }
 
+/** The file whose pages the grid shows, as it stood when it was opened. */
+export interface ShownFile {
+  path: string;
+  version: FileVersion;
+}
+
 export interface PagePicker {
   pdfDoc: PDFDocumentProxy | null;
+  shown: ShownFile | null;
   pageCount: number;
   loading: boolean;
   loadError: string;
@@ -28,6 +36,7 @@ export interface PagePicker {
 
 export function usePagePicker(activeDoc: DocumentRecord | null, texts: PagePickerTexts): PagePicker {
   const [pdfDoc, setPdfDoc] = useState<PDFDocumentProxy | null>(null);
+  const [shown, setShown] = useState<ShownFile | null>(null);
   const [loading, setLoading] = useState(false);
   const [loadError, setLoadError] = useState('');
   const [selection, setSelection] = useState<number[]>([]);
@@ -36,6 +45,7 @@ export function usePagePicker(activeDoc: DocumentRecord | null, texts: PagePicke
     (isCurrent) => {
       if (!activeDoc) {
         setPdfDoc(null);
+        setShown(null);
         setSelection([]);
         setLoading(false);
         return;
@@ -43,9 +53,13 @@ export function usePagePicker(activeDoc: DocumentRecord | null, texts: PagePicke
       setLoading(true);
       setLoadError('');
       (async () => {
+        const path = activeDoc.full_path;
+        // Taken before the open: a file replaced in between shows as changed, never the other way.
+        const version = await hostFileVersion(path);
         const opened = await openDocument(activeDoc).promise;
         if (!isCurrent()) return void opened.loadingTask.destroy();
         setPdfDoc(opened);
+        setShown({ path, version });
         setSelection([]);
       })()
         .catch((error) => {
@@ -64,6 +78,7 @@ export function usePagePicker(activeDoc: DocumentRecord | null, texts: PagePicke
   const pageCount = pdfDoc?.numPages ?? 0;
   return {
     pdfDoc,
+    shown,
     pageCount,
     loading,
     loadError,

@@ -1,5 +1,5 @@
 import { CircleAlert, Lock } from 'lucide-react';
-import { useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import { DialogHeader, Overlay } from '../shared/Overlay';
 import { checkPassword, EMPTY_PASSWORD } from './unlock';
@@ -16,6 +16,14 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
   const [password, setPassword] = useState('');
   const [message, setMessage] = useState('');
   const [checking, setChecking] = useState(false);
+  const field = useRef<HTMLInputElement>(null);
+
+  // The typed text stays when the dialog moves to the next file, selected, so
+  // typing replaces it while Enter still submits it as it is.
+  useEffect(() => {
+    field.current?.focus();
+    field.current?.select();
+  }, [file.full_path]);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -48,6 +56,7 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
             The file <strong className="font-semibold text-slate-800">{file.name}</strong> is encrypted. Please enter the password to unlock it.
           </p>
           <input
+            ref={field}
             type="password"
             autoFocus
             value={password}

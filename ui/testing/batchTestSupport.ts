@@ -2,7 +2,7 @@
 // source files made by code. Rendering and compression keep to separate test
 // files: in Node both PDF.js versions would share one in-thread worker.
 import { expect } from 'vitest';
-import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { PDFDocument, rgb } from 'pdf-lib';
 import type { DocumentRecord } from '../platform/host';
 import { makeFileRecord } from '../shared/fileRecords';
@@ -30,10 +30,12 @@ export { nodeSurfaces };
 export function recordingSteps(folder: unknown, overrides: Partial<BatchRunSteps> = {}) {
   const seen: string[] = [];
   const done: number[] = [];
+  const failures: Array<Record<string, string>> = [];
   const steps: BatchRunSteps = {
     askFolder: async (title) => (seen.push(`ask ${title}`), folder),
     read: async (path) => new Uint8Array(readFileSync(path)),
     write: async (path, bytes) => writeFileSync(path, bytes),
+    exists: async (path) => existsSync(path),
     engine: engineDrawingOn(nodeSurfaces),
     alert: (message) => void seen.push(`alert ${message}`),
     info: (message) => void seen.push(`info ${message}`),
@@ -42,9 +44,10 @@ export function recordingSteps(folder: unknown, overrides: Partial<BatchRunSteps
     setCurrent: (index) => void seen.push(`current ${index}`),
     setMessage: () => {},
     setDone: (count) => void done.push(count),
+    setFailures: (marks) => void failures.push({ ...marks }),
     ...overrides,
   };
-  return { steps, seen, done };
+  return { steps, seen, done, failures };
 }
 
 /** Pages that show only a blue square: PDF.js in Node has no standard font data to draw text with. */
@@ -82,5 +85,5 @@ export const threeFileRun = (action: string) => [
   `info Batch ${action} successful for notes`,
   'processing false',
   'current -1',
-  'alert Batch process completed!',
+  'alert Batch process completed! 2 files succeeded, 1 failed.',
 ];

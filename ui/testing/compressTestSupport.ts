@@ -6,12 +6,19 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
+  beginText,
   concatTransformationMatrix,
   drawObject,
+  endText,
+  moveText,
   PDFDocument,
   popGraphicsState,
   pushGraphicsState,
+  setFontAndSize,
+  setTextRenderingMode,
+  showText,
   StandardFonts,
+  TextRenderingMode,
   type PDFPage,
 } from 'pdf-lib';
 import type { CompressionEnvironment, DrawingSurface, RendererModule } from '../advanced/compress/compressPdf';
@@ -86,6 +93,55 @@ export function drawRawPicture(doc: PDFDocument, page: PDFPage): void {
   const name = page.node.newXObject('Picture', ref);
   const { width, height } = page.getSize();
   page.pushOperators(pushGraphicsState(), concatTransformationMatrix(width, 0, 0, height, 0, 0), drawObject(name), popGraphicsState());
+}
+
+/**
+ * A scanner's page: a 600 x 600 grey picture with grain over the whole page,
+ * stored as Flate with PNG "Up" predictors (as img2pdf and TeX write them),
+ * and the recognised line as invisible text over it.
+ */
+export async function predictedScanPdf(pages: number, line = 'Recognised line'): Promise<Uint8Array> {
+  const side = 600;
+  const rows = new Uint8Array(side * (side + 1));
+  let seed = 7;
+  const previous = new Uint8Array(side);
+  for (let y = 0; y < side; y++) {
+    rows[y * (side + 1)] = 2;
+    for (let x = 0; x < side; x++) {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      const value = Math.min(255, Math.max(0, 200 - ((x + y) >> 3) + ((seed >>> 24) % 40) - 20));
+      rows[y * (side + 1) + 1 + x] = (value - previous[x]) & 0xff;
+      previous[x] = value;
+    }
+  }
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  const image = doc.context.register(
+    doc.context.flateStream(rows, {
+      Type: 'XObject',
+      Subtype: 'Image',
+      Width: side,
+      Height: side,
+      ColorSpace: 'DeviceGray',
+      BitsPerComponent: 8,
+      DecodeParms: { Predictor: 15, Colors: 1, BitsPerComponent: 8, Columns: side },
+    }),
+  );
+  for (let i = 0; i < pages; i++) {
+    const page = doc.addPage([300, 300]);
+    const name = page.node.newXObject('Scan', image);
+    page.pushOperators(pushGraphicsState(), concatTransformationMatrix(300, 0, 0, 300, 0, 0), drawObject(name), popGraphicsState());
+    const fontName = page.node.newFontDictionary('F', font.ref);
+    page.pushOperators(
+      beginText(),
+      setFontAndSize(fontName, 12),
+      setTextRenderingMode(TextRenderingMode.Invisible),
+      moveText(20, 150),
+      showText(font.encodeText(line)),
+      endText(),
+    );
+  }
+  return doc.save();
 }
 
 /** Pages of the given sizes (points), each with a line of text; `picture` puts a large picture on each. */

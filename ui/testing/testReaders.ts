@@ -21,8 +21,9 @@ export function pdfInfo(path: string): Record<string, string> {
 }
 
 /** Each page's text, as pdftotext reads it. */
-export function pageTexts(path: string): string[] {
-  return run('pdftotext', ['-layout', path, '-'])
+export function pageTexts(path: string, userPassword?: string): string[] {
+  const password = userPassword === undefined ? [] : ['-upw', userPassword];
+  return run('pdftotext', ['-layout', ...password, path, '-'])
     .split('\f')
     .slice(0, -1)
     .map((text) => text.trim());
@@ -52,3 +53,19 @@ export const pageObjects = (path: string) => ({
   inTree: Number(run('qpdf', ['--show-npages', path]).trim()),
   inFile: objectsOfType(path, 'Page'),
 });
+
+/** How many objects the file holds, reachable or not, beside how many qpdf keeps when it writes the file again. */
+export function objectsHeldAndReached(path: string): { held: number; reached: number } {
+  const count = (file: string) => {
+    const json = JSON.parse(run('qpdf', ['--json=2', '--json-key=qpdf', file])) as {
+      qpdf: [unknown, Record<string, { value?: Record<string, unknown>; stream?: { dict: Record<string, unknown> } }>];
+    };
+    // The streams that hold other objects or the cross-reference table are the file's frame, not its content.
+    return Object.entries(json.qpdf[1]).filter(
+      ([key, object]) => key.startsWith('obj:') && !['/ObjStm', '/XRef'].includes(String((object.value ?? object.stream?.dict)?.['/Type'])),
+    ).length;
+  };
+  const rewritten = `${path}.qpdf.pdf`;
+  run('qpdf', ['--object-streams=disable', path, rewritten]);
+  return { held: count(path), reached: count(rewritten) };
+}

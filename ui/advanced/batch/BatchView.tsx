@@ -1,6 +1,6 @@
-import { Layers, Loader2, X } from 'lucide-react';
+import { CircleAlert, Layers, Loader2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { openDialog, readFile, writeFile, type DocumentRecord } from '../../platform/host';
+import { openDialog, pathExists, readFile, writeFile, type DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
 import { PDF_FILTERS, recordsForNewPaths } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
@@ -47,6 +47,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [current, setCurrent] = useState(-1);
   const [message, setMessage] = useState('');
   const [done, setDone] = useState(0);
+  const [failures, setFailures] = useState<Readonly<Record<string, string>>>({});
   const listed = useRef(files);
   listed.current = files;
 
@@ -73,6 +74,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       askFolder: (title) => openDialog({ directory: true, multiple: false, title }),
       read: readFile,
       write: writeFile,
+      exists: pathExists,
       engine: batchWorker,
       alert: (text) => window.alert(text),
       info: appLogger.info,
@@ -84,6 +86,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       setCurrent,
       setMessage,
       setDone,
+      setFailures,
     }),
   );
 
@@ -113,32 +116,42 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
           </div>
         ) : (
           <ul data-testid="batch-files" className="mx-auto max-w-[896px] space-y-2">
-            {files.map((file, index) => (
-              <li
-                key={file.full_path}
-                data-current={index === current}
-                className={`flex items-center gap-3 rounded-md border bg-white px-3 py-2.5 ${
-                  index === current ? 'border-[#b12a27] outline outline-2 outline-[#b12a27]/30' : 'border-[#e4e4e7]'
-                }`}
-              >
-                <img src="./pdf.svg" alt="PDF Icon" draggable={false} className="h-8 w-8 shrink-0" />
-                <div className="min-w-0 flex-1">
-                  <p className="truncate text-[13px] font-bold text-slate-800">{file.name}</p>
-                  <p className="text-[11px] text-slate-500">{file.size}</p>
-                </div>
-                {!running && (
-                  <button
-                    type="button"
-                    aria-label="Remove"
-                    title="Remove"
-                    onClick={() => setFiles((list) => list.filter((listedFile) => listedFile.full_path !== file.full_path))}
-                    className="flex h-7 w-7 items-center justify-center rounded text-slate-400 hover:bg-[#fee2e2] hover:text-[#b12a27]"
-                  >
-                    <X size={16} />
-                  </button>
-                )}
-              </li>
-            ))}
+            {files.map((file, index) => {
+              const failure = failures[file.full_path];
+              return (
+                <li
+                  key={file.full_path}
+                  data-current={index === current}
+                  data-failed={failure !== undefined}
+                  className={`flex items-center gap-3 rounded-md border bg-white px-3 py-2.5 ${
+                    index === current ? 'border-[#b12a27] outline outline-2 outline-[#b12a27]/30' : failure !== undefined ? 'border-[#f0b4b2]' : 'border-[#e4e4e7]'
+                  }`}
+                >
+                  <img src="./pdf.svg" alt="PDF Icon" draggable={false} className="h-8 w-8 shrink-0" />
+                  <div className="min-w-0 flex-1">
+                    <p className="truncate text-[13px] font-bold text-slate-800">{file.name}</p>
+                    <p className="text-[11px] text-slate-500">{file.size}</p>
+                    {failure !== undefined && (
+                      <p data-testid="batch-failure" title={failure} className="mt-0.5 flex items-center gap-1 text-[11px] font-medium text-[#b12a27]">
+                        <CircleAlert size={12} className="shrink-0" />
+                        <span className="truncate">Failed: {failure}</span>
+                      </p>
+                    )}
+                  </div>
+                  {!running && (
+                    <button
+                      type="button"
+                      aria-label="Remove"
+                      title="Remove"
+                      onClick={() => setFiles((list) => list.filter((listedFile) => listedFile.full_path !== file.full_path))}
+                      className="flex h-7 w-7 items-center justify-center rounded text-slate-400 hover:bg-[#fee2e2] hover:text-[#b12a27]"
+                    >
+                      <X size={16} />
+                    </button>
+                  )}
+                </li>
+              );
+            })}
           </ul>
         )}
       </div>

@@ -5,14 +5,13 @@ import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { makePdf, scratch, writeTemp } from '../../testing/compressTestSupport';
 import {
   batchEncryptOptions,
-  batchOutputName,
   batchOutputPath,
-  batchPageName,
   compressPresetFor,
   initialBatchConfig,
   stampBatchWatermark,
   type BatchConfig,
 } from './batchEngine';
+import { batchStem, pageOutputs, pdfOutputs } from './outputNames';
 
 const A4: [number, number] = [595, 842];
 const config = (changes: Partial<BatchConfig>): BatchConfig => ({ ...initialBatchConfig(), ...changes });
@@ -29,15 +28,16 @@ describe('names and settings', () => {
     ['notes', 'Encrypt', 'notes_encrypted.pdf'],
     ['a.pdf.pdf', 'Compress', 'a.pdf_compressed.pdf'],
   ] as const)('%s for %s gives %s', (name, action, output) => {
-    expect(batchOutputName(name, action)).toBe(output);
+    expect(pdfOutputs(action)(batchStem(name))).toEqual([output]);
   });
 
   it.each([
-    ['Report.PDF', 1, 'Report_page1.png'],
-    ['Report.PDF', 12, 'Report_page12.png'],
-    ['scan', 3, 'scan_page3.png'],
-  ])('%s page %i gives %s', (name, page, output) => {
-    expect(batchPageName(name, page)).toBe(output);
+    ['Report.PDF', 1, 1, 'Report_page1.png'],
+    ['Report.PDF', 1, 12, 'Report_page12.png'],
+    ['scan', 1, 3, 'scan_page3.png'],
+    ['Report.PDF', 2, 3, 'Report (2)_page3.png'],
+  ])('%s, try %i, page %i gives %s', (name, attempt, page, output) => {
+    expect(pageOutputs(page)(batchStem(name, attempt)).at(-1)).toBe(output);
   });
 
   it.each([

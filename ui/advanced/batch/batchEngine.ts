@@ -1,12 +1,12 @@
 // The batch tool's settings, its output names and the one piece of PDF work
 // that is its own: the batch watermark, drawn the same way on every file. The
 // other actions call the encryption, compression and page-image engines.
-import { degrees, PDFDocument, StandardFonts } from 'pdf-lib';
+import { degrees, StandardFonts } from 'pdf-lib';
 import type { CompressionPreset } from '../compress/compressPdf';
 import type { EncryptPdfOptions } from '../../security/encrypt';
 import { isPngPath, type WatermarkImage } from '../../security/watermark/watermarkEngine';
 import { hexColor } from '../../shared/colors';
-import { suggestName } from '../../shared/names';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export type BatchAction = 'Watermark' | 'Encrypt' | 'Compress' | 'Render';
 
@@ -50,12 +50,6 @@ export const BATCH_PDF_SUFFIXES: Record<Exclude<BatchAction, 'Render'>, string> 
   Compress: '_compressed.pdf',
 };
 
-/** Report.PDF gives Report_encrypted.pdf for "Encrypt". */
-export const batchOutputName = (name: string, action: Exclude<BatchAction, 'Render'>) => suggestName(name, BATCH_PDF_SUFFIXES[action]);
-
-/** Report.PDF page 2 gives Report_page2.png. */
-export const batchPageName = (name: string, page: number) => suggestName(name, `_page${page}.png`);
-
 /** Outputs go to the folder text, "/" and the name, as the folder was picked. */
 export const batchOutputPath = (folder: string, name: string) => `${folder}/${name}`;
 
@@ -85,7 +79,7 @@ const TURN = degrees(45);
  * cannot be embedded rejects, so that file fails instead of passing unstamped.
  */
 export async function stampBatchWatermark(source: Uint8Array, config: BatchConfig, image: WatermarkImage | null): Promise<Uint8Array> {
-  const doc = await PDFDocument.load(source);
+  const doc = await loadPdf(source);
   if (config.watermarkType === 'Text') {
     const font = await doc.embedFont(StandardFonts.HelveticaBold);
     const color = hexColor(config.watermarkColor);

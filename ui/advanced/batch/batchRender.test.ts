@@ -1,10 +1,12 @@
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { describeImage } from '../../testing/imageCheck';
 import { runBatch } from './batchTool';
-import { config, engineDrawingOn, makeSources, nodeSurfaces, outputs, recordingSteps, scratch, threeFileRun } from '../../testing/batchTestSupport';
+import { config, engineDrawingOn, makeSources, nodeSurfaces, outputs, record, recordingSteps, scratch, threeFileRun, writeTemp } from '../../testing/batchTestSupport';
+
+const readSource = async (file: DocumentRecord) => new Uint8Array(readFileSync(file.full_path));
 
 let files: DocumentRecord[];
 beforeAll(async () => ({ files } = await makeSources({ text: false })));
@@ -67,5 +69,22 @@ describe('"Render"', () => {
     await runBatch([files[2]], config({ action: 'Render' }), { ...steps, engine: engineDrawingOn({ ...nodeSurfaces, create: () => null }) });
     expect(outputs(out)).toEqual([]);
     expect(seen).toContain('info Batch Render successful for notes');
+  });
+});
+
+describe('"Render" output names', () => {
+  it('gives a second same-named source and a set with an existing page its own names', async () => {
+    const [first, second] = [scratch(), scratch()];
+    const twoPages = record(writeTemp(first, 'Report.PDF', await readSource(files[0])));
+    const onePage = record(writeTemp(second, 'Report.PDF', await readSource(files[2])));
+    const out = scratch();
+    writeFileSync(join(out, 'Report_page2.png'), 'kept as it was');
+    const { steps, seen } = recordingSteps(out);
+    await runBatch([twoPages, onePage], config({ action: 'Render', renderDpi: 72 }), steps);
+    expect(outputs(out)).toEqual(['Report (2)_page1.png', 'Report (2)_page2.png', 'Report_page1.png', 'Report_page2.png']);
+    expect(readFileSync(join(out, 'Report_page2.png'), 'utf8')).toBe('kept as it was');
+    expect(describeImage(join(out, 'Report (2)_page2.png'))).toMatchObject({ width: 300, height: 200 });
+    expect(describeImage(join(out, 'Report_page1.png'))).toMatchObject({ width: 595, height: 842 });
+    expect(seen).toContain('info Report.PDF: written as Report (2)_page1.png to Report (2)_page2.png, since a name of Report_page1.png to Report_page2.png is taken');
   });
 });

@@ -1,11 +1,11 @@
 import { execFileSync, spawnSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { encryptPdf } from '../../security/encrypt';
 import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
-import { COMPLETED_MESSAGE, FOLDER_DIALOG_TITLE, NO_FILES_MESSAGE, runBatch } from './batchTool';
+import { COMPLETED_MESSAGE, FOLDER_DIALOG_TITLE, NO_FILES_MESSAGE, NO_PICTURE_MESSAGE, NO_USER_PASSWORD_MESSAGE, runBatch } from './batchTool';
 import { A4, config, makePdf, makeSources, outputs, record, recordingSteps, scratch, threeFileRun, writeTemp } from '../../testing/batchTestSupport';
 
 let sources: string;
@@ -47,7 +47,7 @@ describe('per-file failures', () => {
     const locked = writeTemp(sources, 'locked.pdf', await encryptPdf(await makePdf([A4]), 'pw'));
     const out = scratch();
     const { steps, seen } = recordingSteps(out);
-    await runBatch([record(locked), files[2]], config({ action: 'Encrypt' }), steps);
+    await runBatch([record(locked), files[2]], config({ action: 'Encrypt', encryptPassword: 'user' }), steps);
     expect(seen.filter((line) => /^(info|error)/.test(line))).toEqual([
       expect.stringMatching(/^error Batch process failed for locked\.pdf: This PDF is already password-protected/),
       'info Batch Encrypt successful for notes',
@@ -70,13 +70,20 @@ describe('per-file failures', () => {
     expect(outputs(out)).toEqual(['notes_compressed.pdf']);
   });
 
-  it('with empty passwords writes encrypted files that open without one', async () => {
+  it('marks each failed file with its reason and ends with the counts, also when every file failed', async () => {
     const out = scratch();
-    await runBatch([files[2]], config({ action: 'Encrypt' }), recordingSteps(out).steps);
-    const path = join(out, 'notes_encrypted.pdf');
-    qpdfCheck(path);
-    expect(pdfInfo(path).Encrypted).toMatch(/^yes/);
-    expect(pageTexts(path)).toEqual(['Plain notes']);
+    const { steps, seen, failures } = recordingSteps(out);
+    await runBatch(files, config({ action: 'Encrypt', encryptPassword: 'user' }), steps);
+    expect(failures.at(0)).toEqual({});
+    expect(failures.at(-1)).toEqual({ [files[1].full_path]: expect.stringMatching(/\S/) });
+    expect(seen.at(-1)).toBe('alert Batch process completed! 2 files succeeded, 1 failed.');
+
+    const missing = record(writeTemp(scratch(), 'gone.pdf', new Uint8Array(1)));
+    rmSync(missing.full_path);
+    const again = recordingSteps(out);
+    await runBatch([files[1], missing], config({ action: 'Compress' }), again.steps);
+    expect(again.seen.at(-1)).toBe('alert Batch process completed! 0 files succeeded, 2 failed.');
+    expect(again.failures.at(-1)).toEqual({ [files[1].full_path]: expect.stringMatching(/\S/), [missing.full_path]: expect.stringMatching(/ENOENT/) });
   });
 
   it.each([
@@ -92,7 +99,46 @@ describe('per-file failures', () => {
   });
 });
 
+describe('output names', () => {
+  it.each([
+    ['Watermark', {}, '_watermarked.pdf'],
+    ['Encrypt', { encryptPassword: 'user' }, '_encrypted.pdf'],
+    ['Compress', { compressQuality: 'High' }, '_compressed.pdf'],
+  ] as const)('%s gives same-named sources and an existing file each a name of their own', async (action, changes, suffix) => {
+    const [first, second] = [scratch(), scratch()];
+    const sameNamed = [
+      record(writeTemp(first, 'Report.PDF', await makePdf([A4], { text: 'First report' }))),
+      record(writeTemp(second, 'Report.PDF', await makePdf([A4, A4], { text: 'Second report' }))),
+    ];
+    const out = scratch();
+    const existing = writeTemp(out, `Report${suffix}`, new TextEncoder().encode('kept as it was'));
+    const { steps, seen } = recordingSteps(out);
+    await runBatch(sameNamed, config({ action, ...changes }), steps);
+    expect(outputs(out)).toEqual([`Report (2)${suffix}`, `Report (3)${suffix}`, `Report${suffix}`]);
+    expect(readFileSync(existing, 'utf8')).toBe('kept as it was');
+    // The watermark's letters come first in the text of a watermarked page.
+    const lastLines = (name: string) =>
+      pageTexts(join(out, name), action === 'Encrypt' ? 'user' : undefined).map((text) => text.split('\n').at(-1));
+    expect(lastLines(`Report (2)${suffix}`)).toEqual(['First report']);
+    expect(lastLines(`Report (3)${suffix}`)).toEqual(['Second report', 'Second report']);
+    expect(seen.filter((line) => line.includes('written as'))).toEqual([
+      `info Report.PDF: written as Report (2)${suffix}, since Report${suffix} is taken`,
+      `info Report.PDF: written as Report (3)${suffix}, since Report${suffix} is taken`,
+    ]);
+  });
+});
+
 describe('runs that do not get going', () => {
+  it.each([
+    ['an image watermark without a picture', { watermarkType: 'Image', watermarkImagePath: '' }, NO_PICTURE_MESSAGE],
+    ['encryption without a user password', { action: 'Encrypt', encryptOwnerPassword: 'owner' }, NO_USER_PASSWORD_MESSAGE],
+  ] as const)('refuses %s before asking for a folder, naming the field', async (_, changes, message) => {
+    const { steps, seen } = recordingSteps(scratch());
+    await runBatch(files, config(changes), steps);
+    expect(seen).toEqual([`alert ${message}`]);
+  });
+
+
   it('asks for files first when the list is empty, and shows nothing else', async () => {
     const { steps, seen } = recordingSteps('/out');
     await runBatch([], config({}), steps);

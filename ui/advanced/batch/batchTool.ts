@@ -5,24 +5,33 @@ import type { DocumentRecord } from '../../platform/host';
 import { describeFailure } from '../../shared/errors';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { reducedScaleNote } from '../../shared/pageImage';
-import {
-  batchEncryptOptions,
-  batchOutputName,
-  batchOutputPath,
-  batchPageName,
-  compressPresetFor,
-  type BatchConfig,
-} from './batchEngine';
+import { batchEncryptOptions, batchOutputPath, compressPresetFor, type BatchConfig } from './batchEngine';
 import type { BatchEngines } from './batchWorker';
+import { outputNamer, pageOutputs, pdfOutputs, type ClaimOutputs, type OutputsOf } from './outputNames';
 
 export const NO_FILES_MESSAGE = 'Please add at least one PDF file.';
 export const FOLDER_DIALOG_TITLE = 'Select Output Folder';
 export const COMPLETED_MESSAGE = 'Batch process completed!';
+export const NO_PICTURE_MESSAGE = 'Please choose a picture in "Image File" for the image watermark; nothing was processed.';
+export const NO_USER_PASSWORD_MESSAGE = 'Please enter a "User Password": the encrypted files are opened with it; nothing was processed.';
+
+/** The closing message of a run that tried files: how many went through and how many failed. */
+export const completedMessage = (succeeded: number, failed: number) =>
+  `${COMPLETED_MESSAGE} ${succeeded} ${succeeded === 1 ? 'file' : 'files'} succeeded, ${failed} failed.`;
+
+/** Why a run with these settings must not start, or null: a setting it cannot do without is empty. */
+export function startRefusal(config: BatchConfig): string | null {
+  if (config.action === 'Watermark' && config.watermarkType === 'Image' && !config.watermarkImagePath) return NO_PICTURE_MESSAGE;
+  if (config.action === 'Encrypt' && config.encryptPassword === '') return NO_USER_PASSWORD_MESSAGE;
+  return null;
+}
 
 export interface BatchRunSteps {
   askFolder(title: string): Promise<unknown>;
   read(path: string): Promise<Uint8Array>;
   write(path: string, bytes: Uint8Array): Promise<void>;
+  /** Whether the folder holds a file of that path already. */
+  exists(path: string): Promise<boolean>;
   /** Where each file's output is made. */
   engine: EngineCall<BatchEngines>;
   alert(message: string): void;
@@ -33,20 +42,44 @@ export interface BatchRunSteps {
   setCurrent(index: number): void;
   setMessage(text: string): void;
   setDone(count: number): void;
+  /** The files of the run that failed, by path, with the reason of each. */
+  setFailures(failures: Readonly<Record<string, string>>): void;
 }
 
-async function renderPages(record: DocumentRecord, bytes: Uint8Array, config: BatchConfig, folder: string, steps: BatchRunSteps) {
+interface FileRun {
+  record: DocumentRecord;
+  bytes: Uint8Array;
+  config: BatchConfig;
+  folder: string;
+  steps: BatchRunSteps;
+  claim: ClaimOutputs;
+}
+
+/** "a.pdf", or "a_page1.png to a_page9.png". */
+const span = (names: string[]) => (names.length > 1 ? `${names[0]} to ${names[names.length - 1]}` : names[0]);
+
+/** The paths `record`'s outputs are written to, told in the log when the first choice was taken. */
+async function outputPaths({ record, folder, steps, claim }: FileRun, outputsOf: OutputsOf): Promise<string[]> {
+  const { names, taken } = await claim(record.name, outputsOf);
+  if (taken) steps.info(`${record.name}: written as ${span(names)}, since ${taken.length > 1 ? `a name of ${span(taken)}` : taken[0]} is taken`);
+  return names.map((name) => batchOutputPath(folder, name));
+}
+
+async function renderPages(file: FileRun) {
+  const { record, bytes, config, steps } = file;
   const scale = config.renderDpi / 72;
+  let paths: string[] = [];
   await steps.engine(
     'pageFiles',
     { source: bytes, options: { scale, type: 'image/png' } },
     {
-      opened: () => {},
+      // Every page's name is settled once the count is known, before the first is drawn.
+      opened: async (count) => void (paths = await outputPaths(file, pageOutputs(count))),
       drawing: (page, count) => steps.setMessage(`Rendering ${record.name} (Page ${page}/${count})...`),
       async page(page, image) {
         // A page that gets no drawing surface is left out.
         if (!image) return;
-        await steps.write(batchOutputPath(folder, batchPageName(record.name, page)), image.bytes);
+        await steps.write(paths[page - 1], image.bytes);
         if (image.scale !== scale) steps.info(`${record.name}: ${reducedScaleNote(page, Number(scale.toFixed(2)), image.scale)}`);
       },
     },
@@ -54,55 +87,66 @@ async function renderPages(record: DocumentRecord, bytes: Uint8Array, config: Ba
   );
 }
 
-async function carryOut(record: DocumentRecord, bytes: Uint8Array, config: BatchConfig, folder: string, steps: BatchRunSteps) {
-  const writeAs = (action: 'Watermark' | 'Encrypt' | 'Compress', output: Uint8Array) =>
-    steps.write(batchOutputPath(folder, batchOutputName(record.name, action)), output);
+async function carryOut(file: FileRun) {
+  const { bytes, config, steps } = file;
+  if (config.action === 'Render') return renderPages(file);
+  const [path] = await outputPaths(file, pdfOutputs(config.action));
   switch (config.action) {
     case 'Watermark': {
-      const path = config.watermarkImagePath;
-      const image = config.watermarkType === 'Image' && path ? { path, bytes: await steps.read(path) } : null;
-      return writeAs('Watermark', await steps.engine('stampBatchWatermark', [bytes, config, image], {}, handOver(bytes)));
+      const picture = config.watermarkImagePath;
+      const image = config.watermarkType === 'Image' ? { path: picture, bytes: await steps.read(picture) } : null;
+      return steps.write(path, await steps.engine('stampBatchWatermark', [bytes, config, image], {}, handOver(bytes)));
     }
     case 'Encrypt':
-      return writeAs('Encrypt', await steps.engine('encryptPdf', [bytes, config.encryptPassword, batchEncryptOptions(config)], {}, handOver(bytes)));
+      return steps.write(path, await steps.engine('encryptPdf', [bytes, config.encryptPassword, batchEncryptOptions(config)], {}, handOver(bytes)));
     case 'Compress': {
       const result = await steps.engine('compressPdf', [bytes, compressPresetFor(config.compressQuality)], { progress: () => {} }, handOver(bytes));
-      return writeAs('Compress', result.pdf);
+      return steps.write(path, result.pdf);
     }
-    case 'Render':
-      return renderPages(record, bytes, config, folder, steps);
     default:
       throw new Error(`Unknown batch action: ${String(config.action)}`);
   }
 }
 
 /**
- * Works through `files` one after another; a file that fails is logged and the
- * run goes on. Every run that gets past the empty-list check ends the same way,
- * cancelled, failed or done: idle again and "Batch process completed!".
+ * Works through `files` one after another; a file that fails is logged, marked
+ * with its reason and the run goes on. Every run that gets past the checks of
+ * its settings ends the same way, cancelled, failed or done: idle again and
+ * "Batch process completed!", with the counts once any file was tried.
  */
 export async function runBatch(files: DocumentRecord[], config: BatchConfig, steps: BatchRunSteps): Promise<void> {
   if (files.length === 0) {
     steps.alert(NO_FILES_MESSAGE);
     return;
   }
+  const refusal = startRefusal(config);
+  if (refusal) {
+    steps.alert(refusal);
+    return;
+  }
+  let done = 0;
+  const failures: Record<string, string> = {};
   try {
     const folder = await steps.askFolder(FOLDER_DIALOG_TITLE);
     if (typeof folder !== 'string' || folder === '') return;
     steps.setProcessing(true);
     steps.setDone(0);
-    let done = 0;
+    steps.setFailures({});
+    const claim = outputNamer(folder, steps.exists);
     for (const [index, record] of files.entries()) {
       steps.setCurrent(index);
       steps.setMessage(`Processing ${record.name}...`);
       try {
         const bytes = await steps.read(record.full_path);
-        await carryOut(record, bytes, config, folder, steps);
+        await carryOut({ record, bytes, config, folder, steps, claim });
         steps.setDone(++done);
         steps.info(`Batch ${config.action} successful for ${record.name}`);
       } catch (error) {
         console.error(`Failed to process ${record.name}:`, error);
-        steps.error(`Batch process failed for ${record.name}: ${describeFailure(error)}`);
+        const reason = describeFailure(error);
+        steps.error(`Batch process failed for ${record.name}: ${reason}`);
+        failures[record.full_path] = reason;
+        steps.setFailures({ ...failures });
       }
     }
   } catch (error) {
@@ -111,6 +155,7 @@ export async function runBatch(files: DocumentRecord[], config: BatchConfig, ste
     steps.setProcessing(false);
     steps.setCurrent(-1);
     steps.setMessage('');
-    steps.alert(COMPLETED_MESSAGE);
+    const tried = done + Object.keys(failures).length;
+    steps.alert(tried === 0 ? COMPLETED_MESSAGE : completedMessage(done, Object.keys(failures).length));
   }
 }

@@ -11,7 +11,7 @@ import {
   type CompressionProgress,
   type CompressionResult,
 } from './compressPdf';
-import { drawRawPicture, makePdf, nodeEnvironment, scanPdf, scratch, tinyPdf, writeTemp } from '../../testing/compressTestSupport';
+import { drawRawPicture, makePdf, nodeEnvironment, predictedScanPdf, scanPdf, scratch, tinyPdf, writeTemp } from '../../testing/compressTestSupport';
 
 const MIB = 1048576;
 let folder: string;
@@ -23,11 +23,19 @@ beforeAll(() => {
 
 const written = (name: string, bytes: Uint8Array) => writeTemp(folder, name, bytes);
 
-/** One page drawn by poppler, as RGB pixels. */
-function renderedPage(path: string, page: number) {
-  const ppm = execFileSync('pdftoppm', ['-r', '36', '-f', String(page), '-l', String(page), '-singlefile', path]);
+/** One page drawn by poppler, as RGB pixels; its crop box alone with `cropped`. */
+function renderedPage(path: string, page: number, cropped = false) {
+  const crop = cropped ? ['-cropbox'] : [];
+  const ppm = execFileSync('pdftoppm', ['-r', '36', ...crop, '-f', String(page), '-l', String(page), '-singlefile', path]);
   const header = ppm.subarray(0, 40).toString('latin1').match(/^P6\s+(\d+)\s+(\d+)\s+255\s/)!;
   return { width: Number(header[1]), height: Number(header[2]), pixels: ppm.subarray(header[0].length) };
+}
+
+/** How far apart two renders of one size are, on average per sample (0 to 255). */
+function meanDifference(a: Uint8Array, b: Uint8Array) {
+  let sum = 0;
+  for (let i = 0; i < a.length; i++) sum += Math.abs(a[i] - b[i]);
+  return sum / a.length;
 }
 
 async function compress(source: Uint8Array | ArrayBuffer, preset?: string, env = nodeEnvironment().env) {
@@ -226,7 +234,7 @@ describe('picture presets', () => {
     expect(info.Title).toBeUndefined();
   });
 
-  it('renders an A4 page at 1239 x 1754 px and a rotated page upright on an unrotated page', async () => {
+  it('renders an A4 page at 1239 x 1754 px, and a turned page unturned, keeping its turn', async () => {
     // The left half is red before the quarter turn, so it shows on top.
     const doc = await PDFDocument.create();
     drawRawPicture(doc, doc.addPage([595, 842]));
@@ -237,17 +245,71 @@ describe('picture presets', () => {
     const source = await doc.save();
     const { env, surfaces } = nodeEnvironment();
     const { result } = await compress(source, 'balanced', env);
-    expect(surfaces).toEqual([[1239, 1754], [416, 833]]);
+    expect(surfaces).toEqual([[1239, 1754], [833, 416]]);
     expect(result.stats.compressedSize).toBeLessThan(source.byteLength / 2);
 
     const path = written('rotated.pdf', result.pdf);
-    expect(pageGeometry(path)[1]).toEqual({ size: '200 x 400', rotation: 0 });
+    expect(pageGeometry(path)[1]).toEqual({ size: '400 x 200', rotation: 90 });
     const { width, height, pixels } = renderedPage(path, 2);
     const at = (x: number, y: number) => Array.from(pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3));
     const isRed = ([r, g, b]: number[]) => r > 200 && g < 60 && b < 60;
     const column = Math.floor(width / 2);
     expect(isRed(at(column, Math.floor(height / 4)))).toBe(true);
     expect(isRed(at(column, Math.floor((height * 3) / 4)))).toBe(false);
+  });
+
+  it('keeps the links, boxes and structure entries of a page it turns into a picture, the picture filling the crop box', async () => {
+    const doc = await PDFDocument.load(await scanPdf([[400, 400], [400, 400]]));
+    const annotations = [0, 1].map((page) =>
+      doc.context.obj([
+        doc.context.register(
+          doc.context.obj({ Type: 'Annot', Subtype: 'Link', Rect: [120, 120, 200, 140], Border: [0, 0, 0], A: { S: 'URI', URI: PDFString.of(`https://example.org/${page}`) } }),
+        ),
+      ]),
+    );
+    for (const [index, page] of doc.getPages().entries()) {
+      page.node.set(PDFName.of('Annots'), annotations[index]);
+      page.node.set(PDFName.of('StructParents'), doc.context.obj(index));
+      page.setCropBox(100, 50, 150, 250);
+    }
+    const source = await doc.save();
+    const { env, surfaces } = nodeEnvironment();
+    const { result } = await compress(source, 'balanced', env);
+    expect(surfaces).toEqual([[312, 520], [312, 520]]);
+    const path = written('links-kept.pdf', result.pdf);
+    qpdfCheck(path);
+    expect(execFileSync('pdfinfo', ['-url', path], { encoding: 'utf8' }).match(/https:\/\/example\.org\/\d/g)).toEqual([
+      'https://example.org/0',
+      'https://example.org/1',
+    ]);
+    const kept = await PDFDocument.load(result.pdf);
+    for (const page of kept.getPages()) {
+      expect(page.getCropBox()).toEqual({ x: 100, y: 50, width: 150, height: 250 });
+      expect(page.getMediaBox()).toEqual({ x: 0, y: 0, width: 400, height: 400 });
+      expect(page.node.get(PDFName.of('StructParents'))).toBeDefined();
+    }
+    // Poppler shows the same pixels in the crop box.
+    const [before, after] = [renderedPage(written('links-source.pdf', source), 1, true), renderedPage(path, 1, true)];
+    expect([after.width, after.height]).toEqual([before.width, before.height]);
+    expect(meanDifference(before.pixels, after.pixels)).toBeLessThan(4);
+  });
+
+  it('redraws a scan picture stored with PNG predictors under its recognised text as a JPEG', async () => {
+    const source = await predictedScanPdf(2);
+    const { result } = await compress(source, 'balanced');
+    expect(result.stats.compressedSize).toBeLessThan(source.byteLength / 2);
+    const path = written('predicted.pdf', result.pdf);
+    qpdfCheck(path);
+    expect(pageTexts(path)).toEqual(['Recognised line', 'Recognised line']);
+    const images = execFileSync('pdfimages', ['-list', path], { encoding: 'utf8' }).split('\n').slice(2).filter(Boolean);
+    expect(images.map((line) => line.trim().split(/\s+/).slice(2, 6))).toEqual([
+      ['image', '600', '600', 'rgb'],
+      ['image', '600', '600', 'rgb'],
+    ]);
+    expect(images.every((line) => / jpeg /.test(line))).toBe(true);
+    // The samples were read back right: the grey ramp shows as in the source.
+    const [before, after] = [renderedPage(written('predicted-source.pdf', source), 1), renderedPage(path, 1)];
+    expect(meanDifference(before.pixels, after.pixels)).toBeLessThan(8);
   });
 
   it('keeps the text, links and vectors of a page with text and redraws its picture as a smaller JPEG, drawing no page', async () => {

@@ -6,11 +6,12 @@
 // smallest. The result is never larger than the source. No React, no host
 // calls: the drawing surface and the renderer come from a
 // `CompressionEnvironment`, so the same steps run in Node under test.
-import { PDFDocument, PDFName, PDFNumber, type PDFPage } from 'pdf-lib';
+import { PDFDocument, PDFName, type PDFPage } from 'pdf-lib';
 import { DamagedFileError, describeFailure, PasswordProtectedError } from '../../shared/errors';
 import { dropUnreachable } from '../../shared/unreachableObjects';
 import { imagesDrawnBy, recodableImages, recompressImages, type ImageRecoder } from './imageRecompression';
 import { pageShowsText } from './pageContent';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export type CompressionPreset = 'lossless' | 'balanced' | 'max';
 export const COMPRESSION_PRESETS: readonly CompressionPreset[] = ['lossless', 'balanced', 'max'];
@@ -75,8 +76,10 @@ export interface RenderViewport {
   height: number;
 }
 export interface RendererPage {
-  getViewport(params: { scale: number }): RenderViewport;
-  render(params: { canvasContext: unknown; viewport: RenderViewport }): { promise: Promise<unknown> };
+  /** The shown part of the page in its own units: crop box within media box, [x0, y0, x1, y1]. */
+  view: number[];
+  getViewport(params: { scale: number; rotation?: number }): RenderViewport;
+  render(params: { canvasContext: unknown; viewport: RenderViewport; annotationMode?: number }): { promise: Promise<unknown> };
 }
 export interface RendererDocument {
   getPage(pageNumber: number): Promise<RendererPage>;
@@ -183,22 +186,26 @@ async function openWithRenderer(renderer: RendererModule, bytes: Uint8Array) {
   return await renderer.getDocument({ data: bytes.slice() }).promise;
 }
 
-/** Puts the picture in the page's place: the page keeps its object (links to it stay valid), nothing else. */
-async function turnIntoPicture(doc: PDFDocument, page: PDFPage, jpeg: Uint8Array, width: number, height: number) {
+// PDF.js draws no annotation into the picture: the page keeps them as its own.
+const WITHOUT_ANNOTATIONS = 0;
+
+/**
+ * Puts the picture of the page's shown part, `view`, drawn unturned, in place
+ * of its content and resources. Everything else of the page stays: its object
+ * (links to it stay valid), boxes, rotation, annotations, structure entries.
+ */
+async function turnIntoPicture(doc: PDFDocument, page: PDFPage, jpeg: Uint8Array, [x0, y0, x1, y1]: number[]) {
   const picture = await doc.embedJpg(jpeg);
   await picture.embed();
   const { context } = doc;
   const { node } = page;
-  for (const key of [...node.keys()]) if (!PICTURE_PAGE_KEYS.has(key.asString())) node.delete(key);
-  node.set(PDFName.of('MediaBox'), context.obj([0, 0, width, height]));
-  node.set(PDFName.of('Rotate'), PDFNumber.of(0));
   node.set(PDFName.of('Resources'), context.obj({ XObject: { Picture: picture.ref } }));
-  const content = `q ${width} 0 0 ${height} 0 0 cm /Picture Do Q`;
+  const content = `q ${x1 - x0} 0 0 ${y1 - y0} ${x0} ${y0} cm /Picture Do Q`;
   node.set(PDFName.of('Contents'), context.register(context.flateStream(content)));
+  // A group or thumbnail of the old drawing says nothing true of the picture.
+  node.delete(PDFName.of('Group'));
+  node.delete(PDFName.of('Thumb'));
 }
-
-// What a page turned into a picture keeps of its own dictionary.
-const PICTURE_PAGE_KEYS = new Set(['/Type', '/Parent']);
 
 /** Draws the given pages (0-based) with the renderer and puts each picture in its page's place. */
 async function drawPages(
@@ -219,16 +226,18 @@ async function drawPages(
       const p = index + 1;
       progress(Math.round(from + ((done + 1) / pagesToDraw.length) * (to - from)), `Compressing page ${p}/${pageCount}...`);
       const page = await rendered.getPage(p);
-      const { width, height } = page.getViewport({ scale: 1 });
+      // Drawn unturned: the page keeps its rotation, and its annotations their places.
+      const { width, height } = page.getViewport({ scale: 1, rotation: 0 });
       const { scale, pixelWidth, pixelHeight } = pagePixelSize(width, height, settings.resolution, settings.longestSide);
       const surface = env.makeSurface(pixelWidth, pixelHeight);
       const context = surface.getContext('2d', { alpha: false, willReadFrequently: false });
       if (!context) throw new Error('Failed to get canvas context');
       try {
-        await page.render({ canvasContext: context, viewport: page.getViewport({ scale }) }).promise;
+        const viewport = page.getViewport({ scale, rotation: 0 });
+        await page.render({ canvasContext: context, viewport, annotationMode: WITHOUT_ANNOTATIONS }).promise;
         const jpeg = await env.encodeJpeg(surface, settings.quality);
         if (jpeg.byteLength === 0) throw new Error(`page ${p} could not be encoded as a picture`);
-        await turnIntoPicture(doc, pages[index], jpeg, width, height);
+        await turnIntoPicture(doc, pages[index], jpeg, page.view);
       } finally {
         // Hand the pixel memory back before the next page.
         surface.width = 0;
@@ -262,7 +271,7 @@ export async function compressWithPreset(
   console.log(`[Compressor] File size: ${(size / 1024 / 1024).toFixed(2)} MB`);
 
   progress(0, 'Loading PDF...');
-  const loaded = await PDFDocument.load(source, { ignoreEncryption: true, throwOnInvalidObject: false });
+  const loaded = await loadPdf(source, { ignoreEncryption: true, throwOnInvalidObject: false });
   // Without its password nothing of an encrypted file can be rewritten soundly.
   if (loaded.isEncrypted) throw new PasswordProtectedError();
   // pdf-lib loads a file without a page tree; such a file has nothing to compress.

@@ -2,6 +2,7 @@
 // drawn again as a JPEG at the preset's resolution and quality, and takes the
 // old image's place where that is smaller. Everything else of the page stays.
 import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRawStream, PDFRef, PDFStream, type PDFContext, type PDFPage } from 'pdf-lib';
+import { PredictorError, unpredictedSamples } from '../../shared/pngPredictors';
 import { streamBytes } from '../../shared/streamBytes';
 
 /** What the environment redraws: JPEG bytes, or RGBA pixels of a decoded image. */
@@ -84,8 +85,8 @@ export function recodableImages(context: PDFContext, among: Set<PDFRef>): Candid
     if (components === null) continue;
     const filter = dict.lookup(PDFName.of('Filter'));
     const single = filter instanceof PDFArray && filter.size() === 1 ? filter.lookup(0) : filter;
-    const supported =
-      single === undefined || single === PDFName.of('DCTDecode') || (single === PDFName.of('FlateDecode') && !dict.has(PDFName.of('DecodeParms')));
+    // Flate samples are read back here, PNG predictors undone (see `sourceOf`).
+    const supported = single === undefined || single === PDFName.of('DCTDecode') || single === PDFName.of('FlateDecode');
     if (!supported) continue;
     found.push({ ref, stream: object, width: width.asNumber(), height: height.asNumber(), components });
   }
@@ -102,9 +103,22 @@ function sourceOf(candidate: Candidate): ImageSource | null {
   const filter = candidate.stream.dict.lookup(PDFName.of('Filter'));
   const single = filter instanceof PDFArray ? filter.lookup(0) : filter;
   if (single === PDFName.of('DCTDecode')) return { jpeg: candidate.stream.getContents() };
-  const samples = streamBytes(candidate.stream);
   const { width, height, components } = candidate;
-  if (!samples || samples.length < width * height * components) return null;
+  const decoded = streamBytes(candidate.stream);
+  if (!decoded) return null;
+  let samples: Uint8Array;
+  try {
+    samples = unpredictedSamples(candidate.stream.dict.context, candidate.stream.dict.get(PDFName.of('DecodeParms')), decoded, {
+      width,
+      height,
+      bits: 8 * components,
+    });
+  } catch (error) {
+    // Samples that cannot be read back stay as they are.
+    if (error instanceof PredictorError) return null;
+    throw error;
+  }
+  if (samples.length < width * height * components) return null;
   const rgba = new Uint8ClampedArray(width * height * 4);
   for (let i = 0, o = 0; o < rgba.length; i += components, o += 4) {
     rgba[o] = samples[i];

@@ -77,6 +77,7 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
         write: writeFile,
         hasEdits,
         log: appLogger.info,
+        progress: (message) => setStatus({ kind: 'info', message }),
         engine: pageFilesWorker,
         password: keptPassword,
       },

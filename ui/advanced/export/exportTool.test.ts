@@ -52,6 +52,7 @@ function diskSteps(overrides: Partial<ExportSteps> = {}) {
     makeFolder: async (path) => void (seen.push(`mkdir ${path}`), mkdirSync(path, { recursive: true })),
     write: async (path, bytes) => void (seen.push(`write ${path}`), writeFileSync(path, bytes)),
     log: (message) => void seen.push(`log ${message}`),
+    progress: (message) => void seen.push(`progress ${message}`),
     engine: pageFilesInNode(),
     password: () => undefined,
     ...overrides,
@@ -146,10 +147,11 @@ describe('an export run', () => {
     ['SVG', 'Standard (Recommended)', 'svg', 'SVG', [918, 1188], [450, 300]],
   ] as const)('writes %s page images at %s', async (format, quality, extension, reads, first, second) => {
     const out = join(mkdtempSync(join(tmpdir(), 'export-images-')), 'pages');
-    const { steps } = diskSteps();
+    const { steps, seen } = diskSteps();
     // A destination naming a PDF file puts the pages beside it.
     const status = await runExport(record(plainPath), settings(format, join(out, 'ignored.pdf'), quality), steps);
     expect(status).toEqual({ kind: 'success', message: `Successfully exported 2 page(s) to folder: ${out}` });
+    expect(seen.filter((line) => line.startsWith('progress'))).toEqual(['progress Exporting page 1 of 2...', 'progress Exporting page 2 of 2...']);
     expect(readdirSync(out).sort()).toEqual([`Report_page_1.${extension}`, `Report_page_2.${extension}`]);
     const pages = [1, 2].map((n) => describeImage(join(out, `Report_page_${n}.${extension}`)));
     expect(pages.map(({ format: f, width, height }) => [f, width, height])).toEqual([

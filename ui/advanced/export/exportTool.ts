@@ -38,6 +38,9 @@ export const FOLDER_DIALOG_TITLE = 'Select Destination Folder';
 export const NO_DOCUMENT = 'No active document selected for export.';
 export const EXPORTING = 'Exporting document...';
 
+/** The status line while page `n` of `total` is drawn. */
+export const exportingPage = (n: number, total: number) => `Exporting page ${n} of ${total}...`;
+
 export type StatusKind = 'success' | 'error' | 'info';
 export interface ExportStatus {
   kind: StatusKind;
@@ -93,6 +96,8 @@ export interface ExportSteps {
   makeFolder(path: string): Promise<void>;
   write(path: string, bytes: Uint8Array): Promise<void>;
   log(message: string): void;
+  /** The status line while the run goes. */
+  progress?(message: string): void;
   /** Where page images are drawn. */
   engine: EngineCall<PageFileEngines>;
   /** The password the document at `fullPath` was unlocked with, if any. */
@@ -129,7 +134,7 @@ async function exportImages(doc: DocumentRecord, bytes: Uint8Array, settings: Ex
     {
       // Only a document that opens gets its folder.
       opened: () => ensureFolder(folder, steps),
-      drawing: () => {},
+      drawing: async (n, count) => steps.progress?.(exportingPage(n, count)),
       async page(n, image) {
         if (!image) throw new Error(`No drawing surface for page ${n}`);
         const file = format === 'SVG' ? svgOfPng(image.bytes, image.width, image.height) : image.bytes;

@@ -33,3 +33,6 @@ export const missingLanguageMessage = (code: string) =>
 
 export const stalledLanguageMessage = (code: string, seconds: number) =>
   `The OCR engine did not get ready within ${seconds} seconds while loading the ${languageName(code)} language data. ${howToInstall(code)} again if it is damaged, then try again.`;
+
+export const damagedLanguageMessage = (code: string) =>
+  `The ${languageName(code)} language data is damaged and cannot be read. ${howToInstall(code)} again, then try again.`;

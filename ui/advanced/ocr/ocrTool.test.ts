@@ -229,7 +229,7 @@ describe('runOcr', () => {
   });
 
   const failures: Array<[string, OcrConfig, Partial<OcrRunSteps>, PageRecognition[], RegExp, string[], string]> = [
-    ['an encrypted source, before the dialog', PDF, { read: async () => encryptedBytes }, [recognized('a')], /encrypted/i, [], PASSWORD_PROTECTED],
+    ['an encrypted source, before the dialog', PDF, { read: async () => encryptedBytes }, [recognized('a')], /^The document is password-protected, so this tool cannot rewrite it\.$/, [], PASSWORD_PROTECTED],
     ['a source the host cannot read', PDF, { read: () => Promise.reject('No such file: /docs/Scan.PDF') }, [recognized('a')], /^No such file/, [], 'OCR process failed.'],
     [
       'a text layer font that cannot be read',

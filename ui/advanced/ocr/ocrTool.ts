@@ -2,12 +2,13 @@
 // shown percentage, the save dialog's options, and one run from the source to
 // the written file. The host, the page renderer and the recognition library
 // come in as `OcrRunSteps` and `OcrSource`, so the run is testable in Node.
-import { failureNotice } from '../../shared/errors';
+import { failureNotice, isPasswordProtected, PASSWORD_PROTECTED } from '../../shared/errors';
 import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
 import { drawTextLayer, type LayerFonts, type OcrLine, type OcrWord, type Transform, type WordBox } from './textLayer';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export type { OcrLine, OcrWord } from './textLayer';
 
@@ -176,16 +177,17 @@ export function untilCancelled<T>(promise: Promise<T>, signal: AbortSignal | und
 }
 
 async function loadForTextLayer(bytes: Uint8Array): Promise<PDFDocument> {
-  const pdf = await PDFDocument.load(bytes);
+  const pdf = await loadPdf(bytes);
   pdf.setCreator(PRODUCER);
   pdf.setProducer(PRODUCER);
   return pdf;
 }
 
-/** Ends a run in the error state, with the failure's own text. */
+/** Ends a run in the error state, with the failure's own text; a password-protected source says so in the tools' words. */
 export function failRun(error: unknown, totalPages: number, steps: Pick<OcrRunSteps, 'setRunState' | 'sendProgress' | 'notify'>): void {
   console.error('OCR Error:', error);
-  steps.setRunState({ status: 'error', message: errorMessage(error), progress: 0, currentPage: 0, totalPages });
+  const message = isPasswordProtected(error) ? PASSWORD_PROTECTED : errorMessage(error);
+  steps.setRunState({ status: 'error', message, progress: 0, currentPage: 0, totalPages });
   steps.sendProgress('error');
   steps.notify('error', failureNotice(error, FAILURE_NOTICE));
 }

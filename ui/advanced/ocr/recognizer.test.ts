@@ -1,10 +1,14 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { engineLocations } from './engineFiles';
 import { languageHint, missingLanguageMessage, stalledLanguageMessage, systemPackage } from './languagePacks';
 import { OCR_LANGUAGES } from './languages';
-import { checkLanguageData, START_LIMIT_SECONDS, withStartLimit } from './recognizer';
+import { checkLanguageData, isLanguageDataLayout, START_LIMIT_SECONDS, withStartLimit } from './recognizer';
 
 const PAGE = 'korvel://localhost/index.html';
+const SYSTEM_DATA = '/usr/share/tesseract-ocr/5/tessdata';
+const INSTALLED = new Uint8Array(readFileSync(join(SYSTEM_DATA, 'rus.traineddata')));
 
 describe('language data', () => {
   it.each([
@@ -33,17 +37,44 @@ describe('language data', () => {
     expect(codes.filter((code) => !['eng', 'fra'].includes(code) && systemPackage(code) === null)).toEqual(['kur']);
   });
 
-  const answering = (status: number) => {
+  const answering = (status: number, data = new Uint8Array()) => {
     const cancel = vi.fn(async () => {});
-    const fetchFile = vi.fn(async () => ({ status, ok: status >= 200 && status < 300, body: { cancel } }) as unknown as Response);
+    const fetchFile = vi.fn(
+      async () => ({ status, ok: status >= 200 && status < 300, body: { cancel }, arrayBuffer: async () => data.slice().buffer }) as unknown as Response,
+    );
     return { fetchFile, cancel };
   };
 
-  it('checks the installed data at the host route before the engine starts, reading none of it', async () => {
-    const { fetchFile, cancel } = answering(200);
+  it('checks the installed data at the host route before the engine starts, and reads none of the bundled data', async () => {
+    const { fetchFile } = answering(200, INSTALLED);
     await checkLanguageData('rus', engineLocations('rus', PAGE), fetchFile as unknown as typeof fetch);
     expect(fetchFile).toHaveBeenCalledWith('korvel://localhost/tessdata/rus.traineddata');
-    expect(cancel).toHaveBeenCalled();
+    const bundled = answering(200);
+    await checkLanguageData('fra', engineLocations('fra', PAGE), bundled.fetchFile as unknown as typeof fetch);
+    expect(bundled.cancel).toHaveBeenCalled();
+  });
+
+  const random = Uint8Array.from({ length: 4096 }, (_, i) => (i * 7919 + 13) % 251);
+  const outOfOrder = INSTALLED.slice(0, 4 + 24 * 8);
+  new DataView(outOfOrder.buffer).setBigInt64(4 + 23 * 8, 10n, true);
+  it.each([
+    ['empty', new Uint8Array()],
+    ['cut short', INSTALLED.slice(0, INSTALLED.length / 2)],
+    ['cut within its table of parts', INSTALLED.slice(0, 100)],
+    ['random bytes', random],
+    ['parts out of order', outOfOrder],
+  ])('fails at once on installed data that is %s, naming the language as damaged', async (_, data) => {
+    expect(isLanguageDataLayout(data)).toBe(false);
+    const { fetchFile } = answering(200, data);
+    await expect(checkLanguageData('rus', engineLocations('rus', PAGE), fetchFile as unknown as typeof fetch)).rejects.toThrow(
+      'The Russian language data is damaged and cannot be read. Install the package tesseract-ocr-rus (sudo apt install tesseract-ocr-rus) again, then try again.',
+    );
+  });
+
+  it('takes the layout of every installed language data file as sound', () => {
+    const installed = readdirSync(SYSTEM_DATA).filter((name) => name.endsWith('.traineddata'));
+    expect(installed.length).toBeGreaterThan(0);
+    for (const name of installed) expect([name, isLanguageDataLayout(new Uint8Array(readFileSync(join(SYSTEM_DATA, name))))]).toEqual([name, true]);
   });
 
   it.each([

@@ -2,21 +2,49 @@
 // files and the language data the system installed; nothing comes from the network.
 import { createWorker, OEM, type ImageLike } from 'tesseract.js';
 import { engineLocations, languageDataAddress, type EngineLocations } from './engineFiles';
-import { missingLanguageMessage, stalledLanguageMessage } from './languagePacks';
+import { damagedLanguageMessage, missingLanguageMessage, stalledLanguageMessage } from './languagePacks';
 import { linesOf, type Recognizer, type RecognizerLog } from './ocrTool';
 
 /** How long the worker may take to load its core and language data. */
 export const START_LIMIT_SECONDS = 30;
 
+// The engine's own limit on the parts of a data file.
+const MOST_PARTS = 1000;
+
+/**
+ * Whether `data` has the layout of a language data file: a part count, then
+ * each part's offset (-1 for an absent part) in order within the file.
+ */
+export function isLanguageDataLayout(data: Uint8Array): boolean {
+  if (data.byteLength < 4) return false;
+  const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+  const parts = view.getInt32(0, true);
+  const start = 4 + parts * 8;
+  if (parts < 1 || parts > MOST_PARTS || start > data.byteLength) return false;
+  let previous = start;
+  let present = 0;
+  for (let i = 0; i < parts; i++) {
+    const offset = Number(view.getBigInt64(4 + i * 8, true));
+    if (offset === -1) continue;
+    if (offset < previous || offset > data.byteLength) return false;
+    previous = offset;
+    present++;
+  }
+  return present > 0;
+}
+
 /**
  * Fails at once with a message naming the language and its package when its
- * data is not there, rather than leaving the library to report a fetch error.
+ * data is not there or is plainly damaged (empty, cut short, not such a file),
+ * rather than leaving the library to report a fetch error or to stall.
+ * Bundled data is the program's own and is not read here.
  */
 export async function checkLanguageData(language: string, locations: EngineLocations, fetchFile: typeof fetch): Promise<void> {
   const response = await fetchFile(languageDataAddress(locations, language));
-  await response.body?.cancel();
+  if (locations.gzip || !response.ok) await response.body?.cancel();
   if (response.status === 404) throw new Error(missingLanguageMessage(language));
   if (!response.ok) throw new Error(`${missingLanguageMessage(language)} (${response.status})`);
+  if (!locations.gzip && !isLanguageDataLayout(new Uint8Array(await response.arrayBuffer()))) throw new Error(damagedLanguageMessage(language));
 }
 
 /**
@@ -39,6 +67,12 @@ export function withStartLimit<T extends { terminate(): Promise<unknown> }>(star
 export async function createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer> {
   const { gzip, ...locations } = engineLocations(language, document.baseURI);
   await checkLanguageData(language, { gzip, ...locations }, fetch);
+  // The library never settles its start when the engine refuses the data; it
+  // reports that only to the error handler, so the start fails from there.
+  let refused: (reason: Error) => void = () => {};
+  const refusal = new Promise<never>((_, reject) => (refused = reject));
+  refusal.catch(() => {});
+  let started = false;
   const starting = createWorker(language, OEM.LSTM_ONLY, {
     ...locations,
     gzip,
@@ -47,10 +81,13 @@ export async function createRecognizer(language: string, logger: (record: Recogn
     // The program keeps no state between runs.
     cacheMethod: 'none',
     logger: ({ status, progress }) => logger({ status, progress }),
-    // Failures reach the caller as rejected promises; without a handler the library also throws them unhandled.
-    errorHandler: () => {},
+    // Later failures reach the caller as rejected promises; without a handler the library also throws them unhandled.
+    errorHandler: (report: unknown) => {
+      if (!started) refused(new Error(`${damagedLanguageMessage(language)} (${String(report)})`));
+    },
   });
-  const worker = await withStartLimit(starting, START_LIMIT_SECONDS, stalledLanguageMessage(language, START_LIMIT_SECONDS));
+  const worker = await withStartLimit(Promise.race([starting, refusal]), START_LIMIT_SECONDS, stalledLanguageMessage(language, START_LIMIT_SECONDS));
+  started = true;
   return {
     async recognize(image) {
       const { data } = await worker.recognize(image as ImageLike, {}, { text: true, blocks: true });

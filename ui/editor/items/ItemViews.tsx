@@ -153,8 +153,14 @@ export function TextItem(props: {
 /** The edit field of a text: keys, presses and clicks stay inside it. */
 function TextField({ text, font, onType, onFinish }: { text: UserText; font: CSSProperties; onType: (t: string) => void; onFinish: () => void }) {
   const ref = useRef<HTMLTextAreaElement>(null);
-  // Also when undo or redo brings back a text that was being edited.
-  useEffect(() => ref.current?.focus(), []);
+  // Also when undo or redo brings back a text that was being edited. The whole
+  // field is brought into view: the focus alone shows as little of it as it can.
+  useEffect(() => {
+    const field = ref.current;
+    if (!field) return;
+    field.focus({ preventScroll: true });
+    field.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }, []);
   const stop = (event: { stopPropagation: () => void }) => event.stopPropagation();
   return (
     <textarea

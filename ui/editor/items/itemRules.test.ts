@@ -146,21 +146,25 @@ describe('leaving the edit field', () => {
 });
 
 describe('texts over original runs', () => {
-  const overlay = { id: 3, str: 'Database', left: 101, top: 51, width: 90, height: 33, fontSize: 25, fontFamily: 'sans-serif' };
+  const overlay = { id: 3, str: 'Database', left: 102.5, top: 52.5, width: 90, height: 25, fontSize: 25, fontFamily: 'sans-serif' };
 
   it('keeps page units at every zoom and takes the run font', () => {
     const fields = { id: 9, color: '#000000', isEditing: false, isCoveringOriginal: true };
     const font = { fontFamily: '"Helvetica", sans-serif', fontWeight: 700, fontStyle: 'normal' as const, lineWidth: 130 };
     const atOne = textOverOriginal(overlay, fields, 1, font);
-    expect(atOne).toMatchObject({ x: 100, y: 50, width: 138, height: 37, fontSize: 25, fontWeight: 700, fontFamily: '"Helvetica", sans-serif' });
+    expect(atOne).toMatchObject({ x: 100, y: 50, width: 150, height: 35, fontSize: 25, fontWeight: 700, fontFamily: '"Helvetica", sans-serif' });
     expect(atOne).not.toHaveProperty('lineWidth');
-    const doubled = { ...overlay, left: 201, top: 101, width: 180, height: 66, fontSize: 50 };
-    expect(textOverOriginal(doubled, fields, 2, { ...font, lineWidth: 260 })).toMatchObject({ x: 100, y: 50, width: 134, fontSize: 25 });
+    const doubled = { ...overlay, left: 205, top: 105, width: 180, height: 50, fontSize: 50 };
+    expect(textOverOriginal(doubled, fields, 2, { ...font, lineWidth: 260 })).toEqual(atOne);
+    const halved = { ...overlay, left: 51.25, top: 26.25, width: 45, height: 12.5, fontSize: 12.5 };
+    expect(textOverOriginal(halved, fields, 0.5, { ...font, lineWidth: 65 })).toEqual(atOne);
   });
 
-  it('is never narrower than the run plus 16 or 60, nor lower than one line of its size', () => {
+  it('is never narrower than its line nor lower than one line of its size, and takes the size of the run', () => {
     const fields = { id: 9, color: '#000000', isEditing: true, isCoveringOriginal: false };
-    expect(textOverOriginal({ ...overlay, width: 20, height: 10, fontSize: 10 }, fields)).toMatchObject({ width: 60, height: 16 });
+    const small = textOverOriginal({ ...overlay, width: 20, height: 10, fontSize: 10 }, fields, 1, { fontFamily: 'serif', lineWidth: 100 });
+    expect(small).toMatchObject({ width: 108, height: 14, fontSize: 10 });
+    expect(textOverOriginal({ ...overlay, width: 10, height: 5, fontSize: 5 }, fields, 0.5)).toMatchObject({ width: 60, height: 14, fontSize: 10 });
   });
 });
 

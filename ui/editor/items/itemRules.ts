@@ -34,7 +34,8 @@ export function newSampleText(id: number, page: PageSize): UserText {
 
 /**
  * A text in the place of a run of original text (an overlay built at `scale`),
- * a little larger than the run and never narrower than its line, in page units.
+ * in page units: a little larger than the run, never narrower than its line,
+ * the same at every zoom.
  */
 export function textOverOriginal(
   overlay: TextOverlay,
@@ -43,16 +44,19 @@ export function textOverOriginal(
   font: RunFont = { fontFamily: overlay.fontFamily },
 ): UserText {
   const { lineWidth, ...look } = font;
-  const width = Math.max(overlay.width + 16, (lineWidth ?? 0) + 8, 60);
-  const height = Math.max(overlay.height + 4, overlay.fontSize + 6, Math.ceil(overlay.fontSize * 1.2) + 2);
+  const size = overlay.fontSize / scale;
+  // Room around the words, as a share of their size.
+  const pad = size / 10;
+  const width = Math.max(overlay.width / scale + 1.6 * size, (lineWidth ?? 0) / scale + 0.8 * size, 6 * size);
+  const height = Math.max(overlay.height / scale, 1.2 * size) + 2 * pad;
   return {
     text: overlay.str,
-    x: Math.max(0, overlay.left - 1) / scale,
-    y: Math.max(0, overlay.top - 1) / scale,
-    width: width / scale,
-    height: height / scale,
+    x: Math.max(0, overlay.left / scale - pad),
+    y: Math.max(0, overlay.top / scale - pad),
+    width,
+    height,
     rotation: 0,
-    fontSize: overlay.fontSize / scale,
+    fontSize: size,
     ...look,
     ...fields,
   };

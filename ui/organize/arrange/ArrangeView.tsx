@@ -14,6 +14,8 @@ import { openPdf } from '../../shared/pdfjs';
 import { hostFileIdentity } from '../../shared/outputPaths';
 import { inWorker } from '../../shared/engineCalls';
 import { oneAtATime } from '../../shared/runs';
+import { loadFailedRefusal } from '../../shared/errors';
+import { hostFileVersion, type FileVersion } from '../../shared/sourceVersion';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { WindowedGrid } from '../../shared/WindowedGrid';
@@ -42,10 +44,12 @@ const cardElementId = (card: PageCard) => `arrange-card-${card.id}`;
 
 /**
  * Each file opened once for its previews while the view lives, reused by every
- * later load or insert of that path; a failed open is not kept.
+ * later load or insert of that path; a failed open is not kept. Each keeps how
+ * its file stood when it was read, so a save takes no other file's pages.
  */
 function usePreviewCache() {
   const cache = useRef(new Map<string, Promise<PDFDocumentProxy>>());
+  const versions = useRef(new Map<string, FileVersion>());
   const [previews, setPreviews] = useState<Record<string, PDFDocumentProxy>>({});
   useEffect(() => {
     const opened = cache.current;
@@ -54,7 +58,13 @@ function usePreviewCache() {
   const open = (path: string): Promise<PDFDocumentProxy> => {
     let doc = cache.current.get(path);
     if (!doc) {
-      doc = readFile(path).then((bytes) => openPdf(bytes, { path }).promise);
+      doc = (async () => {
+        // Taken before the read: a file replaced in between shows as changed, never the other way.
+        const version = await hostFileVersion(path);
+        const opened = await openPdf(await readFile(path), { path }).promise;
+        versions.current.set(path, version);
+        return opened;
+      })();
       cache.current.set(path, doc);
       doc.then(
         (d) => setPreviews((current) => ({ ...current, [path]: d })),
@@ -63,7 +73,7 @@ function usePreviewCache() {
     }
     return doc;
   };
-  return { open, previews };
+  return { open, previews, shown: (path: string) => versions.current.get(path) };
 }
 
 function SelectBox({ selected }: { selected: boolean }) {
@@ -128,7 +138,12 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
   // Read by the drag handlers as it is now, not as of the last render.
   const draggedId = useRef<string | null>(null);
   const [overId, setOverId] = useState<string | null>(null);
-  const { open, previews } = usePreviewCache();
+  const { open, previews, shown } = usePreviewCache();
+  // After a failed load the cards are the document's before: no request may act on them.
+  const refusedAfterFailedLoad = () => {
+    if (loadError) window.alert(loadFailedRefusal(loadError));
+    return loadError !== '';
+  };
 
   useGuardedEffect(
     (isCurrent) => {
@@ -159,8 +174,11 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
     [activeDoc],
   );
 
-  useBusEvent('arrange-add-blank', () => setCards((current) => [...current, blankCard()]));
+  useBusEvent('arrange-add-blank', () => {
+    if (!refusedAfterFailedLoad()) setCards((current) => [...current, blankCard()]);
+  });
   useBusEvent('arrange-add-pdf', () => {
+    if (refusedAfterFailedLoad()) return;
     void arrangeRequest(async () => {
       const made = await insertFromFiles({
         alert: (message) => window.alert(message),
@@ -172,6 +190,7 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
     });
   });
   useBusEvent('arrange-save', () => {
+    if (refusedAfterFailedLoad()) return;
     const snapshot = cards;
     void arrangeRequest(() =>
       saveArrangement(snapshot, {
@@ -181,6 +200,8 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
         write: writeFile,
         setBusy: setRunning,
         identify: hostFileIdentity,
+        shown,
+        version: hostFileVersion,
         engine: arrangeWorker,
       }),
     );

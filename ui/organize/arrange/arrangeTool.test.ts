@@ -1,12 +1,13 @@
 import { PASSWORD_PROTECTED } from '../../shared/errors';
-import { readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { readFileSync, renameSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { degrees, PDFDocument, PDFName, PDFNumber, StandardFonts } from 'pdf-lib';
 import { describe, expect, it, vi } from 'vitest';
 import { replacesSourceMessage } from '../../shared/outputPaths';
 import { objectsOfType, pageGeometry, pageObjects, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { encryptPdf } from '../../security/encrypt';
-import { nodeFileIdentity } from '../../testing/fileIdentity';
+import { nodeFileIdentity, nodeFileVersion, STILL } from '../../testing/fileIdentity';
+import { changedSinceShownMessage } from '../../shared/sourceVersion';
 import { makeLinkedPdf } from '../../testing/linkedPdf';
 import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';
 import { overChannel } from '../../testing/engines';
@@ -152,6 +153,8 @@ describe('saveArrangement', () => {
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
       identify: nodeFileIdentity,
+      shown: () => STILL,
+      version: async () => STILL,
       engine: overChannel(arrangeEngines),
     };
     return { steps: made, seen };
@@ -199,6 +202,24 @@ describe('saveArrangement', () => {
     const { steps: s, seen } = steps('/o/x.pdf', async () => encrypted);
     await saveArrangement([blankCard(), ...cardsForFile('/s.pdf', 1)], s);
     expect(seen).toEqual(['busy', 'save dialog', `alert ${PASSWORD_PROTECTED}`, 'idle']);
+  });
+
+  it.each<[string, (path: string, other: Uint8Array) => void]>([
+    ['replaced by another file', (path, other) => (writeFileSync(`${path}.new`, other), renameSync(`${path}.new`, path))],
+    ['saved in place', (path, other) => writeFileSync(path, other)],
+  ])('refuses a source %s since its pages were shown, writing nothing', async (_label, change) => {
+    const folder = scratch();
+    const source = writeTemp(folder, 's.pdf', await makePdf([[200, 300]], 'Shown page'));
+    const shown = await nodeFileVersion(source);
+    change(source, await makePdf([[200, 300], [200, 300], [200, 300]], 'Other page'));
+    const out = join(folder, 'out.pdf');
+    const { steps: s, seen } = steps(out, async (path) => new Uint8Array(readFileSync(path)));
+    s.shown = (path) => (path === source ? shown : undefined);
+    s.version = nodeFileVersion;
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await saveArrangement([blankCard(), ...cardsForFile(source, 1)], s);
+    expect(seen).toEqual(['busy', 'save dialog', `alert ${changedSinceShownMessage(source)}`, 'idle']);
+    expect(() => statSync(out)).toThrow();
   });
 });
 

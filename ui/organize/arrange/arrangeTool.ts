@@ -6,6 +6,7 @@ import { degrees, type PDFPage } from 'pdf-lib';
 import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
 import { isPdfPath } from '../../shared/folders';
+import { changedSinceShownMessage, readShownSource, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
 import { moveItem } from '../merge/reorder';
 import type { Engine, EngineCall } from '../../shared/engineCalls';
 
@@ -110,6 +111,10 @@ export interface SaveSteps {
   setBusy(busy: boolean): void;
   /** What file a path names, for the check that the output replaces no source. */
   identify: FileIdentity;
+  /** How a source file stood when its pages were shown; undefined when they never were. */
+  shown(path: string): FileVersion | undefined;
+  /** How the file at a path stands now. */
+  version: FileVersionOf;
   /** Where the document is made. */
   engine: EngineCall<ArrangeEngines>;
 }
@@ -117,6 +122,7 @@ export interface SaveSteps {
 export async function saveArrangement(cards: readonly PageCard[], steps: SaveSteps): Promise<void> {
   if (cards.length === 0) return steps.alert(NO_PAGES_MESSAGE);
   steps.setBusy(true);
+  let refusal: string | null = null;
   try {
     const answer = await steps.askSavePath();
     if (typeof answer !== 'string') return;
@@ -124,12 +130,20 @@ export async function saveArrangement(cards: readonly PageCard[], steps: SaveSte
     const sources = [...new Set(cards.map((card) => card.sourceFile).filter((file) => file !== BLANK))];
     const clash = await outputClash([path], sources, steps.identify);
     if (clash) return steps.alert(clash);
-    const bytes = await steps.engine('arrangedPdf', { cards }, { read: steps.read });
+    // Each source read is the file whose pages the cards show, or the save stops there.
+    const read = async (source: string) => {
+      const shown = steps.shown(source);
+      const answer = shown ? await readShownSource(source, source, shown, () => steps.read(source), steps.version) : { refusal: changedSinceShownMessage(source) };
+      if ('bytes' in answer) return answer.bytes;
+      refusal = answer.refusal;
+      throw new Error(refusal);
+    };
+    const bytes = await steps.engine('arrangedPdf', { cards }, { read });
     await steps.write(path, bytes);
     steps.alert(`Successfully saved to ${path}`);
   } catch (error) {
     console.error('Save error:', error);
-    steps.alert(failureNotice(error, SAVE_FAILURE_MESSAGE));
+    steps.alert(refusal ?? failureNotice(error, SAVE_FAILURE_MESSAGE));
   } finally {
     steps.setBusy(false);
   }

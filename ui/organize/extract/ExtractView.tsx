@@ -2,6 +2,7 @@ import { FileOutput } from 'lucide-react';
 import { useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
+import { loadFailedRefusal } from '../../shared/errors';
 import { PDF_FILTERS } from '../../shared/fileRecords';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
@@ -9,6 +10,7 @@ import { hostFileIdentity } from '../../shared/outputPaths';
 import { inWorker } from '../../shared/engineCalls';
 import { openPageSource } from '../../shared/pageSource';
 import { oneAtATime } from '../../shared/runs';
+import { hostFileVersion } from '../../shared/sourceVersion';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePagePicker } from '../../shared/usePagePicker';
@@ -28,9 +30,12 @@ export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null })
   const [running, setRunning] = useState(false);
 
   useBusEvent('start-extract', (detail) => {
+    if (!activeDoc) return;
     // After a failed load the opened document is the one before: its pages are not this document's.
-    if (!activeDoc || !picker.pdfDoc || picker.loadError) return;
-    void startExtract(activeDoc, picker.selection, detail, {
+    if (picker.loadError) return window.alert(loadFailedRefusal(picker.loadError));
+    const shown = picker.shown;
+    if (!picker.pdfDoc || shown?.path !== activeDoc.full_path) return;
+    void startExtract({ doc: activeDoc, pageCount: picker.pageCount, shown: shown.version }, picker.selection, detail, {
       alert: (message) => window.alert(message),
       confirm: async (message) => (await window.confirm(message)) === true,
       askSavePath: (name) => askPdfSavePath(SAVE_TITLE, name, PDF_FILTERS[0]),
@@ -39,6 +44,7 @@ export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null })
       write: writeFile,
       setBusy: setRunning,
       identify: hostFileIdentity,
+      version: hostFileVersion,
       openPages: (bytes) => openPageSource(extractWorker, bytes),
     });
   });

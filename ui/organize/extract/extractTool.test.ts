@@ -1,13 +1,14 @@
 import { PASSWORD_PROTECTED } from '../../shared/errors';
-import { readFileSync, symlinkSync, writeFileSync } from 'node:fs';
-import { PDFArray, PDFDict, PDFDocument, PDFName } from 'pdf-lib';
+import { readFileSync, renameSync, symlinkSync, writeFileSync } from 'node:fs';
+import { PDFArray, PDFDict, PDFDocument, PDFName, PDFString } from 'pdf-lib';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { useFakePage } from '../../testing/fakePage';
 import { pageObjects, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { replacesSourceMessage } from '../../shared/outputPaths';
-import { nodeFileIdentity } from '../../testing/fileIdentity';
+import { nodeFileIdentity, nodeFileVersion } from '../../testing/fileIdentity';
+import { changedSinceReadMessage, changedSinceShownMessage } from '../../shared/sourceVersion';
 import { linkTargets, makeLinkedPdf } from '../../testing/linkedPdf';
 import { run } from '../../testing/mergeTestSupport';
 import { encryptPdf } from '../../security/encrypt';
@@ -44,6 +45,8 @@ describe('runExtract', () => {
   let sourcePath: string;
   let original: Uint8Array;
   const doc = (): DocumentRecord => ({ name: 'report.pdf', size: '0.01 MB', date: '1', path: folder, full_path: sourcePath, is_locked: false });
+  /** The source as a grid that has just opened it shows it. */
+  const shownSource = async (pageCount = 7) => ({ doc: doc(), pageCount, shown: await nodeFileVersion(sourcePath) });
 
   beforeAll(async () => {
     original = await makePdf(Array.from({ length: 7 }, () => [300, 400]), 'Source page');
@@ -67,6 +70,7 @@ describe('runExtract', () => {
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
       identify: nodeFileIdentity,
+      version: nodeFileVersion,
       openPages: (bytes) => openPageSource(overChannel(extractEngines), bytes),
     };
     return { steps, seen };
@@ -76,7 +80,7 @@ describe('runExtract', () => {
 
   it('copies the picked pages, ascending, into the file the user names', async () => {
     const { steps, seen } = setUp();
-    await runExtract(doc(), [5, 1, 3], single, steps);
+    await runExtract(await shownSource(), [5, 1, 3], single, steps);
     const out = join(folder, 'out.pdf');
     expect(seen).toEqual(['busy', `read ${sourcePath}`, 'save dialog report_extracted.pdf', `write ${out}`, `alert Successfully extracted selected pages into ${out}`, 'idle']);
     qpdfCheck(out);
@@ -88,7 +92,7 @@ describe('runExtract', () => {
   it('writes one file per picked page, named by its number in the source', async () => {
     const { steps, seen } = setUp();
     vi.spyOn(console, 'log').mockImplementation(() => {});
-    await runExtract(doc(), [7, 2], separate, steps);
+    await runExtract(await shownSource(), [7, 2], separate, steps);
     const files = [join(folder, 'report_page_2.pdf'), join(folder, 'report_page_7.pdf')];
     expect(seen.slice(-4)).toEqual([`write ${files[0]}`, `write ${files[1]}`, `alert Successfully extracted 2 pages into ${folder}`, 'idle']);
     expect(files.map((file) => (qpdfCheck(file), pageTexts(file)))).toEqual([['Source page 2'], ['Source page 7']]);
@@ -98,13 +102,13 @@ describe('runExtract', () => {
     const { steps, seen } = setUp({ folder: '/out/' });
     steps.write = async (path) => void seen.push(`write ${path}`);
     vi.spyOn(console, 'log').mockImplementation(() => {});
-    await runExtract(doc(), [1], separate, steps);
+    await runExtract(await shownSource(), [1], separate, steps);
     expect(seen).toContain('write /out//report_page_1.pdf');
   });
 
   it('after a yes, rewrites the source with the pages that were not picked', async () => {
     const { steps, seen } = setUp({ yes: true });
-    await runExtract(doc(), [2, 4], { mode: 'single', deleteAfter: true }, steps);
+    await runExtract(await shownSource(), [2, 4], { mode: 'single', deleteAfter: true }, steps);
     expect(seen.slice(-5)).toEqual([
       `alert Successfully extracted selected pages into ${join(folder, 'out.pdf')}`,
       `confirm ${DELETE_QUESTION}`,
@@ -122,7 +126,7 @@ describe('runExtract', () => {
     ['every page picked', { yes: true }, [1, 2, 3, 4, 5, 6, 7], [`confirm ${DELETE_QUESTION}`, `alert ${ALL_PAGES_MESSAGE}`]],
   ])('leaves the source alone when the question is %s', async (_, answers, selection, tail) => {
     const { steps, seen } = setUp(answers);
-    await runExtract(doc(), selection, { mode: 'single', deleteAfter: true }, steps);
+    await runExtract(await shownSource(), selection, { mode: 'single', deleteAfter: true }, steps);
     expect(seen.slice(-tail.length - 1)).toEqual([...tail, 'idle']);
     expect(new Uint8Array(readFileSync(sourcePath))).toEqual(original);
   });
@@ -132,13 +136,13 @@ describe('runExtract', () => {
     ['the folder answer is not one path', separate, { folder: ['/a', '/b'] }, ['busy', 'read', 'folder dialog', 'idle']],
   ])('ends silently, asking nothing, when %s', async (_, mode, answers, expected) => {
     const { steps, seen } = setUp(answers);
-    await runExtract(doc(), [1], { ...mode, deleteAfter: true }, steps);
+    await runExtract(await shownSource(), [1], { ...mode, deleteAfter: true }, steps);
     expect(seen.map((step) => (step.startsWith('read') ? 'read' : step))).toEqual(expected);
   });
 
   it('asks for a page before reading anything', async () => {
     const { steps, seen } = setUp();
-    await runExtract(doc(), [], single, steps);
+    await runExtract(await shownSource(), [], single, steps);
     expect(seen).toEqual([`alert ${NO_PAGE_MESSAGE}`]);
   });
 
@@ -147,7 +151,7 @@ describe('runExtract', () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const encrypted = await encryptPdf(original, 'secret');
     steps.read = async () => encrypted;
-    await runExtract(doc(), [1], { mode: 'single', deleteAfter: true }, steps);
+    await runExtract(await shownSource(), [1], { mode: 'single', deleteAfter: true }, steps);
     expect(seen).toEqual(['busy', `alert ${PASSWORD_PROTECTED}`, 'idle']);
     expect(consoleError.mock.calls[0][0]).toBe('Error during extraction:');
   });
@@ -160,7 +164,7 @@ describe('runExtract', () => {
     const { steps, seen } = setUp();
     const path = output(folder);
     steps.askSavePath = async (name) => (seen.push(`save dialog ${name}`), path);
-    await runExtract(doc(), [2, 4], { mode: 'single', deleteAfter: true }, steps);
+    await runExtract(await shownSource(), [2, 4], { mode: 'single', deleteAfter: true }, steps);
     expect(seen).toEqual(['busy', `read ${sourcePath}`, 'save dialog report_extracted.pdf', `alert ${replacesSourceMessage(path)}`, 'idle']);
     expect(new Uint8Array(readFileSync(sourcePath))).toEqual(original);
   });
@@ -169,7 +173,7 @@ describe('runExtract', () => {
     const { steps } = setUp({ yes: true });
     // Pages read i, ii, 1, 2, 3, 4; the outline has one chapter per page; "first" and "last" name pages 1 and 6.
     writeFileSync(sourcePath, await makeLinkedPdf(6, { romanPages: 2, outline: true }));
-    await runExtract(doc(), [2, 4, 6], { mode: 'single', deleteAfter: true }, steps);
+    await runExtract(await shownSource(6), [2, 4, 6], { mode: 'single', deleteAfter: true }, steps);
     qpdfCheck(sourcePath);
     expect(pageObjects(sourcePath)).toEqual({ inTree: 3, inFile: 3 });
     expect(pageTexts(sourcePath)).toEqual(['Page 1', 'Page 3', 'Page 5']);
@@ -187,5 +191,56 @@ describe('runExtract', () => {
     // "last" named the removed page 6: it goes.
     expect(rewritten.catalog.lookup(PDFName.of('Dests'))).toBeUndefined();
     expect(await linkTargets(readFileSync(sourcePath))).toEqual([[1], [1], [1]]);
+  });
+
+  it('refuses a source replaced since its pages were shown, before asking or writing anything', async () => {
+    const { steps, seen } = setUp({ yes: true });
+    const shown = await shownSource();
+    const other = await makePdf(Array.from({ length: 3 }, () => [300, 400]), 'Other page');
+    writeFileSync(join(folder, 'new.pdf'), other);
+    renameSync(join(folder, 'new.pdf'), sourcePath);
+    await runExtract(shown, [1, 2], { mode: 'separate', deleteAfter: true }, steps);
+    expect(seen).toEqual(['busy', `alert ${changedSinceShownMessage('report.pdf')}`, 'idle']);
+    expect(new Uint8Array(readFileSync(sourcePath))).toEqual(other);
+  });
+
+  it.each<[string, (other: Uint8Array) => void]>([
+    ['renames its own copy over it', (other) => (writeFileSync(join(folder, 'saved.pdf'), other), renameSync(join(folder, 'saved.pdf'), sourcePath))],
+    ['writes it in place', (other) => writeFileSync(sourcePath, other)],
+  ])('does not rewrite a source that another program saved during the run (it %s)', async (_label, save) => {
+    const { steps, seen } = setUp({ yes: true });
+    const other = await makePdf(Array.from({ length: 6 }, () => [300, 400]), 'Edited page');
+    steps.confirm = async (message) => (seen.push(`confirm ${message}`), save(other), true);
+    await runExtract(await shownSource(), [2, 4], { mode: 'single', deleteAfter: true }, steps);
+    expect(seen.slice(-3)).toEqual([`confirm ${DELETE_QUESTION}`, `alert ${changedSinceReadMessage(sourcePath)}`, 'idle']);
+    expect(new Uint8Array(readFileSync(sourcePath))).toEqual(other);
+    expect(pageTexts(join(folder, 'out.pdf'))).toEqual(['Source page 2', 'Source page 4']);
+  });
+
+  it('keeps the catalog entries that lead to no removed page: how it opens, its viewer settings, language', async () => {
+    const { steps } = setUp({ yes: true });
+    const source = await PDFDocument.load(await makeLinkedPdf(4, { outline: true }));
+    const [first, second] = source.getPages().map((page) => page.ref);
+    const { catalog, context } = source;
+    catalog.set(PDFName.of('PageMode'), PDFName.of('UseOutlines'));
+    catalog.set(PDFName.of('OpenAction'), context.obj([first, PDFName.of('Fit')]));
+    catalog.set(PDFName.of('ViewerPreferences'), context.obj({ DisplayDocTitle: true }));
+    catalog.set(PDFName.of('Lang'), PDFString.of('en-GB'));
+    // Actions that jump to page 2, which goes: dropped.
+    catalog.set(PDFName.of('AA'), context.obj({ WC: { S: 'GoTo', D: [second, PDFName.of('Fit')] } }));
+    const script = context.register(context.obj({ S: 'JavaScript', JS: PDFString.of('app.alert(1)') }));
+    catalog.set(PDFName.of('Names'), context.obj({ JavaScript: context.obj({ Names: [PDFString.of('hello'), script] }) }));
+    writeFileSync(sourcePath, await source.save());
+    await runExtract(await shownSource(4), [2], { mode: 'single', deleteAfter: true }, steps);
+    qpdfCheck(sourcePath);
+    const rewritten = await PDFDocument.load(readFileSync(sourcePath));
+    const entry = (key: string) => rewritten.catalog.lookup(PDFName.of(key));
+    expect(entry('PageMode')).toBe(PDFName.of('UseOutlines'));
+    expect(entry('OpenAction')?.toString()).toBe(`[ ${rewritten.getPage(0).ref} /Fit ]`);
+    expect(entry('ViewerPreferences')?.toString()).toMatch(/DisplayDocTitle true/);
+    expect(entry('Lang')?.toString()).toBe('(en-GB)');
+    expect(entry('AA')).toBeUndefined();
+    expect(rewritten.catalog.lookup(PDFName.of('Names'), PDFDict).has(PDFName.of('JavaScript'))).toBe(true);
+    expect(pageTexts(sourcePath)).toEqual(['Page 1', 'Page 3', 'Page 4']);
   });
 });

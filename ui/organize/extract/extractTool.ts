@@ -8,6 +8,7 @@ import { suggestName } from '../../shared/names';
 import type { OpenPageSource, PageSource } from '../../shared/pageSource';
 import { appendToFolder } from '../../shared/folders';
 import { outputClash, type FileIdentity } from '../../shared/outputPaths';
+import { changedSinceReadMessage, changedSinceShownMessage, readShownSource, sameVersion, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
 
 export type ExtractMode = 'single' | 'separate';
 
@@ -52,17 +53,30 @@ export interface ExtractRunSteps {
   setBusy(busy: boolean): void;
   /** What file a path names, for the check that no output replaces the source. */
   identify: FileIdentity;
+  /** How the file at a path stands, for the checks that the source is the one shown and read. */
+  version: FileVersionOf;
   /** Loads the source where the copies are made. */
   openPages: OpenPageSource;
 }
 
+/** The active document as its page grid shows it. */
+export interface ExtractSource {
+  doc: DocumentRecord;
+  pageCount: number;
+  /** The file as it stood when its pages were opened. */
+  shown: FileVersion;
+}
+
 /** `selection` holds the picked page numbers (from 1). */
-export async function runExtract(doc: DocumentRecord, selection: readonly number[], config: ExtractConfig, steps: ExtractRunSteps): Promise<void> {
+export async function runExtract({ doc, pageCount, shown }: ExtractSource, selection: readonly number[], config: ExtractConfig, steps: ExtractRunSteps): Promise<void> {
   if (selection.length === 0) return steps.alert(NO_PAGE_MESSAGE);
   steps.setBusy(true);
   let source: PageSource | null = null;
   try {
-    source = await steps.openPages(await steps.read(doc));
+    const read = await readShownSource(doc.full_path, doc.name, shown, () => steps.read(doc), steps.version);
+    if ('refusal' in read) return steps.alert(read.refusal);
+    source = await steps.openPages(read.bytes);
+    if (source.pageCount !== pageCount) return steps.alert(changedSinceShownMessage(doc.name));
     const picked = [...new Set(selection)].sort((a, b) => a - b).map((page) => page - 1);
     if (config.mode === 'single') {
       const path = await steps.askSavePath(extractedName(doc.name));
@@ -88,8 +102,12 @@ export async function runExtract(doc: DocumentRecord, selection: readonly number
     }
     if (config.deleteAfter && (await steps.confirm(DELETE_QUESTION))) {
       if (picked.length >= source.pageCount) return steps.alert(ALL_PAGES_MESSAGE);
+      const rewritten = await source.make('without', picked);
+      // Another program's save since the read is never written over.
+      const now = await steps.version(doc.full_path).catch(() => null);
+      if (!now || !sameVersion(now, read.version)) return steps.alert(changedSinceReadMessage(doc.full_path));
       // The host replaces the file whole: a failed write leaves the original as it was.
-      await steps.write(doc.full_path, await source.make('without', picked));
+      await steps.write(doc.full_path, rewritten);
       steps.alert(UPDATED_MESSAGE);
     }
   } catch (error) {

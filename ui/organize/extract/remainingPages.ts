@@ -1,7 +1,7 @@
 // The source rewritten without the extracted pages. Unlike a new document of
 // copied pages, it is still the user's document: its outline, information
 // entries, named destinations and page labels stay for the pages that remain.
-import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRef, type PDFDocument, type PDFObject } from 'pdf-lib';
+import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRef, PDFStream, type PDFDocument, type PDFObject } from 'pdf-lib';
 import { createPdf, nameTreeEntries, PageCopier, saveWithCredit } from '../../shared/pageCopy';
 
 const name = (text: string) => PDFName.of(text);
@@ -178,10 +178,71 @@ function copyPageLabels(source: PDFDocument, target: PDFDocument, copier: PageCo
   target.catalog.set(name('PageLabels'), target.context.obj({ Nums: nums }));
 }
 
+/** Catalog entries the steps above make anew for the remaining pages. */
+const REMADE = new Set(['Type', 'Pages', 'Outlines', 'Dests', 'PageLabels', 'Names']);
+/** A form's fields and article threads are bound to entries of the pages that the page copy leaves out. */
+const NOT_CARRIED = new Set(['AcroForm', 'Threads']);
+
+/**
+ * True when `value` leads, through any chain of references, to a removed page,
+ * an annotation of one, or the page tree. Remaining pages end the walk.
+ */
+function leadsToRemoved(source: PDFDocument, value: PDFObject, removed: ReadonlySet<PDFRef>, kept: ReadonlySet<PDFRef>): boolean {
+  const seen = new Set<PDFRef>();
+  const pending: Array<PDFObject | undefined> = [value];
+  while (pending.length > 0) {
+    const item = pending.pop();
+    if (item instanceof PDFRef) {
+      if (removed.has(item)) return true;
+      if (kept.has(item) || seen.has(item)) continue;
+      seen.add(item);
+      pending.push(source.context.lookup(item));
+    } else if (item instanceof PDFDict) {
+      if (item.lookup(name('Type')) === name('Pages')) return true;
+      pending.push(...item.values());
+    } else if (item instanceof PDFArray) pending.push(...item.asArray());
+    else if (item instanceof PDFStream) pending.push(item.dict);
+  }
+  return false;
+}
+
+/**
+ * The catalog's other entries (how the document opens, its viewer settings,
+ * language, metadata, other name trees), each kept unless it leads to a removed page.
+ */
+function copyCatalogEntries(source: PDFDocument, target: PDFDocument, copier: PageCopier, removed: readonly number[]): void {
+  const pages = source.getPages();
+  const kept = new Set(pages.filter((_, index) => !removed.includes(index)).map((page) => page.ref));
+  const gone = new Set<PDFRef>();
+  for (const index of removed) {
+    gone.add(pages[index].ref);
+    const annots = pages[index].node.lookup(name('Annots'));
+    if (annots instanceof PDFArray) for (const annot of annots.asArray()) if (annot instanceof PDFRef) gone.add(annot);
+  }
+  const carried = (value: PDFObject) => (leadsToRemoved(source, value, gone, kept) ? null : copier.copyObject(value));
+  for (const [key, value] of source.catalog.entries()) {
+    const text = key.decodeText();
+    if (REMADE.has(text) || NOT_CARRIED.has(text)) continue;
+    const copied = carried(value);
+    if (copied) target.catalog.set(key, copied);
+  }
+  const names = source.catalog.lookup(name('Names'));
+  if (!(names instanceof PDFDict)) return;
+  for (const [key, value] of names.entries()) {
+    if (key === name('Dests')) continue;
+    const copied = carried(value);
+    if (!copied) continue;
+    const found = target.catalog.lookup(name('Names'));
+    const into = found instanceof PDFDict ? found : target.context.obj({});
+    target.catalog.set(name('Names'), into);
+    into.set(key, copied);
+  }
+}
+
 /**
  * The source without the pages at `removed` (first page 0): the remaining
- * pages, their outline items, information entries, named destinations and
- * page labels; nothing that leads to a removed page.
+ * pages, their outline items, information entries, named destinations, page
+ * labels and the catalog's other entries; nothing that leads to a removed page.
  */
 export async function withoutPages(source: PDFDocument, removed: readonly number[]): Promise<Uint8Array> {
   const kept = source.getPageIndices().filter((index) => !removed.includes(index));
@@ -192,5 +253,6 @@ export async function withoutPages(source: PDFDocument, removed: readonly number
   copyOutline(source, doc, copier);
   copyNamedDestinations(source, doc, copier);
   copyPageLabels(source, doc, copier, kept);
+  copyCatalogEntries(source, doc, copier, removed);
   return saveWithCredit(doc);
 }

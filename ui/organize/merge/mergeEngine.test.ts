@@ -13,7 +13,7 @@ import {
 import { describe, expect, it } from 'vitest';
 import { A4, LETTER, fitCentred, mergePdfs, ORIGINAL_SIZES, type PageSize } from './mergeEngine';
 import { linkTargets, makeLinkedPdf } from '../../testing/linkedPdf';
-import { pageObjects, pageTexts, qpdfCheck } from '../../testing/testReaders';
+import { objectsHeldAndReached, pageObjects, pageTexts, qpdfCheck } from '../../testing/testReaders';
 import { makePdf, scratch, source, writeTemp } from '../../testing/mergeTestSupport';
 
 const options = (over: Partial<Parameters<typeof mergePdfs>[1]> = {}) => ({
@@ -160,6 +160,12 @@ describe('pages that link and pages without content', () => {
     qpdfCheck(path);
     expect(pageObjects(path)).toEqual({ inTree: 10, inFile: 10 });
     expect(pageTexts(path)).toEqual(['Page 1', 'Page 2', 'Page 3', 'Page 4', 'Page 5', '', 'Page 1', 'Page 2', 'Page 3', '']);
+  });
+
+  it.each([ORIGINAL_SIZES, 'Fit to A4', 'Fit to Letter', 'Scale to First Page'])('with "%s" holds no object that nothing reaches', async (normalizeSize) => {
+    const bytes = await mergePdfs([source('five.pdf', await makeLinkedPdf(5)), source('three.pdf', await makeLinkedPdf(3))], options({ normalizeSize }));
+    const counts = objectsHeldAndReached(writeTemp(scratch(), 'merged.pdf', bytes));
+    expect(counts.held).toBe(counts.reached);
   });
 
   it('holds exactly the pages of the sources, their links still pointing within each source', async () => {

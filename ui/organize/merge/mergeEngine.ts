@@ -11,6 +11,8 @@ import {
   type PDFRef,
 } from 'pdf-lib';
 import { copySourcePages, loadFailureReason } from '../../shared/pageCopy';
+import { loadPdf } from '../../shared/pdfLoad';
+import { dropUnreachable } from '../../shared/unreachableObjects';
 
 export const ORIGINAL_SIZES = 'Original Sizes (No change)';
 export const PAGE_SIZE_CHOICES = [ORIGINAL_SIZES, 'Fit to A4', 'Fit to Letter', 'Scale to First Page'] as const;
@@ -178,7 +180,7 @@ export async function mergePdfs(
   for (const { name, read } of sources) {
     let source: PDFDocument;
     try {
-      source = await PDFDocument.load(await read());
+      source = await loadPdf(await read());
     } catch (error) {
       throw new MergeSourceError(name, loadFailureReason(error), error);
     }
@@ -190,5 +192,11 @@ export async function mergePdfs(
   if (outlineRoot && outline.length > 0) writeOutline(output, outlineRoot, outline);
   output.setCreator(BRAND);
   output.setProducer(BRAND);
+  // Embedding copies each page whole before it draws the copy's content into a
+  // form: once the forms are made, those copies are reached by nothing.
+  if (normalizeSize !== ORIGINAL_SIZES) {
+    await output.flush();
+    dropUnreachable(output.context);
+  }
   return output.save();
 }

@@ -2,11 +2,14 @@ import { Scissors } from 'lucide-react';
 import { useState } from 'react';
 import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
+import { loadFailedRefusal } from '../../shared/errors';
+import { folderExists } from '../../shared/folders';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
 import { hostFileIdentity } from '../../shared/outputPaths';
 import { openPageSourceInWorker } from '../../shared/pageSource';
 import { oneAtATime } from '../../shared/runs';
+import { hostFileVersion } from '../../shared/sourceVersion';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePagePicker } from '../../shared/usePagePicker';
 import { FOLDER_TITLE, runSplit } from './splitTool';
@@ -22,15 +25,20 @@ export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [running, setRunning] = useState(false);
 
   useBusEvent('start-split', (config) => {
+    if (!activeDoc) return;
     // After a failed load the opened document is the one before: its pages are not this document's.
-    if (!activeDoc || !picker.pdfDoc || picker.loadError) return;
-    void startSplit({ doc: activeDoc, pageCount: picker.pageCount, selection: picker.selection }, config, {
+    if (picker.loadError) return window.alert(loadFailedRefusal(picker.loadError));
+    const shown = picker.shown;
+    if (!picker.pdfDoc || shown?.path !== activeDoc.full_path) return;
+    void startSplit({ doc: activeDoc, pageCount: picker.pageCount, selection: picker.selection, shown: shown.version }, config, {
       alert: (message) => window.alert(message),
       pickFolder: () => openDialog({ directory: true, multiple: false, title: FOLDER_TITLE }),
       read: readDocument,
       write: writeFile,
       setBusy: setRunning,
       identify: hostFileIdentity,
+      version: hostFileVersion,
+      folderExists,
       openPages: openPageSourceInWorker,
     });
   });

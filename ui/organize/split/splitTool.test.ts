@@ -8,15 +8,18 @@ import { useFakePage } from '../../testing/fakePage';
 import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { encryptPdf } from '../../security/encrypt';
 import { makePdf, scratch } from '../../testing/mergeTestSupport';
-import { nodeFileIdentity } from '../../testing/fileIdentity';
+import { nodeFileIdentity, nodeFolderExists, STILL } from '../../testing/fileIdentity';
 import { makeLinkedPdf } from '../../testing/linkedPdf';
 import { pageObjects } from '../../testing/testReaders';
 import { replacesSourceMessage, sameOutputMessage } from '../../shared/outputPaths';
 import { openPagesOverChannel } from '../../testing/engines';
+import { changedSinceShownMessage, type FileVersion } from '../../shared/sourceVersion';
 import {
   everyNFromText,
   FAILURE_MESSAGE,
   initialSplitConfig,
+  leavesFolderMessage,
+  missingSubfolderMessage,
   NO_MATCH_MESSAGE,
   NOTHING_CHOSEN_MESSAGE,
   planChunks,
@@ -106,6 +109,8 @@ describe('runSplit', () => {
       },
       setBusy: (busy) => void seen.push(busy ? 'busy' : 'idle'),
       identify: nodeFileIdentity,
+      version: async () => STILL,
+      folderExists: nodeFolderExists,
       openPages: openPagesOverChannel,
       ...overrides,
     };
@@ -123,7 +128,7 @@ describe('runSplit', () => {
     const folder = scratch();
     const lines = logLines();
     const { steps, seen } = fakeSteps(folder);
-    await runSplit({ doc: record('/docs/Report.PDF', 'Report.PDF'), pageCount: 5, selection: [] }, config({ mode: 'every_n' }), steps);
+    await runSplit({ doc: record('/docs/Report.PDF', 'Report.PDF'), pageCount: 5, selection: [], shown: STILL }, config({ mode: 'every_n' }), steps);
     const names = ['Report_part_1.pdf', 'Report_part_2.pdf', 'Report_part_3.pdf'];
     expect(seen).toEqual([
       'busy',
@@ -151,7 +156,7 @@ describe('runSplit', () => {
     const folder = scratch();
     logLines();
     const { steps } = fakeSteps(folder);
-    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [1] }, config({ rangeInput: '5, 2-3', filenamePattern: '[basename]_[range]' }), steps);
+    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [1], shown: STILL }, config({ rangeInput: '5, 2-3', filenamePattern: '[basename]_[range]' }), steps);
     expect(pageTexts(join(folder, 'a_2-5.pdf'))).toEqual(['Source page 2', 'Source page 3', 'Source page 5']);
   });
 
@@ -162,7 +167,7 @@ describe('runSplit', () => {
     ['ranges that give nothing', '/out', config({ rangeInput: ', x ,' }), [`alert ${NO_MATCH_MESSAGE}`]],
   ])('stops without reading or writing after %s', async (_, answer, settings, messages) => {
     const { steps, seen } = fakeSteps(answer);
-    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [] }, settings, steps);
+    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [], shown: STILL }, settings, steps);
     expect(seen).toEqual(['busy', 'folder dialog', ...messages, 'idle']);
   });
 
@@ -171,7 +176,7 @@ describe('runSplit', () => {
     const lines = logLines();
     const encrypted = await encryptPdf(fivePages, 'secret');
     const refused = fakeSteps('/out', { read: async () => encrypted });
-    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [] }, config({ mode: 'extract_all' }), refused.steps);
+    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [], shown: STILL }, config({ mode: 'extract_all' }), refused.steps);
     expect(refused.seen).toEqual(['busy', 'folder dialog', `alert ${PASSWORD_PROTECTED}`, 'idle']);
     expect(lines.at(-1)).toMatch(/^ERROR Split operation failed: .*encrypted/i);
 
@@ -183,7 +188,7 @@ describe('runSplit', () => {
       if (++writes === 2) throw 'Permission denied (os error 13)';
       await realWrite(path, bytes);
     };
-    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [] }, config({ mode: 'extract_all' }), failing.steps);
+    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [], shown: STILL }, config({ mode: 'extract_all' }), failing.steps);
     expect(lines.at(-1)).toBe('ERROR Split operation failed: Permission denied (os error 13)');
     expect(writes).toBe(2);
     expect(failing.seen.slice(-2)).toEqual([`alert ${FAILURE_MESSAGE}`, 'idle']);
@@ -202,7 +207,7 @@ describe('runSplit', () => {
     mkdirSync(join(folder, 'out'));
     symlinkSync(folder, join(folder, 'link'));
     const { steps, seen } = fakeSteps(folderOf(folder));
-    await runSplit({ doc: record(join(folder, 'src.pdf'), 'src.pdf'), pageCount: 5, selection: [] }, config(changes), steps);
+    await runSplit({ doc: record(join(folder, 'src.pdf'), 'src.pdf'), pageCount: 5, selection: [], shown: STILL }, config(changes), steps);
     expect(seen).toEqual(['busy', 'folder dialog', `alert ${message(folder)}`, 'idle']);
     expect(readdirSync(folder).sort()).toEqual(['link', 'out', 'src.pdf']);
     expect(readdirSync(join(folder, 'out'))).toEqual([]);
@@ -212,11 +217,48 @@ describe('runSplit', () => {
     const folder = scratch();
     logLines();
     const { steps } = fakeSteps(folder, { read: async () => makeLinkedPdf(30) });
-    await runSplit({ doc: record('/d/linked.pdf', 'linked.pdf'), pageCount: 30, selection: [] }, config({ mode: 'every_n', everyN: 10 }), steps);
+    await runSplit({ doc: record('/d/linked.pdf', 'linked.pdf'), pageCount: 30, selection: [], shown: STILL }, config({ mode: 'every_n', everyN: 10 }), steps);
     for (const [i, name] of ['linked_part_1.pdf', 'linked_part_2.pdf', 'linked_part_3.pdf'].entries()) {
       const path = join(folder, name);
       expect(pageObjects(path)).toEqual({ inTree: 10, inFile: 10 });
       expect(pageTexts(path)).toEqual(Array.from({ length: 10 }, (_, k) => `Page ${i * 10 + k + 1}`));
     }
+  });
+
+  it.each<[string, string, (pattern: string) => string]>([
+    ['leads up out of the folder', '../x_[n]', leavesFolderMessage],
+    ['is a path of its own', '/abs/x_[n]', leavesFolderMessage],
+    ['names a subfolder that is not there', 'sub/[basename]_[n]', (p) => missingSubfolderMessage(p, 'sub')],
+  ])('refuses a pattern that %s before reading the source', async (_label, pattern, message) => {
+    const folder = scratch();
+    const { steps, seen } = fakeSteps(folder);
+    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [], shown: STILL }, config({ mode: 'extract_all', filenamePattern: pattern }), steps);
+    expect(seen).toEqual(['busy', 'folder dialog', `alert ${message(pattern)}`, 'idle']);
+    expect(readdirSync(folder)).toEqual([]);
+  });
+
+  it('writes into a subfolder the pattern names when it is there', async () => {
+    const folder = scratch();
+    mkdirSync(join(folder, 'sub'));
+    logLines();
+    const { steps } = fakeSteps(folder);
+    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: 5, selection: [], shown: STILL }, config({ mode: 'every_n', everyN: 3, filenamePattern: 'sub/[basename]_[n]' }), steps);
+    expect(readdirSync(join(folder, 'sub')).sort()).toEqual(['a_1.pdf', 'a_2.pdf']);
+  });
+
+  const other: FileVersion = { ...STILL, ino: 2 };
+  it.each<[string, () => (path: string) => Promise<FileVersion>, number, string[]]>([
+    ['replaced since its pages were shown', () => async () => other, 5, []],
+    ['saved by another program while it was read', () => {
+      let looks = 0;
+      return async () => (++looks === 1 ? STILL : other);
+    }, 5, ['read /d/a.pdf']],
+    ['of another page count than the grid showed', () => async () => STILL, 4, ['read /d/a.pdf']],
+  ])('refuses a source %s, writing nothing', async (_label, versionOf, shownCount, reads) => {
+    const folder = scratch();
+    const { steps, seen } = fakeSteps(folder, { version: versionOf() });
+    await runSplit({ doc: record('/d/a.pdf', 'a.pdf'), pageCount: shownCount, selection: [], shown: STILL }, config({ mode: 'extract_all' }), steps);
+    expect(seen).toEqual(['busy', 'folder dialog', ...reads, `alert ${changedSinceShownMessage('a.pdf')}`, 'idle']);
+    expect(readdirSync(folder)).toEqual([]);
   });
 });

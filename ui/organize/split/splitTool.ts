@@ -8,6 +8,7 @@ import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
 import type { OpenPageSource } from '../../shared/pageSource';
+import { changedSinceShownMessage, readShownSource, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
 import { parsePageRanges } from './pageRanges';
 
 export type SplitMode = 'range' | 'extract_all' | 'every_n';
@@ -79,6 +80,22 @@ export function splitFileName(pattern: string, name: string, number: number, chu
   return fileName.toLowerCase().endsWith('.pdf') ? fileName : `${fileName}.pdf`;
 }
 
+export const leavesFolderMessage = (pattern: string) =>
+  `The file name pattern "${pattern}" gives names that lead out of the chosen folder. Use a pattern without a leading "/" or "..", so every file lands in that folder; nothing was written.`;
+
+export const missingSubfolderMessage = (pattern: string, subfolder: string) =>
+  `The file name pattern "${pattern}" names the folder "${subfolder}", which does not exist in the chosen folder. Create it first, or use a pattern without "/"; nothing was written.`;
+
+/** Why the names the pattern gave cannot be written in `folder`, or null when they can. */
+export async function patternRefusal(pattern: string, names: readonly string[], folder: string, folderExists: (path: string) => Promise<boolean>) {
+  if (names.some((name) => name.startsWith('/') || name.split('/').includes('..'))) return leavesFolderMessage(pattern);
+  const subfolders = new Set(names.filter((name) => name.includes('/')).map((name) => name.slice(0, name.lastIndexOf('/'))));
+  for (const subfolder of subfolders) {
+    if (!(await folderExists(appendToFolder(folder, subfolder)))) return missingSubfolderMessage(pattern, subfolder);
+  }
+  return null;
+}
+
 export interface SplitRunSteps {
   /** The host's message box; not waited for. */
   alert(message: string): void;
@@ -89,6 +106,9 @@ export interface SplitRunSteps {
   setBusy(busy: boolean): void;
   /** What file a path names, for the check that no output replaces the source. */
   identify: FileIdentity;
+  /** How the file at a path stands, for the check that the source is the one shown. */
+  version: FileVersionOf;
+  folderExists(path: string): Promise<boolean>;
   /** Loads the source where the copies are made. */
   openPages: OpenPageSource;
 }
@@ -98,9 +118,11 @@ export interface SplitSource {
   /** The opened document's page count. */
   pageCount: number;
   selection: readonly number[];
+  /** The file as it stood when its pages were opened. */
+  shown: FileVersion;
 }
 
-export async function runSplit({ doc, pageCount, selection }: SplitSource, config: SplitConfig, steps: SplitRunSteps): Promise<void> {
+export async function runSplit({ doc, pageCount, selection, shown }: SplitSource, config: SplitConfig, steps: SplitRunSteps): Promise<void> {
   steps.setBusy(true);
   try {
     let folder: unknown;
@@ -115,12 +137,16 @@ export async function runSplit({ doc, pageCount, selection }: SplitSource, confi
     if ('refusal' in plan) return steps.alert(plan.refusal);
     const { chunks } = plan;
     if (chunks.length === 0 || chunks[0].length === 0) return steps.alert(NO_MATCH_MESSAGE);
-    const paths = chunks.map((chunk, i) => appendToFolder(folder, splitFileName(config.filenamePattern, doc.name, i + 1, chunk)));
+    const names = chunks.map((chunk, i) => splitFileName(config.filenamePattern, doc.name, i + 1, chunk));
+    const paths = names.map((name) => appendToFolder(folder, name));
     try {
-      const clash = await outputClash(paths, [doc.full_path], steps.identify);
-      if (clash) return steps.alert(clash);
-      const source = await steps.openPages(await steps.read(doc));
+      const refusal = (await patternRefusal(config.filenamePattern, names, folder, steps.folderExists)) ?? (await outputClash(paths, [doc.full_path], steps.identify));
+      if (refusal) return steps.alert(refusal);
+      const read = await readShownSource(doc.full_path, doc.name, shown, () => steps.read(doc), steps.version);
+      if ('refusal' in read) return steps.alert(read.refusal);
+      const source = await steps.openPages(read.bytes);
       try {
+        if (source.pageCount !== pageCount) return steps.alert(changedSinceShownMessage(doc.name));
         appLogger.info(`Starting split operation on ${doc.name} into ${chunks.length} chunks`);
         // Each next file is made in the engine while this one is written.
         let made = source.copy(chunks[0]);

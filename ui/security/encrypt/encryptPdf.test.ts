@@ -230,18 +230,36 @@ describe('file identifier', () => {
 });
 
 describe('saving', () => {
-  it('writes objects from object streams as plain objects, with a classic cross-reference table', async () => {
-    const { bytes } = await makeDocument({ objectStreams: true, pages: 3 });
-    expect(latin1(bytes)).toMatch(/\/Type \/ObjStm/);
+  it.each([
+    ['with object streams, packs its objects into object streams again, found through a cross-reference stream', true],
+    ['without them, writes every object plainly, with a classic cross-reference table', false],
+  ])('a source %s', async (_, objectStreams) => {
+    const { bytes } = await makeDocument({ objectStreams, pages: 3 });
     const source = await PDFDocument.load(bytes, { updateMetadata: false });
-    const text = latin1(await encryptPdf(bytes, 'x'));
+    const path = writeTemp(`packed-${objectStreams}.pdf`, await encryptPdf(bytes, 'x'));
+    const text = latin1(readTemp(path));
     expect(text.startsWith('%PDF-1.7\n%\x81\x81\x81\x81\n')).toBe(true);
-    expect(text).not.toMatch(/\/ObjStm|\/XRef|\/XRefStm/);
-    expect(text).toMatch(/\nxref\n0 \d+\n[\s\S]*\ntrailer\n<<[\s\S]*\/Encrypt \d+ 0 R[\s\S]*\nstartxref\n\d+\n%%EOF\n?$/);
-    // Every source object keeps its number, plus the encryption dictionary.
-    for (const [ref] of source.context.enumerateIndirectObjects()) {
-      expect(text).toContain(`\n${ref.objectNumber} ${ref.generationNumber} obj\n`);
+    if (objectStreams) {
+      expect(text).toMatch(/\/Type \/ObjStm/);
+      expect(text).toMatch(/\/Type \/XRef[\s\S]*\nstartxref\n\d+\n%%EOF\n?$/);
+      expect(text).not.toMatch(/\nxref\n/);
+    } else {
+      expect(text).not.toMatch(/\/ObjStm|\/XRef|\/XRefStm/);
+      expect(text).toMatch(/\nxref\n0 \d+\n[\s\S]*\ntrailer\n<<[\s\S]*\/Encrypt \d+ 0 R[\s\S]*\nstartxref\n\d+\n%%EOF\n?$/);
     }
+    // Every source object keeps its number, wherever it is stored.
+    const listed = run('qpdf', ['--password=x', '--show-xref', path]).stdout;
+    for (const [ref] of source.context.enumerateIndirectObjects()) expect(listed).toMatch(new RegExp(`^${ref.objectNumber}/${ref.generationNumber}: `, 'm'));
+    expect(run('qpdf', ['--check', '--password=x', path]).status).toBe(0);
+  });
+
+  it('keeps a source with object streams within a tenth of the size qpdf gives it', async () => {
+    const { bytes } = await makeDocument({ objectStreams: true, pages: 300 });
+    const input = writeTemp('size-in.pdf', bytes);
+    const theirs = input.replace(/size-in\.pdf$/, 'size-qpdf.pdf');
+    expect(run('qpdf', ['--encrypt', 'x', 'x', '256', '--', input, theirs]).status).toBe(0);
+    const ours = (await encryptPdf(bytes, 'x')).length;
+    expect(ours / readTemp(theirs).length).toBeLessThan(1.1);
   });
 
   it('leaves the caller\'s bytes untouched and gives a new file on every call', async () => {

@@ -1,5 +1,6 @@
 import { PDFArray, PDFBool, PDFDict, PDFDocument, PDFHexString, PDFName, PDFNumber, PDFString, type PDFContext } from 'pdf-lib';
 import { aesCbcEncrypt, concatBytes, importAesKey, randomBytes } from './crypto';
+import { hasObjectStreams, packObjects, saveCompact } from './compactSave';
 import { AlreadyEncryptedError, PasswordEncodingError } from './errors';
 import { collectEncryptionJobs, toHex, type EncryptionJob } from './objectWalk';
 import { padRc4Password, prepareAes256Password } from './password';
@@ -8,6 +9,7 @@ import { rc4 } from './rc4';
 import { stringBytes } from './stringBytes';
 import { revision3Entries, revision3ObjectKey, revision6Entries } from './securityHandler';
 import type { EncryptPdfOptions } from './types';
+import { loadPdf } from '../../shared/pdfLoad';
 
 // pdf-lib yields to the event loop every 100 objects when parsing and every 50 when writing
 // by default; each yield is a timer of 1 to 4 ms, which made up half the time of a large file.
@@ -151,22 +153,23 @@ export async function encryptPdf(
   options: EncryptPdfOptions = {},
 ): Promise<Uint8Array> {
   return failingAs(options, async () => {
-    const document = await PDFDocument.load(source, {
+    const document = await loadPdf(source, {
       ignoreEncryption: true,
       updateMetadata: false,
       parseSpeed: OBJECTS_PER_TICK,
     });
-    return encryptLoaded(document, userPassword, options);
+    return encryptLoaded(document, userPassword, options, hasObjectStreams(source));
   });
 }
 
 /**
  * The same for a document the caller has loaded (and perhaps changed), so a
- * tool that edits before encrypting parses the file once. The document is
- * encrypted in place: it is of no further use.
+ * tool that edits before encrypting parses the file once; `compact` when its
+ * source kept objects in object streams. The document is encrypted in place:
+ * it is of no further use.
  */
-export const encryptDocument = (document: PDFDocument, userPassword: string, options: EncryptPdfOptions = {}) =>
-  failingAs(options, () => encryptLoaded(document, userPassword, options));
+export const encryptDocument = (document: PDFDocument, userPassword: string, options: EncryptPdfOptions = {}, compact = false) =>
+  failingAs(options, () => encryptLoaded(document, userPassword, options, compact));
 
 const algorithmOf = (options: EncryptPdfOptions) => options.algorithm || 'AES-256';
 
@@ -185,12 +188,19 @@ async function failingAs(options: EncryptPdfOptions, work: () => Promise<Uint8Ar
   }
 }
 
-async function encryptLoaded(document: PDFDocument, userPassword: string, options: EncryptPdfOptions): Promise<Uint8Array> {
+/**
+ * A source with object streams is written with them again (the objects packed
+ * before the walk, so each object stream is encrypted whole); any other the
+ * classic way.
+ */
+async function encryptLoaded(document: PDFDocument, userPassword: string, options: EncryptPdfOptions, compact: boolean): Promise<Uint8Array> {
   const ownerPassword = options.ownerPassword || userPassword;
   if (document.isEncrypted) throw new AlreadyEncryptedError();
   const context = document.context;
   const permissions = permissionValue(options);
   const fileId = settleFileId(context);
+  if (compact) await document.flush();
+  const packings = compact ? packObjects(context) : null;
 
   const entries =
     algorithmOf(options) === 'AES-256'
@@ -199,6 +209,7 @@ async function encryptLoaded(document: PDFDocument, userPassword: string, option
   // Registered after the walk, so its own strings stay in the clear.
   context.trailerInfo.Encrypt = context.register(dictOf(context, entries));
 
+  if (packings) return saveCompact(context, packings);
   return document.save({
     useObjectStreams: false,
     updateFieldAppearances: false,

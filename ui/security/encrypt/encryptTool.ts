@@ -10,6 +10,8 @@ import type { EncryptPdfOptions } from './types';
 import { failureNotice, failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
 import { handOver, type ByArgs, type EngineCall } from '../../shared/engineCalls';
+import { loadPdf } from '../../shared/pdfLoad';
+import { hasObjectStreams } from './compactSave';
 
 export interface EncryptPermissions {
   allowPrinting: boolean;
@@ -80,10 +82,10 @@ export async function isProtected(bytes: Uint8Array): Promise<boolean | undefine
 
 /** The document with our credit, encrypted as the settings say: parsed once, saved once. */
 export async function securedCopy(source: Uint8Array, config: EncryptConfig): Promise<Uint8Array> {
-  const doc = await PDFDocument.load(source);
+  const doc = await loadPdf(source);
   doc.setCreator(PRODUCER);
   doc.setProducer(PRODUCER);
-  return encryptDocument(doc, config.userPassword ?? '', engineOptions(config));
+  return encryptDocument(doc, config.userPassword ?? '', engineOptions(config), hasObjectStreams(source));
 }
 
 /** What the worker serves. */

@@ -49,6 +49,8 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
   const [info, setInfo] = useState<FileInformation>(NO_FILE_INFORMATION);
   const [busy, setBusy] = useState(false);
   const [locked, setLocked] = useState(false);
+  // "Clear All" also drops the entries the form does not show, until a reset or another load.
+  const [cleared, setCleared] = useState(false);
 
   useGuardedEffect(
     (isCurrent) => {
@@ -64,6 +66,7 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
           const read = readFields(doc);
           setForm(read);
           setLoaded(read);
+          setCleared(false);
           // A bad date fails here, after the texts were taken.
           setInfo(readFileInformation(doc, bytes.length));
         } catch (error) {
@@ -80,9 +83,17 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
     [activeDoc?.full_path],
   );
 
-  useBusEvent('request-clear-metadata', () => setForm(emptyFields()));
-  useBusEvent('request-reset-metadata', () => setForm(loaded));
-  useBusEvent('start-save-metadata', (config) => void saveMetadata(activeDoc, form, config, { ...hostCopySteps(SAVE_TITLE, setBusy), engine: metadataWorker }));
+  useBusEvent('request-clear-metadata', () => {
+    setForm(emptyFields());
+    setCleared(true);
+  });
+  useBusEvent('request-reset-metadata', () => {
+    setForm(loaded);
+    setCleared(false);
+  });
+  useBusEvent('start-save-metadata', (config) =>
+    void saveMetadata(activeDoc, form, config, { ...hostCopySteps(SAVE_TITLE, setBusy), engine: metadataWorker }, undefined, cleared),
+  );
 
   return (
     <div data-testid="metadata-view" className="relative flex h-full min-h-full w-full flex-col bg-[#f4f4f5]">

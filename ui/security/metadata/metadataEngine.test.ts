@@ -96,7 +96,7 @@ function xmpValues(path: string, ns: string, name: string): string[] {
 function infoEntries(path: string): Record<string, string> {
   const shown = run('mutool', ['show', path, 'trailer/Info']);
   const entries: Record<string, string> = {};
-  for (const match of shown.matchAll(/\/(\w+)\s+(\([^)]*\)|<[0-9A-Fa-f]*>)/g)) entries[match[1]] = match[2];
+  for (const match of shown.matchAll(/\/([\w.]+)\s+(\([^)]*\)|<[0-9A-Fa-f]*>)/g)) entries[match[1]] = match[2];
   return entries;
 }
 
@@ -182,9 +182,15 @@ describe('writing, judged by pdfinfo, mupdf and qpdf', () => {
     expect(xmpValues(path, NS.dc, 'title')).toEqual(['Ünïcode title']);
   });
 
-  it('after clearing, writes all six entries present and empty', async () => {
-    const path = writeTemp(await writeMetadata(await makeSource({ Title: 'Gone', Author: 'Gone' }), emptyFields(), { updateModificationDate: true, removeXmpData: false }, NOW));
+  it.each([
+    [true, ['Author', 'Creator', 'Keywords', 'ModDate', 'Producer', 'Subject', 'Title']],
+    [false, ['Author', 'Creator', 'CreationDate', 'Keywords', 'ModDate', 'PTEX.Fullbanner', 'Producer', 'Subject', 'Title', 'Trapped']],
+  ])('with the form cleared (%s), writes the six entries present and empty and drops every other entry only then', async (cleared, keys) => {
+    const source = await makeSource({ Title: 'Gone', Author: 'Gone', 'PTEX.Fullbanner': 'This is pdfTeX', Trapped: 'False', CreationDate: 'D:20200102030405Z' });
+    const path = writeTemp(await writeMetadata(source, emptyFields(), { updateModificationDate: true, removeXmpData: false }, NOW, cleared));
+    qpdfCheck(path);
     const entries = infoEntries(path);
+    expect(Object.keys(entries).sort()).toEqual([...keys].sort());
     for (const key of ['Title', 'Author', 'Subject', 'Keywords', 'Creator', 'Producer']) expect(entries[key], key).toMatch(/^<(FEFF)?>$/i);
     expect(entries.ModDate).toBe('(D:20260203040506Z)');
   });

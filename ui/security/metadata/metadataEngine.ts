@@ -1,8 +1,9 @@
 // Reading and writing the document information entries.
-import { decodePDFRawStream, PDFDocument, PDFName, PDFRawStream, PDFRef } from 'pdf-lib';
+import { decodePDFRawStream, PDFDict, PDFDocument, PDFName, PDFRawStream, PDFRef } from 'pdf-lib';
 import { failureText } from '../../shared/errors';
 import { megabytesText } from '../../shared/fileRecords';
 import { packetText, updatedXmp } from './xmpPacket';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export interface MetadataFields {
   title: string;
@@ -37,7 +38,7 @@ export const initialMetadataConfig = (): MetadataConfig => ({ updateModification
 export const NO_FILE_INFORMATION: FileInformation = { creationDate: '-', modificationDate: '-', fileSize: '-' };
 
 /** Loading and saving leave every information entry as it is. */
-export const loadForMetadata = (bytes: Uint8Array) => PDFDocument.load(bytes, { updateMetadata: false });
+export const loadForMetadata = (bytes: Uint8Array) => loadPdf(bytes, { updateMetadata: false });
 
 /** The writing library refuses encrypted documents with this failure (known by its text, which survives a worker). */
 export const isEncryptedFailure = (error: unknown) => /\bis encrypted\b/.test(failureText(error));
@@ -106,13 +107,28 @@ function settleXmp(doc: PDFDocument, fields: MetadataFields, config: MetadataCon
   doc.context.assign(ref, doc.context.stream(new TextEncoder().encode(text), { Type: 'Metadata', Subtype: 'XML' }));
 }
 
+/** Every information entry goes, the ones the form does not show included (dates, /Trapped, a typesetter's banner). */
+function dropInformation(doc: PDFDocument) {
+  const info = doc.context.lookup(doc.context.trailerInfo.Info);
+  if (!(info instanceof PDFDict)) return;
+  for (const key of info.keys()) info.delete(key);
+}
+
 /**
  * A copy of the source with the six entries set to the form's texts (empty ones
- * written empty) and everything else kept. The modification date becomes `now`
- * when asked; the XML metadata follows the entries, or goes when asked.
+ * written empty) and everything else kept, unless the form was cleared: then
+ * no other entry stays. The modification date becomes `now` when asked; the
+ * XML metadata follows the entries, or goes when asked.
  */
-export async function writeMetadata(source: Uint8Array, fields: MetadataFields, config: MetadataConfig, now = new Date()): Promise<Uint8Array> {
+export async function writeMetadata(
+  source: Uint8Array,
+  fields: MetadataFields,
+  config: MetadataConfig,
+  now = new Date(),
+  cleared = false,
+): Promise<Uint8Array> {
   const doc = await loadForMetadata(source);
+  if (cleared) dropInformation(doc);
   doc.setTitle(fields.title);
   doc.setAuthor(fields.author);
   doc.setSubject(fields.subject);

@@ -18,13 +18,14 @@ export async function runMetadataSave(
   config: MetadataConfig,
   steps: MetadataRunSteps,
   now: () => Date = () => new Date(),
+  cleared = false,
 ): Promise<void> {
   if (!doc) return;
   await saveDerivedCopy(
     doc,
     {
       suffix: '_metadata.pdf',
-      make: (source) => steps.engine('writeMetadata', [source, fields, config, now()], {}, handOver(source)),
+      make: (source) => steps.engine('writeMetadata', [source, fields, config, now(), cleared], {}, handOver(source)),
       success: 'Metadata updated successfully!',
       failure: 'Failed to save metadata',
       failureLine: 'Failed to save metadata:',

@@ -1,7 +1,8 @@
 import { Trash2 } from 'lucide-react';
-import { useRef, useState, type MouseEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
+import { drawnPicture, placement, type LayoutRect, type ShownSize } from './boxPlacement';
 import { FRAME_HEIGHT, FRAME_WIDTH, textIsBlack, type RedactBox, type RedactConfig } from './redactEngine';
 import { boxFromDrag, type FramePoint } from './redactTool';
 
@@ -15,27 +16,54 @@ export interface RedactPageOverlayProps {
   scale: number;
 }
 
-const clamp = (value: number, max: number) => Math.min(Math.max(value, 0), max);
-
 export function RedactPageOverlay({ pageIndex, pdfjsDoc, boxes, onAddBox, onDeleteBox, currentConfig, scale }: RedactPageOverlayProps) {
   const frameRef = useRef<HTMLDivElement>(null);
   const [drawing, setDrawing] = useState(false);
   const [start, setStart] = useState<FramePoint>({ x: 0, y: 0 });
   const [current, setCurrent] = useState<FramePoint>({ x: 0, y: 0 });
+  const [shown, setShown] = useState<ShownSize | null>(null);
+  const [picture, setPicture] = useState<LayoutRect | null>(null);
 
-  /** The pointer in frame units, held inside the frame. */
-  function pointer(event: MouseEvent): FramePoint {
-    const rect = frameRef.current!.getBoundingClientRect();
-    return {
-      x: clamp((event.clientX - rect.left) / scale, rect.width / scale),
-      y: clamp((event.clientY - rect.top) / scale, rect.height / scale),
+  useEffect(() => {
+    let live = true;
+    pdfjsDoc
+      .getPage(pageIndex + 1)
+      .then((page) => {
+        const { width, height } = page.getViewport({ scale: 1 });
+        if (live) setShown({ width, height });
+      })
+      .catch(() => undefined); // the thumbnail reports a page that cannot be drawn
+    return () => {
+      live = false;
     };
+  }, [pdfjsDoc, pageIndex]);
+
+  /** Where the page picture is drawn, from the frame's inside top-left corner, in layout pixels. */
+  function measure(): LayoutRect | null {
+    const frame = frameRef.current;
+    const canvas = frame?.querySelector('canvas');
+    if (!frame || !canvas || !shown) return null;
+    const [outer, inner] = [frame.getBoundingClientRect(), canvas.getBoundingClientRect()];
+    const element = { left: inner.left - outer.left - frame.clientLeft, top: inner.top - outer.top - frame.clientTop, width: inner.width, height: inner.height };
+    return drawnPicture(element, shown, FRAME_WIDTH * scale, window.devicePixelRatio || 1);
+  }
+
+  useLayoutEffect(() => setPicture(measure()), [shown, scale]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  /** The pointer in frame units, held on the page picture; null before the page is known. */
+  function pointer(event: MouseEvent): FramePoint | null {
+    const frame = frameRef.current;
+    const rect = measure();
+    if (!frame || !rect || !shown) return null;
+    const outer = frame.getBoundingClientRect();
+    return placement(rect, shown).toFrame(event.clientX - outer.left - frame.clientLeft, event.clientY - outer.top - frame.clientTop);
   }
 
   function begin(event: MouseEvent) {
     if (event.button !== 0) return;
     event.preventDefault();
     const at = pointer(event);
+    if (!at) return;
     setStart(at);
     setCurrent(at);
     setDrawing(true);
@@ -45,9 +73,15 @@ export function RedactPageOverlay({ pageIndex, pdfjsDoc, boxes, onAddBox, onDele
   function finish(event: MouseEvent) {
     if (!drawing) return;
     setDrawing(false);
-    const box = boxFromDrag(pageIndex, start, pointer(event), currentConfig);
+    const box = boxFromDrag(pageIndex, start, pointer(event) ?? current, currentConfig);
     if (box) onAddBox(box);
   }
+
+  const place = picture && shown ? placement(picture, shown) : null;
+  const at = (area: { x: number; y: number; width: number; height: number }) => {
+    const rect = place!.toLayout(area);
+    return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
+  };
 
   return (
     <div
@@ -57,12 +91,12 @@ export function RedactPageOverlay({ pageIndex, pdfjsDoc, boxes, onAddBox, onDele
       className="relative shrink-0 cursor-crosshair select-none border border-gray-300 bg-white shadow-md"
       style={{ width: FRAME_WIDTH * scale, height: FRAME_HEIGHT * scale }}
       onMouseDown={begin}
-      onMouseMove={(event) => drawing && setCurrent(pointer(event))}
+      onMouseMove={(event) => drawing && setCurrent(pointer(event) ?? current)}
       onMouseUp={finish}
       onMouseLeave={finish}
     >
       <PageThumbnail pdfDoc={pdfjsDoc} pageNumber={pageIndex + 1} width={FRAME_WIDTH * scale} hidePageNumber className="pointer-events-none" />
-      {boxes.map((box) => {
+      {place && boxes.map((box) => {
         const white = textIsBlack(box.config.fillColor);
         return (
           <div
@@ -71,7 +105,7 @@ export function RedactPageOverlay({ pageIndex, pdfjsDoc, boxes, onAddBox, onDele
             className={`group absolute flex items-center justify-center overflow-hidden whitespace-nowrap text-[12px] font-bold ${
               white ? 'border border-[#ccc] text-black' : 'text-white'
             }`}
-            style={{ left: box.x * scale, top: box.y * scale, width: box.width * scale, height: box.height * scale, backgroundColor: box.config.fillColor }}
+            style={{ ...at(box), backgroundColor: box.config.fillColor }}
           >
             {box.config.overlayText}
             <button
@@ -86,16 +120,11 @@ export function RedactPageOverlay({ pageIndex, pdfjsDoc, boxes, onAddBox, onDele
           </div>
         );
       })}
-      {drawing && (
+      {drawing && place && (
         <div
           data-testid="redact-drag"
           className="pointer-events-none absolute border-2 border-[#b12a27] bg-[#b12a27]/30"
-          style={{
-            left: Math.min(start.x, current.x) * scale,
-            top: Math.min(start.y, current.y) * scale,
-            width: Math.abs(current.x - start.x) * scale,
-            height: Math.abs(current.y - start.y) * scale,
-          }}
+          style={at({ x: Math.min(start.x, current.x), y: Math.min(start.y, current.y), width: Math.abs(current.x - start.x), height: Math.abs(current.y - start.y) })}
         />
       )}
     </div>

@@ -18,7 +18,8 @@ import {
   type PDFObject,
 } from 'pdf-lib';
 import { ContentName, namesIn, parseContent, writeContent, type ContentString, type Operand, type Operation } from './contentStream';
-import { apply, boundsOf, IDENTITY, invert, multiply, overlaps, pointInside, within, type Matrix, type PageRect, type Point } from './geometry';
+import { apply, boundsOf, IDENTITY, multiply, overlaps, within, type Matrix, type PageRect, type Point } from './geometry';
+import { pathBounds, redactPath } from './pathRedaction';
 import { redactedImage } from './imageRedaction';
 import { Unsupported } from './unsupported';
 
@@ -81,9 +82,19 @@ function heights(descriptor: PDFDict | undefined, fallback: [number, number]): [
   const bbox = descriptor?.lookupMaybe(PDFName.of('FontBBox'), PDFArray)?.asArray().map((v) => numberOf(v, 0));
   let ascent = numberOf(descriptor?.lookup(PDFName.of('Ascent')), 0) || (bbox ? bbox[3] : 0) || fallback[0];
   let descent = numberOf(descriptor?.lookup(PDFName.of('Descent')), 0) || (bbox ? bbox[1] : 0) || fallback[1];
-  ascent = Math.max(ascent, 500);
-  descent = Math.min(descent, 0);
-  return [ascent, descent];
+  return inkHeights(ascent, descent);
+}
+
+/**
+ * A glyph's ink from the baseline, in thousandths of the size: the font's
+ * ascent and descent, held to one em. Fonts give room for accents and deep
+ * signs there (Latin Modern: 1127 and -290), which would reach into the
+ * lines above and below at ordinary line spacing.
+ */
+export function inkHeights(ascent: number, descent: number): [number, number] {
+  const [top, bottom] = [Math.max(ascent, 500), Math.min(descent, 0)];
+  const shrink = Math.min(1, 1000 / (top - bottom));
+  return [top * shrink, bottom * shrink];
 }
 
 function fontMetrics(context: PDFContext, font: PDFDict): Metrics {
@@ -119,9 +130,8 @@ function fontMetrics(context: PDFContext, font: PDFDict): Metrics {
     const first = numberOf(font.lookup(PDFName.of('FirstChar')), 0);
     const list = font.lookupMaybe(PDFName.of('Widths'), PDFArray)?.asArray().map((item) => numberOf(context.lookup(item), 0)) ?? [];
     const bbox = font.lookupMaybe(PDFName.of('FontBBox'), PDFArray)?.asArray().map((v) => numberOf(v, 0)) ?? [0, 0, 0, 0];
-    const ascent = Math.max(bbox[1] * matrix[3], bbox[3] * matrix[3]) * 1000;
-    const descent = Math.min(bbox[1] * matrix[3], bbox[3] * matrix[3]) * 1000;
-    return { bytesPerCode: 1, width: (code) => (list[code - first] ?? 0) * matrix[0] * 1000, ascent: Math.max(ascent, 500), descent: Math.min(descent, 0) };
+    const [ascent, descent] = inkHeights(Math.max(bbox[1] * matrix[3], bbox[3] * matrix[3]) * 1000, Math.min(bbox[1] * matrix[3], bbox[3] * matrix[3]) * 1000);
+    return { bytesPerCode: 1, width: (code) => (list[code - first] ?? 0) * matrix[0] * 1000, ascent, descent };
   }
   if (subtype !== PDFName.of('Type1') && subtype !== PDFName.of('TrueType') && subtype !== PDFName.of('MMType1')) {
     throw new Unsupported('A font of an unknown kind');
@@ -139,8 +149,7 @@ function fontMetrics(context: PDFContext, font: PDFDict): Metrics {
   if (!STANDARD_NAMES.has(base)) throw new Unsupported(`A font without widths: ${base}`);
   const embedder = StandardFontEmbedder.for(base as Parameters<typeof StandardFontEmbedder.for>[0]);
   const names = standardGlyphNames(embedder, font.lookup(PDFName.of('Encoding')));
-  const ascent = Math.max(Number(embedder.font.Ascender ?? 0) || embedder.font.FontBBox[3], 500);
-  const descent = Math.min(Number(embedder.font.Descender ?? 0) || embedder.font.FontBBox[1], 0);
+  const [ascent, descent] = inkHeights(Number(embedder.font.Ascender ?? 0) || embedder.font.FontBBox[3], Number(embedder.font.Descender ?? 0) || embedder.font.FontBBox[1]);
   return {
     bytesPerCode: 1,
     width: (code) => {
@@ -164,6 +173,8 @@ interface GraphicsState {
   leading: number;
   rise: number;
   render: number;
+  /** Bounds on the page of the clipping path; null while nothing clips. */
+  clip: PageRect | null;
 }
 
 /** What the redaction changed in a holder's resources: forms and images redrawn under new names. */
@@ -217,7 +228,7 @@ export class ContentRedactor {
     const out: Operation[] = [];
     const added = new Map<string, PDFRef>();
     let changed = false;
-    let gs: GraphicsState = { ctm: start, font: null, size: 0, charSpacing: 0, wordSpacing: 0, scale: 1, leading: 0, rise: 0, render: 0 };
+    let gs: GraphicsState = { ctm: start, font: null, size: 0, charSpacing: 0, wordSpacing: 0, scale: 1, leading: 0, rise: 0, render: 0, clip: null };
     const saved: GraphicsState[] = [];
     let tm: Matrix = IDENTITY;
     let tlm: Matrix = IDENTITY;
@@ -297,7 +308,11 @@ export class ContentRedactor {
       const construction = path;
       path = [];
       const clip = construction.some((op) => op.operator === 'W' || op.operator === 'W*');
-      const result = this.redactPath(construction.filter((op) => op.operator !== 'W' && op.operator !== 'W*'), paint.operator, gs.ctm);
+      if (clip) {
+        const bounds = pathBounds(construction, gs.ctm) ?? { left: 0, right: 0, bottom: 0, top: 0 };
+        gs.clip = gs.clip ? intersection(gs.clip, bounds) : bounds;
+      }
+      const result = redactPath(construction.filter((op) => op.operator !== 'W' && op.operator !== 'W*'), paint.operator, gs.ctm, this.rects);
       if (result === null) {
         out.push(...construction, paint);
         return;
@@ -418,8 +433,14 @@ export class ContentRedactor {
           changed = true;
           continue;
         }
-        case 'sh':
-          throw new Unsupported('A shading on a redacted page');
+        case 'sh': {
+          // A shading fills the clip: it matters only where that meets a box.
+          const bounds = gs.clip ?? { left: -Infinity, right: Infinity, bottom: -Infinity, top: Infinity };
+          if (!this.touches(bounds)) break;
+          if (!this.underOne(bounds)) throw new Unsupported('A shading crossing a box');
+          changed = true;
+          continue;
+        }
         default:
           break;
       }
@@ -475,148 +496,12 @@ export class ContentRedactor {
     const ref = this.context.register(stream);
     return { name: `KvRedacted${++this.counter}`, ref };
   }
-
-  /**
-   * The path construction with what lies under the boxes taken out, or null
-   * when nothing of it does. Subpaths wholly under one box go; the outline of
-   * a stroked polygon crossing a box is cut at the box; a filled rectangle
-   * crossing one keeps the pieces outside it. Anything else crossing a box is
-   * unsupported.
-   */
-  private redactPath(construction: Operation[], paint: string, ctm: Matrix): Operation[] | null {
-    // A path that paints nothing (a clip, or nothing at all) is kept as it is.
-    if (paint === 'n') return null;
-    type Subpath = { ops: Operation[]; points: Point[]; curved: boolean; rect?: [number, number, number, number] };
-    const subpaths: Subpath[] = [];
-    let current: Subpath | null = null;
-    let last: Point = [0, 0];
-    let startPoint: Point = [0, 0];
-    for (const op of construction) {
-      const values = op.operands.map(num);
-      if (op.operator === 're') {
-        const [x, y, w, h] = values;
-        subpaths.push({ ops: [op], points: [[x, y], [x + w, y], [x, y + h], [x + w, y + h]], curved: false, rect: [x, y, w, h] });
-        current = null;
-        last = startPoint = [x, y];
-        continue;
-      }
-      if (op.operator === 'm' || !current) {
-        current = { ops: [], points: [], curved: false };
-        subpaths.push(current);
-        if (op.operator !== 'm') current.points.push(last);
-      }
-      current.ops.push(op);
-      if (op.operator === 'm') {
-        last = startPoint = [values[0], values[1]];
-        current.points.push(last);
-      } else if (op.operator === 'h') {
-        last = startPoint;
-      } else {
-        for (let i = 0; i + 1 < values.length; i += 2) current.points.push([values[i], values[i + 1]]);
-        last = [values[values.length - 2], values[values.length - 1]];
-        if (op.operator !== 'l') current.curved = true;
-      }
-    }
-    const onPage = (points: Point[]) => points.map((p) => apply(ctm, p));
-    let touched = false;
-    const result: Operation[] = [];
-    for (const subpath of subpaths) {
-      const points = onPage(subpath.points);
-      const inside = points.filter((p) => this.rects.some((r) => pointInside(p, r)));
-      if (inside.length === 0) {
-        result.push(...subpath.ops);
-        continue;
-      }
-      touched = true;
-      if (this.underOne(boundsOf(points))) continue;
-      if (subpath.rect && ['f', 'F', 'f*'].includes(paint)) result.push(...this.rectPieces(subpath.rect, ctm));
-      else if (!subpath.curved && (paint === 'S' || paint === 's')) result.push(...this.outlinePieces(subpath, paint === 's', ctm));
-      else throw new Unsupported('A drawn shape crossing a box');
-    }
-    return touched ? result : null;
-  }
-
-  /** A filled rectangle less the boxes, as rectangles in the drawing's space (the boxes taken back into it). */
-  private rectPieces([x, y, w, h]: [number, number, number, number], ctm: Matrix): Operation[] {
-    if (ctm[1] !== 0 || ctm[2] !== 0) throw new Unsupported('A turned rectangle crossing a box');
-    const back = invert(ctm);
-    let pieces: PageRect[] = [{ left: Math.min(x, x + w), right: Math.max(x, x + w), bottom: Math.min(y, y + h), top: Math.max(y, y + h) }];
-    for (const rect of this.rects) {
-      const corners = [apply(back, [rect.left, rect.bottom]), apply(back, [rect.right, rect.top])];
-      const hole = boundsOf(corners);
-      pieces = pieces.flatMap((piece) => subtract(piece, hole));
-    }
-    return pieces.map((p) => ({ operator: 're', operands: [p.left, p.bottom, p.right - p.left, p.top - p.bottom] }));
-  }
-
-  /** A stroked polygon's segments cut where they enter a box, as separate lines. */
-  private outlinePieces(subpath: { ops: Operation[]; points: Point[] } & { rect?: [number, number, number, number] }, closing: boolean, ctm: Matrix): Operation[] {
-    const back = invert(ctm);
-    const vertices = subpath.rect ? [subpath.points[0], subpath.points[1], subpath.points[3], subpath.points[2]] : subpath.points;
-    const closed = closing || !!subpath.rect || subpath.ops.some((op) => op.operator === 'h');
-    const segments: Array<[Point, Point]> = [];
-    for (let i = 0; i + 1 < vertices.length; i++) segments.push([vertices[i], vertices[i + 1]]);
-    if (closed && vertices.length > 2) segments.push([vertices[vertices.length - 1], vertices[0]]);
-    const pieces: Array<[Point, Point]> = [];
-    for (const [a, b] of segments) {
-      let parts: Array<[Point, Point]> = [[apply(ctm, a), apply(ctm, b)]];
-      for (const rect of this.rects) parts = parts.flatMap(([p, q]) => outsideOf(p, q, rect));
-      pieces.push(...parts);
-    }
-    // Pieces that meet stay one line, so their corners keep their joins.
-    const chains: Point[][] = [];
-    const same = (p: Point, q: Point) => Math.abs(p[0] - q[0]) < 1e-9 && Math.abs(p[1] - q[1]) < 1e-9;
-    for (const [p, q] of pieces) {
-      const chain = chains[chains.length - 1];
-      if (chain && same(chain[chain.length - 1], p)) chain.push(q);
-      else chains.push([p, q]);
-    }
-    if (closed && chains.length > 1 && same(chains[chains.length - 1].at(-1)!, chains[0][0])) chains[0] = [...chains.pop()!, ...chains[0].slice(1)];
-    return chains.flatMap((chain) =>
-      chain.map((point, i) => ({ operator: i === 0 ? 'm' : 'l', operands: apply(back, point) })),
-    );
-  }
 }
 
-/** A rectangle less a hole: up to four rectangles that do not overlap. */
-function subtract(piece: PageRect, hole: PageRect): PageRect[] {
-  if (!overlaps(piece, hole)) return [piece];
-  const out: PageRect[] = [];
-  if (hole.bottom > piece.bottom) out.push({ ...piece, top: hole.bottom });
-  if (hole.top < piece.top) out.push({ ...piece, bottom: hole.top });
-  const bottom = Math.max(piece.bottom, hole.bottom);
-  const top = Math.min(piece.top, hole.top);
-  if (hole.left > piece.left) out.push({ left: piece.left, right: hole.left, bottom, top });
-  if (hole.right < piece.right) out.push({ left: hole.right, right: piece.right, bottom, top });
-  return out;
-}
-
-/** The parts of the segment p-q outside the rectangle (Liang-Barsky clipping, then its complement). */
-function outsideOf(p: Point, q: Point, rect: PageRect): Array<[Point, Point]> {
-  const [dx, dy] = [q[0] - p[0], q[1] - p[1]];
-  let [t0, t1] = [0, 1];
-  const edges: Array<[number, number]> = [
-    [-dx, p[0] - rect.left],
-    [dx, rect.right - p[0]],
-    [-dy, p[1] - rect.bottom],
-    [dy, rect.top - p[1]],
-  ];
-  for (const [pk, qk] of edges) {
-    if (pk === 0) {
-      if (qk <= 0) return [[p, q]];
-      continue;
-    }
-    const t = qk / pk;
-    if (pk < 0) t0 = Math.max(t0, t);
-    else t1 = Math.min(t1, t);
-  }
-  if (t0 >= t1) return [[p, q]];
-  const at = (t: number): Point => [p[0] + dx * t, p[1] + dy * t];
-  const out: Array<[Point, Point]> = [];
-  if (t0 > 0) out.push([p, at(t0)]);
-  if (t1 < 1) out.push([at(t1), q]);
-  return out;
-}
+const intersection = (a: PageRect, b: PageRect): PageRect => {
+  const [left, bottom] = [Math.max(a.left, b.left), Math.max(a.bottom, b.bottom)];
+  return { left, bottom, right: Math.max(left, Math.min(a.right, b.right)), top: Math.max(bottom, Math.min(a.top, b.top)) };
+};
 
 /** A copy of resources whose XObjects are those the operations still name, and the ones added. */
 export function withXObjects(context: PDFContext, resources: PDFDict | undefined, { operations, added }: Pick<RedactedContent, 'operations' | 'added'>): PDFDict {

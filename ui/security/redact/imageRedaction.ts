@@ -5,6 +5,7 @@
 import { decodePDFRawStream, PDFArray, PDFDict, PDFName, PDFNumber, PDFRawStream, PDFRef, type PDFContext, type PDFObject } from 'pdf-lib';
 import { apply, invert, type Matrix, type PageRect, type Point } from './geometry';
 import { Unsupported } from './unsupported';
+import { PredictorError, unpredictedSamples } from '../../shared/pngPredictors';
 
 const READABLE = new Set(['FlateDecode', 'LZWDecode', 'ASCIIHexDecode', 'ASCII85Decode', 'RunLengthDecode']);
 const numberOf = (value: PDFObject | undefined) => (value instanceof PDFNumber ? value.asNumber() : NaN);
@@ -32,33 +33,6 @@ function components(context: PDFContext, space: PDFObject | undefined, resources
     }
   }
   throw new Unsupported('An image in a colour space whose samples are not known');
-}
-
-/** Undoes PNG predictors (one filter byte before each row). */
-function unpredict(data: Uint8Array, rowBytes: number, pixelBytes: number, rows: number): Uint8Array {
-  const out = new Uint8Array(rowBytes * rows);
-  for (let row = 0; row < rows; row++) {
-    const filter = data[row * (rowBytes + 1)];
-    const input = data.subarray(row * (rowBytes + 1) + 1, (row + 1) * (rowBytes + 1));
-    if (input.length < rowBytes) throw new Unsupported('A short predicted image');
-    const at = row * rowBytes;
-    for (let i = 0; i < rowBytes; i++) {
-      const left = i >= pixelBytes ? out[at + i - pixelBytes] : 0;
-      const up = row > 0 ? out[at - rowBytes + i] : 0;
-      const upLeft = row > 0 && i >= pixelBytes ? out[at - rowBytes + i - pixelBytes] : 0;
-      let value = input[i];
-      if (filter === 1) value += left;
-      else if (filter === 2) value += up;
-      else if (filter === 3) value += (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - upLeft;
-        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
-      } else if (filter !== 0) throw new Unsupported('An unknown PNG filter');
-      out[at + i] = value & 0xff;
-    }
-  }
-  return out;
 }
 
 interface Samples {
@@ -90,17 +64,11 @@ function readSamples(context: PDFContext, image: PDFRawStream, resources: PDFDic
   }
   const bits = bpc * comps;
   const rowBytes = Math.ceil((width * bits) / 8);
-  const params = dict.lookup(PDFName.of('DecodeParms'));
-  const last = params instanceof PDFArray ? context.lookup(params.get(params.size() - 1)) : params;
-  const predictor = last instanceof PDFDict ? numberOf(last.lookup(PDFName.of('Predictor'))) : NaN;
-  if (predictor >= 10) {
-    if (!(last instanceof PDFDict)) throw new Unsupported('Predictor without parameters');
-    const colors = numberOf(last.lookup(PDFName.of('Colors'))) || 1;
-    const predictorBits = numberOf(last.lookup(PDFName.of('BitsPerComponent'))) || 8;
-    const columns = numberOf(last.lookup(PDFName.of('Columns'))) || 1;
-    if (colors * predictorBits !== bits || columns !== width) throw new Unsupported('Predictor parameters that do not fit the image');
-    data = unpredict(data, rowBytes, Math.max(1, Math.ceil(bits / 8)), height);
-  } else if (predictor > 1) throw new Unsupported('A TIFF predictor');
+  try {
+    data = unpredictedSamples(context, dict.get(PDFName.of('DecodeParms')), data, { width, height, bits });
+  } catch (error) {
+    throw error instanceof PredictorError ? new Unsupported(error.message) : error;
+  }
   if (data.length < rowBytes * height) throw new Unsupported('An image with fewer samples than it says');
   return { data: data.slice(0, rowBytes * height), width, height, bits, rowBytes };
 }

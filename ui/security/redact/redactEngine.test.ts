@@ -53,6 +53,16 @@ describe('the picture\'s resolution', () => {
 });
 
 describe('where a box lands on the shown page', () => {
+  it('a box in the margin above a landscape page is refused rather than written off the page; one reaching over its edge is cut to it', async () => {
+    const source = await makePages([{ size: [842, 595] }]);
+    const top = pictureFit(842, 595).top;
+    await expect(redactPdf(source, [box({ y: top - 40, height: 30 })], pictures)).rejects.toThrow('A redaction box lies outside its page');
+    const path = writeTemp(await redactPdf(source, [box({ y: top - 40, height: 60 })], pictures));
+    const grey = renderGrey(path);
+    // The cover runs from the page's top edge down to 20 units into the page.
+    expect([grey.at(200, 0), grey.at(200, Math.floor(20 / (600 / 842)) - 1), grey.at(200, Math.ceil(20 / (600 / 842)) + 1)]).toEqual([0, 0, 255]);
+  });
+
   it("on a page of the frame's own size, frame units are points from the top left", () => {
     const fit = pictureFit(600, FRAME_HEIGHT);
     expect(boxOnShownPage(fit, box())).toEqual({ x: 100, y: expect.closeTo(200, 9), width: 150, height: 50 });
@@ -423,8 +433,8 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
   });
 
   it.each([
-    ['a shading', 'q 0 0 200 200 re W n /Sh0 sh Q'],
-    ['a filled curve crossing the box', '0 g 90 600 m 200 760 260 560 120 640 c f'],
+    ['a shading crossing the box', 'q 0 600 200 200 re W n /Sh0 sh Q'],
+    ['a shading filling the whole page', '/Sh0 sh'],
     ['text clipping under the box', 'BT 7 Tr /F1 14 Tf 100 640 Td (Clip) Tj ET'],
     ['a two-byte font of another encoding', 'BT /F9 14 Tf 100 100 Td <0041> Tj ET'],
   ])('falls back to the picture on a page holding %s, nothing under the box kept', async (_, extra) => {

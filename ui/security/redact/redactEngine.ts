@@ -147,16 +147,20 @@ async function pagePicture<C>(page: PDFPageProxy, boxes: RedactBox[], dpi: numbe
   return { jpeg: await env.surfaces.encode(canvas, 'image/jpeg', JPEG_QUALITY), placement };
 }
 
-/** Each box as a rectangle in the page's own space (the page shown by its crop box and turn). */
+/**
+ * Each box as a rectangle in the page's own space (the page shown by its crop
+ * box and turn), cut to the shown page. A box wholly off its page is refused:
+ * it would cover nothing, and the run would report success.
+ */
 export function boxesOnPage(page: PDFPage, boxes: BoxArea[]): PageRect[] {
   const shown = shownPage(page);
   const fit = pictureFit(shown.width, shown.height);
   return boxes.map((box) => {
     const rect = boxOnShownPage(fit, box);
-    const corners = [
-      shown.toPage(rect.x, shown.height - rect.y),
-      shown.toPage(rect.x + rect.width, shown.height - rect.y - rect.height),
-    ];
+    const [left, top] = [Math.max(rect.x, 0), Math.max(rect.y, 0)];
+    const [right, bottom] = [Math.min(rect.x + rect.width, shown.width), Math.min(rect.y + rect.height, shown.height)];
+    if (right <= left || bottom <= top) throw new Error('A redaction box lies outside its page');
+    const corners = [shown.toPage(left, shown.height - top), shown.toPage(right, shown.height - bottom)];
     return {
       left: Math.min(...corners.map((c) => c.x)),
       right: Math.max(...corners.map((c) => c.x)),

@@ -1,7 +1,8 @@
 // Stamping a text or an image onto every page, and where the stamp goes.
-import { degrees, PDFDocument, StandardFonts, type PDFImage } from 'pdf-lib';
+import { degrees, StandardFonts, type PDFImage } from 'pdf-lib';
 import { hexColor } from '../../shared/colors';
 import { shownPage } from '../../shared/shownPage';
+import { loadPdf } from '../../shared/pdfLoad';
 
 export type WatermarkFont = 'Helvetica' | 'TimesRoman' | 'Courier';
 
@@ -69,7 +70,7 @@ export const isPngPath = (path: string) => path.toLowerCase().endsWith('.png');
  * image:" on the console); anything else that fails rejects.
  */
 export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, image: WatermarkImage | null): Promise<Uint8Array> {
-  const doc = await PDFDocument.load(source);
+  const doc = await loadPdf(source);
   const font = await doc.embedFont(FONTS[config.font] ?? StandardFonts.Helvetica);
   const color = hexColor(config.color);
   const opacity = config.opacity / 100;

@@ -1,0 +1,113 @@
+// Writing an encrypted file as compactly as its source: the objects that are
+// not streams packed into object streams, found through a cross-reference
+// stream. An object stream is encrypted as a whole, so the strings inside it
+// are left for that; the cross-reference stream is never encrypted.
+import {
+  PDFCrossRefStream,
+  PDFHeader,
+  PDFInvalidObject,
+  PDFName,
+  PDFNumber,
+  PDFObjectStream,
+  PDFRawStream,
+  PDFRef,
+  PDFStream,
+  PDFTrailer,
+  type PDFContext,
+  type PDFObject,
+} from 'pdf-lib';
+
+// As qpdf packs them: large enough to compress well, small enough to read one object cheaply.
+const OBJECTS_PER_STREAM = 100;
+
+/** Whether the file keeps objects in object streams. */
+export function hasObjectStreams(source: Uint8Array): boolean {
+  return new TextDecoder('latin1').decode(source).includes('/ObjStm');
+}
+
+interface Packing {
+  streamRef: PDFRef;
+  members: PDFRef[];
+}
+
+type EntryList = Parameters<typeof PDFCrossRefStream.of>[1];
+type Entry = EntryList[number];
+
+/**
+ * Moves every object that may sit in an object stream (not a stream, generation
+ * 0) into new compressed object streams, registered in `context` in their
+ * place. Called before encrypting, so the walk finds the object streams and no
+ * longer the objects inside them.
+ */
+export function packObjects(context: PDFContext): Packing[] {
+  const chunks: Array<[PDFRef, PDFObject][]> = [];
+  for (const entry of context.enumerateIndirectObjects()) {
+    const [ref, object] = entry;
+    if (object instanceof PDFStream || object instanceof PDFInvalidObject || ref.generationNumber !== 0) continue;
+    if (chunks.length === 0 || chunks.at(-1)!.length === OBJECTS_PER_STREAM) chunks.push([]);
+    chunks.at(-1)!.push(entry);
+  }
+  return chunks.map((chunk) => {
+    const packed = PDFObjectStream.withContextAndObjects(context, chunk, true);
+    const stream = PDFRawStream.of(packed.dict, packed.getContents());
+    for (const [ref] of chunk) context.delete(ref);
+    return { streamRef: context.register(stream), members: chunk.map(([ref]) => ref) };
+  });
+}
+
+const encoder = new TextEncoder();
+
+/** The whole file: header, the objects left in the context, and a cross-reference stream for both kinds. */
+export function saveCompact(context: PDFContext, packings: Packing[]): Uint8Array {
+  const parts: Uint8Array[] = [];
+  let size = 0;
+  const put = (bytes: Uint8Array) => {
+    parts.push(bytes);
+    size += bytes.length;
+  };
+  const putObject = (ref: PDFRef, object: PDFObject) => {
+    put(encoder.encode(`${ref.objectNumber} ${ref.generationNumber} obj\n`));
+    const bytes = new Uint8Array(object.sizeInBytes());
+    object.copyBytesInto(bytes, 0);
+    put(bytes);
+    put(encoder.encode('\nendobj\n'));
+  };
+
+  const header = PDFHeader.forVersion(1, 7);
+  const headerBytes = new Uint8Array(header.sizeInBytes());
+  header.copyBytesInto(headerBytes, 0);
+  put(headerBytes);
+  put(encoder.encode('\n'));
+
+  const entries: Entry[] = [];
+  for (const [ref, object] of context.enumerateIndirectObjects()) {
+    entries.push({ type: 1, ref, offset: size } as Entry);
+    putObject(ref, object);
+  }
+  for (const { streamRef, members } of packings) {
+    members.forEach((ref, index) => entries.push({ type: 2, ref, objectStreamRef: streamRef, index } as Entry));
+  }
+
+  const xrefRef = PDFRef.of(context.largestObjectNumber + 1);
+  entries.push({ type: 1, ref: xrefRef, offset: size } as Entry);
+  entries.sort((a, b) => a.ref.objectNumber - b.ref.objectNumber);
+  const { Root, Encrypt, Info, ID } = context.trailerInfo;
+  const dict = context.obj({ Size: PDFNumber.of(xrefRef.objectNumber + 1) });
+  for (const [key, value] of Object.entries({ Root, Encrypt, Info, ID })) if (value) dict.set(PDFName.of(key), value as PDFObject);
+  const xref = PDFCrossRefStream.of(dict, [{ type: 0, ref: PDFRef.of(0, 65535), nextFreeObjectNumber: 0 } as Entry, ...entries], true);
+  const xrefOffset = size;
+  putObject(xrefRef, xref);
+
+  const trailer = PDFTrailer.forLastCrossRefSectionOffset(xrefOffset);
+  const trailerBytes = new Uint8Array(trailer.sizeInBytes());
+  trailer.copyBytesInto(trailerBytes, 0);
+  put(trailerBytes);
+
+  const file = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    file.set(part, at);
+    at += part.length;
+  }
+  return file;
+}

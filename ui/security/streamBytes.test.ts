@@ -1,0 +1,20 @@
+// Every rewriting engine keeps each stream's bytes as the source holds them,
+// an end-of-line that ends the data included.
+import { describe, expect, it } from 'vitest';
+import { makeStreamEndsPdf, rawStreamData, STREAM_DATA } from '../../tests/fixtures/streams/make.mjs';
+import { run, writeTemp } from '../testing/watermarkTestSupport';
+import { encryptPdf } from './encrypt';
+import { emptyFields, writeMetadata } from './metadata/metadataEngine';
+import { initialWatermarkConfig, watermarkPdf } from './watermark/watermarkEngine';
+
+describe('rewriting engines', () => {
+  it.each([
+    ['Metadata', (source: Uint8Array) => writeMetadata(source, emptyFields(), { updateModificationDate: true, removeXmpData: false }), undefined],
+    ['Watermark', (source: Uint8Array) => watermarkPdf(source, initialWatermarkConfig(), null), undefined],
+    ['Encrypt', (source: Uint8Array) => encryptPdf(source, 'pass'), 'pass'],
+  ])('%s writes every stream byte for byte', async (_, rewrite, password) => {
+    const path = writeTemp(await rewrite(makeStreamEndsPdf()));
+    run('qpdf', ['--check', ...(password ? [`--password=${password}`] : []), path]);
+    for (const [number, data] of Object.entries(STREAM_DATA)) expect(rawStreamData(path, Number(number), password), number).toBe(data);
+  });
+});
