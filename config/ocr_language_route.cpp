@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "framework/core/resolve_links.hpp"
+
 namespace korvel {
 
 bool is_language_data_name(const std::string& name) {
@@ -22,7 +24,15 @@ std::optional<std::string> find_language_data(const std::string& name,
   for (const auto& folder : folders) {
     std::string path = folder + "/" + name;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A link may lead anywhere (deu.traineddata -> /etc/shadow): the file it
+    // names must lie in one of the data folders too.
+    auto real = fw::resolve_links(path);
+    if (!real) continue;
+    for (const auto& data_folder : folders) {
+      auto real_folder = fw::resolve_links(data_folder);
+      if (real_folder && real->size() > real_folder->size() && real->rfind(*real_folder + "/", 0) == 0) return real;
+    }
   }
   return std::nullopt;
 }

@@ -19,7 +19,8 @@ bool is_language_data_name(const std::string& name);
 // otherwise the folders Debian's packages install into.
 std::vector<std::string> language_data_folders(const char* tessdata_prefix);
 
-// The first regular file of that name in the folders.
+// The first regular file of that name in the folders, with its links
+// followed; a link to a file outside the folders is passed over.
 std::optional<std::string> find_language_data(const std::string& name,
                                               const std::vector<std::string>& folders);
 

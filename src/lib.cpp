@@ -17,6 +17,7 @@
 #include "framework/services/opener_service.hpp"
 #include "framework/gtk/gtk_opener.hpp"
 #include "src/dispatch_command.hpp"
+#include "src/launch_args.hpp"
 
 namespace korvel {
 namespace {
@@ -81,7 +82,10 @@ void run_app(const LaunchOptions& options) {
   builder.register_service(std::make_unique<fw::FsService>());
   builder.register_service(std::make_unique<fw::DialogService>());
   builder.register_service(std::make_unique<fw::OpenerService>(fw::gtk::open_with_default_handler));
-  builder.command_handler(dispatch_command);
+  auto launch_files = std::make_shared<LaunchFiles>(options.files);
+  builder.command_handler([launch_files](fw::Invoke& call, fw::ServiceEnv& env) {
+    return answer_launch_files(call, *launch_files) || dispatch_command(call, env);
+  });
 
   fw::AppContext context = build_context_on_big_stack();
   auto status = fw::gtk::run(builder, context, {options.automation});

@@ -4,11 +4,16 @@
 #include "framework/core/app_handle.hpp"
 #include "framework/core/result.hpp"
 
+#include <string>
+#include <vector>
+
 namespace korvel {
 
 struct LaunchOptions {
   // Lets WebKitWebDriver drive the main window (end-to-end tests).
   bool automation = false;
+  // Files given on the command line, imported by the page when it starts.
+  std::vector<std::string> files;
 };
 
 // The only work of the process entry; returns when the last window closed.

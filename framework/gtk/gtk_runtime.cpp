@@ -1,6 +1,10 @@
 #include "framework/gtk/gtk_runtime.hpp"
 
+#include <fcntl.h>
+#include <gio/gunixinputstream.h>
 #include <glib-unix.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -49,6 +53,7 @@ class Runtime : public WindowHost {
   Runtime(AppBuilder& builder, const AppContext& context, RunOptions options)
       : builder_(builder), context_(context), options_(options),
         main_thread_(std::make_shared<GtkMainThread>()) {
+    content_security_policy_ = context.security.content_security_policy.value_or("");
     // A released program takes no configuration from its environment: the
     // test switches work only in automated runs.
     const char* script = test_switch("KORVEL_DIALOG_SCRIPT");
@@ -340,25 +345,41 @@ class Runtime : public WindowHost {
     respond(request, 200, served->content_type, std::move(served->bytes));
   }
 
-  // A read-only route: the one file its locator names, or a 404.
+  // A read-only route: the one file its locator names, or a 404. Found and
+  // opened on a worker; WebKit then reads it as a stream, in pieces, off the
+  // loop (a file stream that cannot poll is read on GIO's threads).
   void serve_routed(WebKitURISchemeRequest* request, const NativeWindow& caller, const FileRoute& route,
                     const std::string& path, const char* method) {
+    // Main thread.
     if (g_strcmp0(method, "GET") != 0) {
       finish(request, 405, "text/plain; charset=utf-8", "read only");
       return;
     }
-    auto file = routed_file(route, path);
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (!file || !g_file_get_contents(file->path.c_str(), &contents, &length, nullptr)) {
-      host_log({{"route", path}, {"window", caller.label}, {"found", false}});
-      finish(request, 404, "text/plain; charset=utf-8", "not found");
-      return;
+    g_object_ref(request);
+    auto job = [request, main_thread = main_thread_, route = &route, path, label = caller.label] {
+      // Worker thread.
+      auto file = routed_file(*route, path);
+      auto fd = std::make_shared<OwnedFd>(file ? ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1);
+      struct stat st {};
+      if (fd->get() >= 0 && (::fstat(fd->get(), &st) != 0 || !S_ISREG(st.st_mode))) *fd = OwnedFd();
+      host_log({{"route", path}, {"window", label}, {"found", fd->get() >= 0}, {"file", file ? file->path : ""}});
+      auto posted = main_thread->post([request, fd, type = file ? file->content_type : "", size = st.st_size] {
+        // Main thread.
+        if (fd->get() < 0) {
+          finish(request, 404, "text/plain; charset=utf-8", "not found");
+        } else {
+          GInputStream* stream = g_unix_input_stream_new(fd->release(), TRUE);
+          respond_stream(request, 200, type, stream, size);
+          g_object_unref(stream);
+        }
+        g_object_unref(request);
+      });
+      if (!posted) g_object_unref(request);
+    };
+    if (auto queued = host_workers().run(std::move(job)); !queued) {
+      finish(request, 503, "text/plain; charset=utf-8", queued.error());
+      g_object_unref(request);
     }
-    host_log({{"route", path}, {"window", caller.label}, {"file", file->path}});
-    Bytes bytes(reinterpret_cast<std::uint8_t*>(contents), reinterpret_cast<std::uint8_t*>(contents) + length);
-    g_free(contents);
-    respond(request, 200, file->content_type, std::move(bytes));
   }
 
   // A page call: the body is read without holding the loop, decoded on a
@@ -535,14 +556,22 @@ class Runtime : public WindowHost {
     const gsize size = g_bytes_get_size(data);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
     g_bytes_unref(data);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    respond_stream(request, status, type, stream, static_cast<gint64>(size));
     g_object_unref(stream);
+  }
+
+  static void respond_stream(WebKitURISchemeRequest* request, int status, const std::string& type,
+                             GInputStream* stream, gint64 size) {
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_status(response, status, nullptr);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     // fetch() sees the content type only through the header list.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin.c_str());
+    // On every response: documents and worker scripts each take the policy of their own.
+    if (!content_security_policy_.empty())
+      soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy_.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -550,6 +579,7 @@ class Runtime : public WindowHost {
 
  public:
   static Runtime* current_;
+  static std::string content_security_policy_;
 
  private:
   AppBuilder& builder_;
@@ -567,6 +597,7 @@ class Runtime : public WindowHost {
 };
 
 Runtime* Runtime::current_ = nullptr;
+std::string Runtime::content_security_policy_;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 
 #include "framework/core/file_limits.hpp"
 #include "framework/core/memory_file.hpp"
+#include "framework/core/page_scripts.hpp"
 #include "framework/gtk/web_channel_protocol.hpp"
 
 namespace {
@@ -244,9 +245,17 @@ void close_file(double handle) {
   if (auto number = whole_number(handle, INT32_MAX)) open_files.erase(static_cast<int>(*number));
 }
 
+// Only the program's own pages get the channel: an about:blank, blob: or
+// file: page in the main frame has nothing to call the host with.
+bool is_own_page(const char* uri) {
+  const std::string origin = std::string(fw::kScheme) + "://" + fw::kHost + "/";
+  return uri && std::string_view(uri).substr(0, origin.size()) == origin;
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   open_files.clear();
+  if (!is_own_page(webkit_frame_get_uri(frame))) return;
   g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
   g_autoptr(JSCValue) channel = jsc_value_new_object(context, nullptr, nullptr);
   g_autoptr(JSCValue) call_function =

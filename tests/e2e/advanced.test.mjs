@@ -8,7 +8,12 @@ import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
+<<<<<<< HEAD
 import { launchApp, scratchFolder, until } from './harness.mjs';
+=======
+import { launchApp, scratchFolder } from './harness.mjs';
+import { expectNothingToStartOn } from './unopened.mjs';
+>>>>>>> main
 
 const MANUAL_PAGES = 24;
 const PAGES = ['Opening summary of the year', 'Quarterly total rose; the total (1) held', 'Closing notes and totals'];
@@ -151,12 +156,8 @@ describe('advanced tools', () => {
     assert.equal(await textOf('[data-testid=search-count]'), '0 Results Found');
   });
 
-  it('search on a damaged file fails quietly to the hint', async () => {
-    await app.pickDocument('broken.pdf');
-    await emptyField('[data-testid=search-input]');
-    await app.type(await app.find('[data-testid=search-input]'), 'total\uE007');
-    await app.waitFor(`return document.querySelector('[data-testid=search-panel] button:not([disabled])')?.textContent === 'Search';`);
-    assert.equal(await textOf('[data-testid=search-hint]'), 'Enter a term to search across the entire document.');
+  it('search offers nothing to start on a damaged file', async () => {
+    await expectNothingToStartOn(app, 'broken.pdf');
     assert.equal(await app.execute(`return document.querySelector('[data-testid=search-results]');`), null);
     await app.pickDocument('Report.PDF');
   });
@@ -265,8 +266,7 @@ describe('advanced tools', () => {
     assert.match((await logsSince()).at(-1), /^ERROR Render operation failed: .+/);
     await app.waitFor(`return document.querySelector('[data-testid=render-busy]') === null;`);
 
-    await app.pickDocument('broken.pdf');
-    await app.waitFor(`return document.querySelector('[data-testid=render-error]')?.textContent === 'Failed to load PDF';`);
+    await expectNothingToStartOn(app, 'broken.pdf');
     await app.pickDocument('Report.PDF');
     await app.waitFor(`return document.querySelector('[data-testid=render-grid]') !== null;`);
   });

@@ -172,6 +172,21 @@ describe(`command channel, ${road} road`, () => {
     assert.ok(smallBeforeScan >= 1, 'no small call was answered while the scan ran');
   });
 
+  it('runs no script the program did not serve', async () => {
+    const tried = await app.evaluate(`
+      window.__inline = 'no';
+      const script = document.createElement('script');
+      script.textContent = "window.__inline = 'ran'";
+      document.head.appendChild(script);
+      let evaluated = 'no';
+      try { evaluated = eval('"ran"'); } catch { /* refused */ }
+      let worker = 'no';
+      try { new Worker(URL.createObjectURL(new Blob(['1'], { type: 'text/javascript' }))); worker = 'made'; } catch { /* refused */ }
+      await new Promise((r) => setTimeout(r, 100));
+      return { inline: window.__inline, evaluated, worker };`);
+    assert.deepEqual(tried, { inline: 'no', evaluated: 'no', worker: 'no' });
+  });
+
   it('answers the path and dialog services', async () => {
     const temp = await app.invoke('plugin:path|resolve_directory', { directory: 12 });
     assert.equal(temp, process.env.TMPDIR?.replace(/\/+$/, '') || '/tmp');
@@ -267,13 +282,14 @@ describe('files read by range and handed to workers', () => {
        const host = window.__KORVEL_INTERNALS__;
        const bytes = new Uint8Array(await host.invoke('plugin:fs|read_file', { path }));
        await host.invoke('plugin:fs|write_file', bytes, { headers: { path: encodeURIComponent(written), options: '{}' } });
-       const worker = new Worker(URL.createObjectURL(new Blob(
-         ['onmessage = (e) => postMessage(new Uint8Array(e.data)[5] + new Uint8Array(e.data).length)'], { type: 'text/javascript' })));
-       const answer = new Promise((resolve) => (worker.onmessage = (e) => resolve(e.data)));
+       // A transfer as a worker's would be: the page's policy runs no worker made here.
+       const { port1, port2 } = new MessageChannel();
+       const answer = new Promise((resolve) => (port2.onmessage = (e) => resolve(new Uint8Array(e.data)[5] + e.data.byteLength)));
        const expected = bytes[5] + bytes.length;
-       worker.postMessage(bytes.buffer, [bytes.buffer]);
+       port1.postMessage(bytes.buffer, [bytes.buffer]);
        const got = await answer;
-       worker.terminate();
+       port1.close();
+       port2.close();
        return { got, expected, detached: bytes.byteLength === 0 };`,
       [heavy, join(folder, 'written.pdf')],
     );
@@ -309,5 +325,19 @@ describe(`viewer reading a document, ${road} road`, () => {
     assert.ok(inked > 0.1, `page 1 inked ${inked}`);
     const viaMessage = app.hostLog().some((e) => e.call === 'plugin:fs|read_file' && e.via === 'message');
     assert.equal(viaMessage, road === 'message');
+  });
+});
+
+describe('pages other than the program\'s own', () => {
+  let app;
+  before(async () => {
+    app = await launchApp();
+  });
+  after(() => app?.quit());
+
+  it('get no channel to the host', async (t) => {
+    await app.navigate('about:blank');
+    if ((await app.execute('return location.href;')) !== 'about:blank') return t.skip('the window refused to leave the program');
+    assert.equal(await app.execute('return typeof window.__korvel_fast_channel__;'), 'undefined');
   });
 });

@@ -9,6 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { beginText, endText, moveText, PDFDocument, PDFName, PDFString, setFontAndSize, setTextRenderingMode, showText, StandardFonts, TextRenderingMode } from 'pdf-lib';
 import { drawImageObject, pngImageObject } from '../fixtures/pictures/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
+import { expectNothingToStartOn } from './unopened.mjs';
 
 const SCAN_LINE = 'Scanned page with its words recognised';
 
@@ -172,19 +173,10 @@ describe('Compress tool', () => {
     assert.deepEqual(await notices(), []);
   });
 
-  it('ends an empty source in the error state and writes nothing', async () => {
-    await app.pickDocument('empty.pdf');
+  it('offers nothing to start on an empty source', async () => {
     await openTool();
-    const out = join(folder, 'empty-out.pdf');
-    const dialog = await compress([out]);
-    assert.equal(dialog.defaultPath, 'empty_compressed.pdf');
-    assert.equal(await cardStatus(), 'error');
-    assert.equal(await textOf('[data-testid=compress-card]'), 'Compression FailedEmpty PDF bufferTry Again');
-    assert.deepEqual(await notices(), ['error PDF Compression failed.']);
-    assert.equal(existsSync(out), false);
-    assert.deepEqual(await buttonState(), ['Compress PDF', false]);
-    await clickText('Try Again', 'button');
-    assert.equal(await cardStatus(), 'idle');
+    await expectNothingToStartOn(app, 'empty.pdf');
+    assert.equal(await app.execute(`return document.querySelector('[data-testid=compress-card]');`), null);
   });
 
   it('finishes a run left going when the tool is switched away, without freeing the next panel early', async () => {

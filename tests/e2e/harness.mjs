@@ -133,7 +133,7 @@ function client(base) {
  * hangs at its start fails quickly with a SessionStartError naming what the
  * driver said; one failed start is tried again with a new driver.
  */
-async function startSession(env, dialogFile, logFile) {
+async function startSession({ env, dialogFile, logFile, program, args }) {
   let failure;
   for (let attempt = 1; attempt <= 2; attempt++) {
     const port = await freePort();
@@ -156,7 +156,7 @@ async function startSession(env, dialogFile, logFile) {
         {
           capabilities: {
             alwaysMatch: {
-              'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+              'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
               timeouts: { script: within(SCRIPT_LIMIT) },
             },
           },
@@ -172,15 +172,16 @@ async function startSession(env, dialogFile, logFile) {
   throw new SessionStartError(`the program did not start under WebKitWebDriver (tried twice): ${failure}`);
 }
 
-export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false } = {}) {
+/** `args` are the program's command-line arguments after the automation switch. */
+export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false, program = binary, args = [] } = {}) {
   if (!process.env.DISPLAY && !env.DISPLAY) throw new Error('DISPLAY is not set: start Xvfb first');
-  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the host first`);
+  if (!existsSync(program)) throw new Error(`${program} is missing: build the host first`);
   const work = scratchFolder('korvel-app-');
   const dialogFile = join(work, 'dialogs.json');
   const logFile = join(work, 'host.log');
   writeFileSync(dialogFile, JSON.stringify({ pick: [], ask: [], ...dialogs }));
   writeFileSync(logFile, '');
-  const { driver, session, request } = await startSession(env, nativeDialogs ? '' : dialogFile, logFile);
+  const { driver, session, request } = await startSession({ env, dialogFile: nativeDialogs ? '' : dialogFile, logFile, program, args });
   const sid = `/session/${session.sessionId}`;
   const executeLimit = SCRIPT_LIMIT + 30000;
 
@@ -273,6 +274,8 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false 
       if (!el) throw new Error(`no element with text ${JSON.stringify(text)}`);
       return el[ELEMENT];
     },
+    /** Loads url in the main window, as a WebDriver navigation. */
+    navigate: (url) => request('POST', `${sid}/url`, { url }),
     click: (id) => request('POST', `${sid}/element/${id}/click`, {}),
     type: (id, text) => request('POST', `${sid}/element/${id}/value`, { text }),
     clear: (id) => request('POST', `${sid}/element/${id}/clear`, {}),

@@ -15,13 +15,13 @@ let screen;
 const home = scratchFolder('korvel-home-');
 const folders = { XDG_RUNTIME_DIR: join(home, 'run'), XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') };
 
-// The program started for this launch: the one whose host log is this launch's.
-function programPid() {
+// The program started for a launch: the one whose host log is that launch's.
+function programPid(launch = app) {
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
       const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       const environ = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
-      if (cmdline.includes('korvel-pdf-editor') && environ.includes(`KORVEL_HOST_LOG=${app.logFile}`)) return pid;
+      if (cmdline.includes('korvel-pdf-editor') && environ.includes(`KORVEL_HOST_LOG=${launch.logFile}`)) return pid;
     } catch {
       // gone meanwhile
     }
@@ -40,10 +40,19 @@ before(async () => {
   screen = await privateDisplay();
   app = await launchApp({ nativeDialogs: true, env: { DISPLAY: screen.display, ...folders } });
 });
+let ended;
 after(async () => {
   await app?.quit();
+  await ended?.quit();
   screen?.stop();
 });
+
+async function waitForEnd(pid) {
+  for (let i = 0; running(pid); i++) {
+    assert.ok(i < 600, 'the program did not end');
+    await sleep(100);
+  }
+}
 
 const file = join(scratchFolder(), 'picked file.pdf');
 
@@ -78,9 +87,16 @@ it('a clean exit removes the sandbox folders its web views made', async () => {
   assert.notEqual(sandboxFolders(pid).length, 0);
   await app.click(await app.find('header button[aria-label=Close]'));
   await app.click(await app.findByText('Exit', `${exitDialog} button`)).catch(() => undefined); // the session may end with the window
-  for (let i = 0; running(pid); i++) {
-    assert.ok(i < 600, 'the program did not end');
-    await sleep(100);
-  }
+  await waitForEnd(pid);
+  assert.deepEqual(sandboxFolders(pid), []);
+});
+
+it('an end by signal removes them too', async () => {
+  ended = await launchApp({ env: { DISPLAY: screen.display, ...folders } });
+  await ended.waitUntilShown();
+  const pid = programPid(ended);
+  assert.notEqual(sandboxFolders(pid).length, 0);
+  process.kill(Number(pid), 'SIGTERM');
+  await waitForEnd(pid);
   assert.deepEqual(sandboxFolders(pid), []);
 });

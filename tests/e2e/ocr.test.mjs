@@ -11,6 +11,7 @@ import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { faxPdf, inOrder, lettersOf, printedPicture, scannedPdf } from '../fixtures/ocr/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
+import { expectNothingToStartOn } from './unopened.mjs';
 
 // Large, clear words so the check can be exact about them.
 const PAGES = [
@@ -245,21 +246,10 @@ describe('OCR tool', () => {
     assert.equal(await viewStatus(), 'idle');
   });
 
-  it('shows a document that cannot be opened as a failed run, without asking for a destination', async () => {
-    await app.click(await app.find('[data-testid=document-picker]'));
-    await clickText('broken.pdf', '[data-testid=document-list] *');
-    await app.click(await app.find('[data-tool="Merge"]'));
+  it('offers nothing to start on a document that cannot be opened', async () => {
     await app.click(await app.find('[data-tool="OCR"]'));
-    await app.evaluate(`await new Promise((r) => setTimeout(r, 500));`);
+    await expectNothingToStartOn(app, 'broken.pdf');
     assert.equal(await app.execute(`return document.querySelector('[data-testid=ocr-document]');`), null);
-    const saves = savesSeen().length;
-    await app.waitFor(`return document.querySelector('[data-sonner-toast]') === null;`, { timeout: 10000 });
-    await clickText('Start OCR', '[data-testid=ocr-options] button');
-    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'error';`);
-    assert.match(await textOf('[data-testid=ocr-error]'), /Invalid PDF/);
-    assert.deepEqual(await notices(), ['error OCR process failed.']);
-    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Start OCR');
-    assert.equal(savesSeen().length, saves);
   });
   const chooseLanguage = (code) =>
     app.execute(

@@ -1,6 +1,6 @@
 // The Security tools "Watermark", "Metadata" and "Redact" in the real program:
 // each writes where the scripted save dialog says, and qpdf, poppler and mupdf
-// judge the files; a damaged source fails with the tool's notice and no file.
+// judge the files; a damaged source offers nothing to start.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
@@ -9,6 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { PDFDocument, PDFString, StandardFonts } from 'pdf-lib';
 import { HEIGHT, makePicturePdf } from '../fixtures/pictures/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
+import { expectNothingToStartOn } from './unopened.mjs';
 import { apart } from './imageCompare.mjs';
 
 const SHOTS = process.env.KORVEL_SHOTS; // a folder for screenshots, when looking at the screens
@@ -166,15 +167,10 @@ describe('Security tools', () => {
       ]);
     });
 
-    it('ends silently on a cancel; a damaged source fails and writes nothing', async () => {
+    it('ends silently on a cancel; a damaged source offers nothing to start', async () => {
       await openTool('Watermark', WATERMARK);
       assert.deepEqual((await runTool('Apply Watermark', '[data-testid=watermark-busy]', null)).notices, []);
-      await app.pickDocument('broken.pdf');
-      const out = join(folder, 'broken_watermarked.pdf');
-      const { dialog, notices } = await runTool('Apply Watermark', '[data-testid=watermark-busy]', [out]);
-      assert.equal(dialog.defaultPath, 'broken_watermarked.pdf');
-      assert.deepEqual(notices, ['error Failed to apply watermark']);
-      assert.equal(existsSync(out), false);
+      await expectNothingToStartOn(app, 'broken.pdf');
       await app.pickDocument('Report.PDF');
     });
   });
@@ -258,13 +254,9 @@ describe('Security tools', () => {
       assert.equal(await textOf('[data-testid=metadata-locked]'), null);
     });
 
-    it('fails on a damaged source and writes nothing', async () => {
+    it('offers nothing to start on a damaged source', async () => {
       await openTool('Metadata', METADATA);
-      await app.pickDocument('broken.pdf');
-      const out = join(folder, 'broken_metadata.pdf');
-      const { notices } = await runTool('Save Metadata', '[data-testid=metadata-busy]', [out]);
-      assert.deepEqual(notices, ['error Failed to save metadata']);
-      assert.equal(existsSync(out), false);
+      await expectNothingToStartOn(app, 'broken.pdf');
       await app.pickDocument('Report.PDF');
     });
   });
@@ -441,17 +433,9 @@ describe('Security tools', () => {
       await app.pickDocument('Report.PDF');
     });
 
-    it('a damaged document keeps the last preview, and its run fails without writing', async () => {
+    it('offers nothing to start on a damaged document', async () => {
       await openLoaded();
-      await drag(0, [100, 100], [300, 200]);
-      await app.pickDocument('broken.pdf');
-      await app.waitFor(`return !document.querySelector('[data-testid=redact-busy]');`);
-      assert.equal(await boxCount(), 1);
-      const out = join(folder, 'broken_redacted.pdf');
-      const { dialog, notices } = await runTool('Apply Redactions', '[data-testid=redact-busy]', [out]);
-      assert.equal(dialog.defaultPath, 'broken_redacted.pdf');
-      assert.deepEqual(notices, ['error Failed to redact document.']);
-      assert.equal(existsSync(out), false);
+      await expectNothingToStartOn(app, 'broken.pdf');
       await app.pickDocument('Report.PDF');
     });
   });

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { makeDocument } from '../fixtures/viewer/make.mjs';
 import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
+import { expectNothingToStartOn } from './unopened.mjs';
 
 const CTRL = '\uE009';
 const SHIFT = '\uE008';
@@ -259,10 +260,8 @@ describe('document viewer', () => {
     await app.keys([CTRL, '-']);
   });
 
-  it('shows the error view for a damaged file until another document is given', async () => {
-    await pickDocument('broken.pdf');
-    await app.waitFor(`return document.querySelector('[data-testid=viewer-error]') !== null;`);
-    assert.equal(await text('[data-testid=viewer-error]'), 'ErrorFailed to load PDF. It might be corrupted or require a password.');
+  it('shows that a damaged file could not be opened until another document is given', async () => {
+    await expectNothingToStartOn(app, 'broken.pdf');
     await pickDocument('three.pdf');
     await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent === '3 Pages (Page 1)';`);
   });

@@ -38,7 +38,12 @@ TEST(AppContext, CarriesIdentityIconGrantsAndScopes) {
   EXPECT_EQ(context.identity.identifier, "com.korvel.papyrine");
   EXPECT_EQ(context.identity.authors, "Brannock Software");
   EXPECT_EQ(context.identity.package_name, "KORVEL-PDF-EDITOR");
-  EXPECT_FALSE(context.security.content_security_policy.has_value());
+  // Scripts and workers only from the program itself, no inline script, no eval.
+  ASSERT_TRUE(context.security.content_security_policy.has_value());
+  const std::string& policy = *context.security.content_security_policy;
+  EXPECT_NE(policy.find("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self';"), std::string::npos)
+      << policy;
+  EXPECT_EQ(policy.find("'unsafe-eval'"), std::string::npos);
   EXPECT_EQ(context.icon.width * context.icon.height * 4, 4096);
   ASSERT_NE(context.icon.rgba, nullptr);
   EXPECT_TRUE(context.assets.contains("/index.html"));

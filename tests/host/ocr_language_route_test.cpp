@@ -61,6 +61,24 @@ TEST_F(LanguageDataFiles, FindsTheFirstRegularFileInFolderOrder) {
   EXPECT_EQ(find_language_data("fra.traineddata", {first(), second()}), std::nullopt);
 }
 
+TEST_F(LanguageDataFiles, LinksServeOnlyFilesInsideTheDataFolders) {
+  put(root_ + "/secret", "outside");
+  put(second() + "/fra.traineddata", "french");
+  fs::create_symlink(root_ + "/secret", first() + "/deu.traineddata");
+  fs::create_symlink("../second/fra.traineddata", first() + "/fra.traineddata");
+  fs::create_symlink("/etc/passwd", first() + "/rus.traineddata");
+  const std::vector<std::string> folders = {first(), second()};
+  EXPECT_EQ(find_language_data("deu.traineddata", folders), std::nullopt);
+  EXPECT_EQ(find_language_data("rus.traineddata", folders), std::nullopt);
+  EXPECT_EQ(find_language_data("rus.traineddata", {first()}), std::nullopt);
+  // Into another data folder: that file, as it is named there.
+  EXPECT_EQ(find_language_data("fra.traineddata", folders), second() + "/fra.traineddata");
+  EXPECT_EQ(find_language_data("fra.traineddata", {first()}), std::nullopt);
+  // A data folder that is itself a link serves its own files.
+  fs::create_symlink(second(), root_ + "/via");
+  EXPECT_EQ(find_language_data("fra.traineddata", {root_ + "/via"}), second() + "/fra.traineddata");
+}
+
 TEST_F(LanguageDataFiles, TheRouteServesOnlyItsPrefixWithDecodedNames) {
   put(first() + "/chi_sim.traineddata", "data");
   const std::vector<fw::FileRoute> routes = {ocr_language_route(first().c_str())};

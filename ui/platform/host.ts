@@ -32,6 +32,9 @@ const TEMP_DIRECTORY = 12;
 export const fileMetadata = (paths: string[]) =>
   invoke<DocumentRecord[]>('get_file_metadata', { paths });
 
+/** The files named on the program's command line; given once, later calls get none. */
+export const launchFiles = () => invoke<string[]>('get_launch_files', {});
+
 export const scanFolderForPdfs = (folderPath: string) =>
   invoke<DocumentRecord[]>('scan_folder_for_pdfs', { folderPath });
 

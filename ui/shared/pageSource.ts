@@ -16,6 +16,30 @@ export interface PageSource {
 
 export type OpenPageSource = (bytes: Uint8Array) => Promise<PageSource>;
 
+/**
+ * Writes a new document of each chunk's pages (first page 0) to the path at
+ * its place, in order, calling `written` after each: every next document is
+ * made in the engine while the one before is written.
+ */
+export async function writeCopies(
+  source: PageSource,
+  chunks: readonly number[][],
+  paths: readonly string[],
+  write: (path: string, bytes: Uint8Array) => Promise<void>,
+  written: (path: string) => void,
+): Promise<void> {
+  if (chunks.length === 0) return;
+  let made = source.copy(chunks[0]);
+  for (const i of chunks.keys()) {
+    const bytes = await made;
+    if (i + 1 < chunks.length) made = source.copy(chunks[i + 1]);
+    // A failed write leaves that copy unread: its own failure is no news.
+    made.catch(() => {});
+    await write(paths[i], bytes);
+    written(paths[i]);
+  }
+}
+
 interface Pending<T> {
   resolve(value: T): void;
   reject(error: unknown): void;

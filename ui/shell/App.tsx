@@ -6,6 +6,8 @@ import { useBusEvent } from '../shared/useBusEvent';
 import { ALL_LEVELS, appLogger, type LogEntry, type LogFilters } from '../shared/logger';
 import { ExitDialog, ExportDialog, HelpDialog } from './dialogs';
 import { ImportDialog } from './ImportDialog';
+import { importLaunchFiles } from './importRecords';
+import { useOpenFailed } from '../shared/openStates';
 import { OptionsPanel } from './OptionsPanel';
 import { PasswordDialog } from './PasswordDialog';
 import { TitleBar } from './TitleBar';
@@ -46,11 +48,16 @@ export function App() {
     // Marks the page as started for whoever drives it (the end-to-end tests wait on it).
     document.documentElement.dataset.window = currentWindowLabel();
   }, []);
+  // Files the program was started with (a file manager's "Open with") come in as an import.
+  useEffect(() => void importLaunchFiles({ setImportedDocs, setLockedQueue }), []);
   useBusEvent('open-global-search', () => setActiveTool('Search'));
   useBusEvent('app-notification', (notice) => {
     if (notice.type === 'error') toast.error(notice.message);
     else toast.success(notice.message);
   });
+
+  // A document that did not open counts as none for the tools' options.
+  const activeFailed = useOpenFailed(activeDoc);
 
   const onAddText = useCallback(() => setTriggerAddText((count) => count + 1), []);
 
@@ -91,7 +98,7 @@ export function App() {
           activeTool={activeTool}
           activeDoc={activeDoc}
           onAddText={onAddText}
-          isDisabled={activeDoc === null}
+          isDisabled={activeDoc === null || activeFailed}
           logs={logs}
           setLogs={replaceLogs}
           logFilters={logFilters}

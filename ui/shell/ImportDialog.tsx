@@ -1,10 +1,9 @@
 import { fileMetadata, openDialog, scanFolderForPdfs, type DocumentRecord } from '../platform/host';
 import { importDateText } from './dates';
 import { DialogHeader, Overlay } from '../shared/Overlay';
-import { addImportedRecords, pickedPaths } from './records';
+import { importRecords } from './importRecords';
+import { pickedPaths } from './records';
 import type { Setter } from '../shared/workspaceInputs';
-import { withoutNeedlessLocks } from './unlock';
-import { unlockSteps } from './unlockSteps';
 
 export interface ImportDialogProps {
   onClose: () => void;
@@ -20,15 +19,7 @@ const headerCell = 'sticky top-0 bg-[#ebebed] px-3 py-2 text-left text-[11px] fo
 export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLockedQueue }: ImportDialogProps) {
   const sinks = { setImportedDocs, setLockedQueue };
 
-  // `describe` asks the picker and then the host; null means the picker was cancelled.
-  const runImport = async (describe: () => Promise<DocumentRecord[] | null>) => {
-    try {
-      const records = await describe();
-      if (records) addImportedRecords(await withoutNeedlessLocks(records, unlockSteps), sinks);
-    } catch (error) {
-      console.error('Import failed:', error);
-    }
-  };
+  const runImport = (describe: () => Promise<DocumentRecord[] | null>) => importRecords(describe, sinks);
 
   const importFiles = () =>
     runImport(async () => {

@@ -33,6 +33,8 @@ export interface ToolRoute {
   panel?: (inputs: OptionsInputs) => ReactNode;
   /** Tools with the same key share one mounted view across a switch. */
   viewKey?: string;
+  /** The view works on the active document: a document that did not open gets no view of it. */
+  worksOnDocument?: boolean;
 }
 
 // "Edit PDF" and "Search" show one viewer.
@@ -41,6 +43,7 @@ const documentView = ({ activeDoc, triggerAddText }: WorkspaceInputs): ReactNode
 
 export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
   'Edit PDF': {
+    worksOnDocument: true,
     view: documentView,
     viewKey: 'document-viewer',
     panel: ({ onAddText, isDisabled }) => <EditPdfOptions onAddText={onAddText} isDisabled={isDisabled} />,
@@ -49,21 +52,22 @@ export const TOOL_ROUTES: Record<ToolId, ToolRoute> = {
     view: ({ mergeQueue, setMergeQueue }) => <MergeWorkspaceView mergeQueue={mergeQueue} setMergeQueue={setMergeQueue} />,
     panel: () => <MergeOptions />,
   },
-  Split: { view: ({ activeDoc }) => <SplitView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <SplitOptions activeDoc={activeDoc} /> },
-  'Arrange Pages': { view: ({ activeDoc }) => <ArrangeView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ArrangeOptions activeDoc={activeDoc} /> },
-  'Extract Pages': { view: ({ activeDoc }) => <ExtractView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ExtractOptions activeDoc={activeDoc} /> },
-  Watermark: { view: ({ activeDoc }) => <WatermarkView activeDoc={activeDoc} />, panel: () => <WatermarkOptions /> },
-  Metadata: { view: ({ activeDoc }) => <MetadataView activeDoc={activeDoc} />, panel: () => <MetadataOptions /> },
-  Encrypt: { view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },
-  Redact: { view: ({ activeDoc }) => <RedactView activeDoc={activeDoc} />, panel: () => <RedactOptions /> },
-  OCR: { view: ({ activeDoc }) => <OcrView activeDoc={activeDoc} />, panel: () => <OcrOptions /> },
+  Split: { worksOnDocument: true, view: ({ activeDoc }) => <SplitView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <SplitOptions activeDoc={activeDoc} /> },
+  'Arrange Pages': { worksOnDocument: true, view: ({ activeDoc }) => <ArrangeView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ArrangeOptions activeDoc={activeDoc} /> },
+  'Extract Pages': { worksOnDocument: true, view: ({ activeDoc }) => <ExtractView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <ExtractOptions activeDoc={activeDoc} /> },
+  Watermark: { worksOnDocument: true, view: ({ activeDoc }) => <WatermarkView activeDoc={activeDoc} />, panel: () => <WatermarkOptions /> },
+  Metadata: { worksOnDocument: true, view: ({ activeDoc }) => <MetadataView activeDoc={activeDoc} />, panel: () => <MetadataOptions /> },
+  Encrypt: { worksOnDocument: true, view: ({ activeDoc }) => <EncryptView activeDoc={activeDoc} />, panel: () => <EncryptOptions /> },
+  Redact: { worksOnDocument: true, view: ({ activeDoc }) => <RedactView activeDoc={activeDoc} />, panel: () => <RedactOptions /> },
+  OCR: { worksOnDocument: true, view: ({ activeDoc }) => <OcrView activeDoc={activeDoc} />, panel: () => <OcrOptions /> },
   'Batch Process': {
+    worksOnDocument: true,
     view: ({ activeDoc }) => <BatchView activeDoc={activeDoc} />,
     panel: () => <BatchPanelHost render={(inputs) => <BatchOptions {...inputs} />} />,
   },
-  Compress: { view: ({ activeDoc }) => <CompressView activeDoc={activeDoc} />, panel: () => <CompressOptions /> },
-  Rendering: { view: ({ activeDoc }) => <RenderView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <RenderOptions activeDoc={activeDoc} /> },
-  Search: { view: documentView, viewKey: 'document-viewer', panel: ({ activeDoc }) => <SearchPanel activeDoc={activeDoc} /> },
+  Compress: { worksOnDocument: true, view: ({ activeDoc }) => <CompressView activeDoc={activeDoc} />, panel: () => <CompressOptions /> },
+  Rendering: { worksOnDocument: true, view: ({ activeDoc }) => <RenderView activeDoc={activeDoc} />, panel: ({ activeDoc }) => <RenderOptions activeDoc={activeDoc} /> },
+  Search: { worksOnDocument: true, view: documentView, viewKey: 'document-viewer', panel: ({ activeDoc }) => <SearchPanel activeDoc={activeDoc} /> },
   'Product Info': { view: () => <ProductInfoView />, panel: () => <ProductInfoOptions /> },
   Logs: {
     view: ({ logs, logFilters }) => <LogsView logs={logs} logFilters={logFilters} />,

@@ -5,7 +5,7 @@ import { failureNotice } from '../../shared/errors';
 import type { DocumentRecord } from '../../platform/host';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
-import type { OpenPageSource, PageSource } from '../../shared/pageSource';
+import { writeCopies, type OpenPageSource, type PageSource } from '../../shared/pageSource';
 import { appendToFolder } from '../../shared/folders';
 import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { changedSinceReadMessage, changedSinceShownMessage, readShownSource, sameVersion, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
@@ -91,11 +91,8 @@ export async function runExtract({ doc, pageCount, shown }: ExtractSource, selec
       const paths = picked.map((index) => appendToFolder(folder, pageFileName(doc.name, index + 1)));
       const clash = await outputClash(paths, [doc.full_path], steps.identify);
       if (clash) return steps.alert(clash);
-      for (const [i, index] of picked.entries()) {
-        const path = paths[i];
-        await steps.write(path, await source.copy([index]));
-        appLogger.info(`Saved extracted page to: ${path}`);
-      }
+      const pages = picked.map((index) => [index]);
+      await writeCopies(source, pages, paths, steps.write, (path) => appLogger.info(`Saved extracted page to: ${path}`));
       const done = `Successfully extracted ${picked.length} pages into ${folder}`;
       appLogger.info(done);
       steps.alert(done);

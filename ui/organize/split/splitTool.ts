@@ -7,7 +7,7 @@ import { appendToFolder } from '../../shared/folders';
 import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
-import type { OpenPageSource } from '../../shared/pageSource';
+import { writeCopies, type OpenPageSource } from '../../shared/pageSource';
 import { changedSinceShownMessage, readShownSource, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
 import { parsePageRanges } from './pageRanges';
 
@@ -148,17 +148,7 @@ export async function runSplit({ doc, pageCount, selection, shown }: SplitSource
       try {
         if (source.pageCount !== pageCount) return steps.alert(changedSinceShownMessage(doc.name));
         appLogger.info(`Starting split operation on ${doc.name} into ${chunks.length} chunks`);
-        // Each next file is made in the engine while this one is written.
-        let made = source.copy(chunks[0]);
-        for (const i of chunks.keys()) {
-          const bytes = await made;
-          if (i + 1 < chunks.length) made = source.copy(chunks[i + 1]);
-          // A failed write leaves that copy unread: its own failure is no news.
-          made.catch(() => {});
-          const path = paths[i];
-          await steps.write(path, bytes);
-          appLogger.info(`Saved split file to: ${path}`);
-        }
+        await writeCopies(source, chunks, paths, steps.write, (path) => appLogger.info(`Saved split file to: ${path}`));
       } finally {
         // Every copy was awaited or is dropped after a failure already on its way.
         await source.close().catch(() => {});
