@@ -8,12 +8,8 @@ import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-<<<<<<< HEAD
 import { launchApp, scratchFolder, until } from './harness.mjs';
-=======
-import { launchApp, scratchFolder } from './harness.mjs';
 import { expectNothingToStartOn } from './unopened.mjs';
->>>>>>> main
 
 const MANUAL_PAGES = 24;
 const PAGES = ['Opening summary of the year', 'Quarterly total rose; the total (1) held', 'Closing notes and totals'];
