@@ -13,6 +13,7 @@ import { join } from 'node:path';
 import { makeHeavyDocument } from '../../tests/fixtures/channel/make.mjs';
 import { launchApp, privateDisplay, scratchFolder } from '../../tests/e2e/harness.mjs';
 import { median } from '../support.mjs';
+import { catAndCopyTimes, timed } from './reference.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const sizes = [25e6, 100e6];
@@ -23,26 +24,8 @@ const roads = [
 const folder = scratchFolder('korvel-channel-bench-');
 const mbps = (bytes, ms) => bytes / 1e6 / (ms / 1000);
 
-function timed(command, args) {
-  const t = process.hrtime.bigint();
-  execFileSync(command, args, { stdio: ['ignore', 'ignore', 'inherit'] });
-  return Number(process.hrtime.bigint() - t) / 1e6;
-}
-
 // The references, per size: cat from the page cache, cp + sync to disk.
-const reference = {};
-for (const size of sizes) {
-  const source = join(folder, `ref-${size}.bin`);
-  writeFileSync(source, Buffer.alloc(size, 7));
-  const cat = [];
-  const copy = [];
-  for (let i = 0; i < runs; i++) {
-    cat.push(timed('sh', ['-c', `cat "${source}" > /dev/null`]));
-    const target = join(folder, `ref-copy-${size}.bin`);
-    copy.push(timed('sh', ['-c', `cp "${source}" "${target}" && sync "${target}"`]));
-  }
-  reference[size] = { read: median(cat), write: median(copy) };
-}
+const reference = catAndCopyTimes(folder, sizes, runs);
 
 const small = 50e3;
 const smallSource = join(folder, 'ref-small.bin');

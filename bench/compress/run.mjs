@@ -2,14 +2,14 @@
 // same run: size, time (median) and how much of the text survives. Run from the
 // project root:
 //
-//     node bench/compress/run.mjs [runs]
+//     node bench/compress/run.mjs [runs] [part of a document's name, to run those alone]
 //
 // Documents: the manuals installed on this machine (gnuplot-doc, octave-doc) when
 // present, and two made here: a "scan" (pictures only) and a report whose pages
 // carry text over a photo. The engine runs in Node with the same canvas package
 // the tests use; in the program it runs the same code.
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -17,6 +17,49 @@ import { median, moduleLoader, runTool } from '../support.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
 const MANUALS = ['/usr/share/doc/gnuplot/gnuplot.pdf', '/usr/share/doc/octave/liboctave.pdf', '/usr/share/doc/octave/octave.pdf'];
+
+/** Pages `first`..`last` of `manual` scanned at 300 dpi with grain and a slight turn, wrapped by img2pdf; with `recognised`, tesseract's searchable PDF of them instead. */
+function scannedManual(folder, manual, first, last, recognised) {
+  const prefix = join(folder, `scan-${first}`);
+  runTool('pdftoppm', ['-f', String(first), '-l', String(last), '-r', '300', '-gray', '-png', manual, prefix]);
+  const pictures = readdirSync(folder).filter((name) => name.startsWith(`scan-${first}-`) && name.endsWith('.png')).sort().map((name) => join(folder, name));
+  for (const picture of pictures) runTool('convert', [picture, '-attenuate', '0.3', '+noise', 'Gaussian', '-rotate', '1.2', '-background', 'white', '-flatten', '-colorspace', 'Gray', '-depth', '8', picture]);
+  const output = join(folder, recognised ? `scan-ocr-${first}-${last}` : `scan-${first}-${last}.pdf`);
+  if (!recognised) runTool('img2pdf', [...pictures, '-o', output]);
+  else {
+    writeFileSync(join(folder, 'pictures.txt'), pictures.join('\n'));
+    runTool('tesseract', [join(folder, 'pictures.txt'), output, '-l', 'eng', 'pdf']);
+  }
+  return recognised ? `${output}.pdf` : output;
+}
+
+const have = (tool, args = ['--version']) => {
+  try {
+    runTool(tool, args);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// Pages compared for the picture quality: the first few, as 150 dpi grey renders.
+const COMPARED_PAGES = 3;
+/** PSNR in dB of the output's renders against the source's, the pages' mean (99 where they are equal). */
+function psnr(folder, sourcePath, outputPath) {
+  const render = (path, prefix) => {
+    runTool('pdftoppm', ['-r', '150', '-gray', '-f', '1', '-l', String(COMPARED_PAGES), path, join(folder, prefix)]);
+    return readdirSync(folder).filter((name) => name.startsWith(`${prefix}-`)).sort().map((name) => join(folder, name));
+  };
+  const before = render(sourcePath, 'psnr-a');
+  const after = render(outputPath, 'psnr-b');
+  const values = before.map((page, i) => {
+    const { stderr } = spawnSync('compare', ['-metric', 'PSNR', page, after[i], 'null:'], { encoding: 'utf8' });
+    const value = Number.parseFloat(stderr);
+    return Number.isFinite(value) ? Math.min(value, 99) : 99;
+  });
+  for (const file of [...before, ...after]) rmSync(file);
+  return values.reduce((sum, value) => sum + value, 0) / values.length;
+}
 
 const words = (path) =>
   execFileSync('pdftotext', [path, '-'], { encoding: 'utf8', maxBuffer: 1 << 28 }).split(/\s+/).filter(Boolean).length;
@@ -46,14 +89,13 @@ try {
     writeFileSync(path, bytes);
     documents.push({ name, path });
   }
-  const haveGs = (() => {
-    try {
-      runTool('gs', ['--version']);
-      return true;
-    } catch {
-      return false;
-    }
-  })();
+  // Real scans: a manual's pages as img2pdf wraps them, and as tesseract makes them searchable.
+  if (have('img2pdf') && existsSync(MANUALS[0])) {
+    const scans = mkdtempSync(join(folder, 'scans-'));
+    documents.push({ name: 'manual scan (img2pdf)', path: scannedManual(scans, MANUALS[0], 20, 23, false) });
+    documents.push({ name: 'manual scan (tesseract OCR)', path: scannedManual(mkdtempSync(join(folder, 'ocr-')), MANUALS[0], 20, 23, true) });
+  } else console.log('img2pdf or the gnuplot manual is missing: no rows for real scans');
+  const haveGs = have('gs');
   if (!haveGs) console.log('gs not found: install ghostscript (scripts/setup.sh does) for its rows');
 
   const references = {
@@ -61,9 +103,11 @@ try {
     balanced: ['gs /ebook', (input, output) => runTool('gs', ['-q', '-dBATCH', '-dNOPAUSE', '-dSAFER', '-sDEVICE=pdfwrite', '-dPDFSETTINGS=/ebook', `-sOutputFile=${output}`, input])],
     max: ['gs /screen', (input, output) => runTool('gs', ['-q', '-dBATCH', '-dNOPAUSE', '-dSAFER', '-sDEVICE=pdfwrite', '-dPDFSETTINGS=/screen', `-sOutputFile=${output}`, input])],
   };
-  console.log(`${RUNS} runs each; size in KiB, time in ms (median), text = words of the output / words of the source`);
-  console.log('document | preset | ours: size, time, text | reference: size, time, text | size ratio | time ratio');
-  for (const doc of documents) {
+  console.log(`${RUNS} runs each; size in KiB, time in ms (median), text = words of the output / words of the source,`);
+  console.log(`PSNR in dB of 150 dpi renders of the first ${COMPARED_PAGES} pages against the source's`);
+  console.log('document | preset | ours: size, time, text, PSNR | reference: size, time, text, PSNR | size ratio | time ratio');
+  const only = process.argv[3];
+  for (const doc of documents.filter(({ name }) => !only || name.includes(only))) {
     const source = new Uint8Array(readFileSync(doc.path));
     const sourceWords = Math.max(1, words(doc.path));
     for (const preset of ['lossless', 'balanced', 'max']) {
@@ -78,9 +122,10 @@ try {
       const theirs = await timed(RUNS, () => reference(doc.path, theirsPath));
       const kib = (path) => (statSync(path).size / 1024).toFixed(0);
       const kept = (path) => (words(path) / sourceWords).toFixed(2);
+      const quality = (path) => psnr(folder, doc.path, path).toFixed(1);
       console.log(
-        `${doc.name} (${(source.length / 1024).toFixed(0)} KiB) | ${preset} | ${kib(oursPath)}, ${ours.toFixed(0)}, ${kept(oursPath)} | ` +
-          `${label}: ${kib(theirsPath)}, ${theirs.toFixed(0)}, ${kept(theirsPath)} | ` +
+        `${doc.name} (${(source.length / 1024).toFixed(0)} KiB) | ${preset} | ${kib(oursPath)}, ${ours.toFixed(0)}, ${kept(oursPath)}, ${quality(oursPath)} | ` +
+          `${label}: ${kib(theirsPath)}, ${theirs.toFixed(0)}, ${kept(theirsPath)}, ${quality(theirsPath)} | ` +
           `${(statSync(oursPath).size / statSync(theirsPath).size).toFixed(2)} | ${(ours / theirs).toFixed(2)}`,
       );
     }

@@ -6,11 +6,16 @@
 // so the order of its invisible words counts too.
 //   node bench/ocr/run.mjs [RUNS]   (after scripts/setup.sh; starts its own X server)
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpus } from 'node:os';
+import { gunzipSync } from 'node:zlib';
 import { join } from 'node:path';
 import { inOrder, lettersOf, printedPicture, scannedPdf, SCAN_DPI } from '../../tests/fixtures/ocr/make.mjs';
 import { launchApp, privateDisplay, scratchFolder } from '../../tests/e2e/harness.mjs';
 import { median } from '../support.mjs';
+
+// The program's bundled languages (ui/advanced/ocr/engineFiles.ts).
+const BUNDLED_LANGUAGES = ['eng', 'fra'];
 
 const runs = Number(process.argv[2] ?? 3);
 const folder = scratchFolder('korvel-ocr-bench-');
@@ -62,12 +67,30 @@ const agreement = (reading, texts) => {
   return inOrder(lettersOf(reading), expected) / expected.length;
 };
 
+// The reference reads with the same data as the program: its bundled languages
+// unpacked into a folder of their own, the others from the system's packages.
+const bundledData = join(folder, 'tessdata');
+mkdirSync(bundledData);
+for (const language of BUNDLED_LANGUAGES)
+  writeFileSync(join(bundledData, `${language}.traineddata`), gunzipSync(readFileSync(`node_modules/@tesseract.js-data/${language}/4.0.0_best_int/${language}.traineddata.gz`)));
+const dataFor = (language) => (BUNDLED_LANGUAGES.includes(language) ? ['--tessdata-dir', bundledData] : []);
+// One thread, as each of the program's recognizers has.
+const CLI_THREADS = '1';
+
 // The reference: one tesseract process per page, as a user would run it.
 for (const item of cases) {
   item.cli = [];
   for (let run = 0; run < runs; run++) {
     const started = process.hrtime.bigint();
-    item.cliText = item.pictures.map((picture) => execFileSync('tesseract', [picture, '-', '-l', item.language], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })).join('\n');
+    item.cliText = item.pictures
+      .map((picture) =>
+        execFileSync('tesseract', [picture, '-', '-l', item.language, ...dataFor(item.language)], {
+          encoding: 'utf8',
+          stdio: ['ignore', 'pipe', 'ignore'],
+          env: { ...process.env, OMP_THREAD_LIMIT: CLI_THREADS },
+        }),
+      )
+      .join('\n');
     item.cli.push(Number(process.hrtime.bigint() - started) / 1e6 / item.pictures.length);
   }
 }
@@ -107,7 +130,8 @@ try {
   screen.stop();
 }
 
-console.log(`scanned pages at ${SCAN_DPI} dpi, ${runs} runs each; times are per page (the program's include its worker start)`);
+console.log(`scanned pages at ${SCAN_DPI} dpi, ${runs} runs each; times are per page (the program's include its workers' start)`);
+console.log(`tesseract: OMP_THREAD_LIMIT=${CLI_THREADS}, one process per page, the program's data; program: one recognizer per page read side by side, up to min(4, cores / 2) = ${Math.max(1, Math.min(4, Math.floor(cpus().length / 2)))} on this machine's ${cpus().length} cores`);
 console.log('case                          program ms  tesseract ms  ratio   words in order: program  tesseract  program~tesseract');
 for (const item of cases) {
   const ours = median(item.ours);

@@ -112,7 +112,8 @@ const eachApp = (apps, step) => Promise.all(Object.values(apps).map(step));
 
 async function openApp(paths, program) {
   const app = await launchApp(program ? { program } : {});
-  await app.waitUntilShown();
+  // On a loaded machine the window takes longer to show than a test allows.
+  await app.waitFor(`return document.documentElement.dataset.window === 'main' && document.visibilityState === 'visible';`, { timeout: 180000 });
   await app.importDocuments(paths);
   return app;
 }

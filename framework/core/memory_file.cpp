@@ -25,18 +25,34 @@ OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
   return *this;
 }
 
-Result<OwnedFd> sealed_memory_file(std::span<const std::uint8_t> bytes) {
+Result<OwnedFd> new_memory_file() {
   OwnedFd file(::memfd_create("korvel-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (file.get() < 0) return Error{std::string("cannot make a memory file: ") + std::strerror(errno)};
+  return file;
+}
+
+Status append_to_memory_file(int fd, std::span<const std::uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Error{std::string("cannot fill a memory file: ") + std::strerror(errno)};
     done += static_cast<size_t>(n);
   }
-  if (::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+  return ok_status();
+}
+
+Status seal_memory_file(int fd) {
+  if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
     return Error{std::string("cannot seal a memory file: ") + std::strerror(errno)};
+  return ok_status();
+}
+
+Result<OwnedFd> sealed_memory_file(std::span<const std::uint8_t> bytes) {
+  auto file = new_memory_file();
+  if (!file) return file;
+  if (auto filled = append_to_memory_file(file.value().get(), bytes); !filled) return Error{filled.error()};
+  if (auto sealed = seal_memory_file(file.value().get()); !sealed) return Error{sealed.error()};
   return file;
 }
 

@@ -34,6 +34,12 @@ class OwnedFd {
 // grow or shrink it afterwards.
 Result<OwnedFd> sealed_memory_file(std::span<const std::uint8_t> bytes);
 
+// The same in steps, for bytes that come in pieces: an empty memory file,
+// bytes added at its end, and the seals.
+Result<OwnedFd> new_memory_file();
+Status append_to_memory_file(int fd, std::span<const std::uint8_t> bytes);
+Status seal_memory_file(int fd);
+
 // A read-only mapping of a memory file sealed against writing and shrinking,
 // so reading it can neither fault nor see the bytes change under it. Any
 // other descriptor is refused: it comes from the sandboxed web process.

@@ -21,10 +21,10 @@ constexpr const char* kInternals = R"JS((() => {
     for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
     let body = null;
     let json = '';
-    // The extension sees a copy: a buffer it reads through the C API stays
-    // pinned, and the caller's could no longer be transferred to a worker.
-    if (args instanceof ArrayBuffer) body = new Uint8Array(args.slice(0));
-    else if (ArrayBuffer.isView(args)) body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength).slice();
+    // A view of the caller's bytes, not a copy: the extension copies them
+    // piece by piece without pinning the caller's buffer.
+    if (args instanceof ArrayBuffer) body = new Uint8Array(args);
+    else if (ArrayBuffer.isView(args)) body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
     else json = JSON.stringify(args === undefined ? {} : args);
     return new Promise((resolve, reject) => {
       fast.call(String(cmd), key, JSON.stringify(headers), json, body, keepFile, (kind, value) => {

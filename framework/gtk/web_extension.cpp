@@ -5,10 +5,13 @@
 // road and answers file bytes with a descriptor, read here into an
 // ArrayBuffer or kept open for reading by range. Bytes sent to the host go as
 // a sealed memory file.
+#include <fcntl.h>
 #include <gio/gunixfdlist.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,7 +21,7 @@
 
 #include "framework/core/file_limits.hpp"
 #include "framework/core/memory_file.hpp"
-#include "framework/core/page_scripts.hpp"
+#include "framework/core/own_pages.hpp"
 #include "framework/gtk/web_channel_protocol.hpp"
 
 namespace {
@@ -77,6 +80,39 @@ JSCValue* read_range(JSCContext* context, int fd, guint64 offset, size_t length,
     error = "failed to read file: no room for its bytes";
   }
   return copy;
+}
+
+// A sealed memory file holding the bytes of a Uint8Array, copied through
+// a small buffer of our own: the page's buffer is never pinned (a pinned
+// buffer cannot be transferred to a worker) and never copied whole.
+fw::Result<OwnedFd> sealed_copy_of(JSCContext* context, JSCValue* body) {
+  if (jsc_value_typed_array_get_type(body) != JSC_TYPED_ARRAY_UINT8)
+    return fw::Error{"call refused: its body must be a Uint8Array"};
+  const gsize size = jsc_value_typed_array_get_size(body);
+  if (size > fw::kLargestFileBytes) return fw::Error{"call refused: its body is larger than " + fw::largest_file_text()};
+  auto file = fw::new_memory_file();
+  if (!file) return file;
+  constexpr gsize kPiece = 8 << 20;
+  std::string error;
+  g_autoptr(JSCValue) piece_buffer = new_array_buffer(context, std::min(size, kPiece), error);
+  if (!piece_buffer) return fw::Error{error};
+  g_autoptr(JSCValue) piece = jsc_value_new_typed_array_with_buffer(piece_buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
+  const auto* bytes = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(piece_buffer, nullptr));
+  for (gsize at = 0; at < size;) {
+    const gsize n = std::min(kPiece, size - at);
+    g_autoptr(JSCValue) part = jsc_value_object_invoke_method(body, "subarray", G_TYPE_DOUBLE, static_cast<double>(at),
+                                                              G_TYPE_DOUBLE, static_cast<double>(at + n), G_TYPE_NONE);
+    g_autoptr(JSCValue) ignored = part ? jsc_value_object_invoke_method(piece, "set", JSC_TYPE_VALUE, part, G_TYPE_NONE)
+                                       : nullptr;
+    if (g_autoptr(JSCException) thrown = jsc_context_get_exception(context)) {
+      jsc_context_clear_exception(context);
+      return fw::Error{std::string("cannot copy the bytes to send: ") + jsc_exception_get_message(thrown)};
+    }
+    if (auto filled = fw::append_to_memory_file(file.value().get(), {bytes, n}); !filled) return fw::Error{filled.error()};
+    at += n;
+  }
+  if (auto sealed = fw::seal_memory_file(file.value().get()); !sealed) return fw::Error{sealed.error()};
+  return file;
 }
 
 struct PendingCall {
@@ -190,14 +226,8 @@ void call(GPtrArray* args, gpointer data) {
     return settle_text(done, "error", "call refused: its body must be a typed array or null");
   g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
   if (has_body) {
-    gsize length = 0;
-    auto* bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(body, &length));
-    const gsize size = jsc_value_typed_array_get_size(body);
-    auto file = fw::sealed_memory_file({bytes, size});
-    if (!file) {
-      jsc_context_throw(context, file.error().c_str());
-      return;
-    }
+    auto file = sealed_copy_of(context, body);
+    if (!file) return settle_text(done, "error", file.error().c_str());
     g_unix_fd_list_append(fds, file.value().get(), nullptr);
   }
   const char* uri = webkit_web_page_get_uri(page);
@@ -245,17 +275,13 @@ void close_file(double handle) {
   if (auto number = whole_number(handle, INT32_MAX)) open_files.erase(static_cast<int>(*number));
 }
 
-// Only the program's own pages get the channel: an about:blank, blob: or
-// file: page in the main frame has nothing to call the host with.
-bool is_own_page(const char* uri) {
-  const std::string origin = std::string(fw::kScheme) + "://" + fw::kHost + "/";
-  return uri && std::string_view(uri).substr(0, origin.size()) == origin;
-}
-
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   open_files.clear();
-  if (!is_own_page(webkit_frame_get_uri(frame))) return;
+  // Only the program's own pages get the channel: an about:blank, blob: or
+  // file: page in the main frame has nothing to call the host with.
+  const char* uri = webkit_frame_get_uri(frame);
+  if (!uri || !fw::is_own_page(uri)) return;
   g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
   g_autoptr(JSCValue) channel = jsc_value_new_object(context, nullptr, nullptr);
   g_autoptr(JSCValue) call_function =

@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBody{"\"text\"", "the arguments are not a JSON object"},
                     BadBody{"{\"a\":\"\xFF\"}", "the arguments are not valid JSON (line 1, column 7): invalid string: "
                                               "ill-formed UTF-8 byte"},
+                    BadBody{"{\"n\":1e400}", "the arguments hold a number too large to read"},
                     // A lone half of a UTF-16 pair, as JSON.stringify writes it.
                     BadBody{"{\"path\":\"/tmp/\\ud800.pdf\"}",
                             "the arguments are not valid JSON (line 1, column 21): invalid string: surrogate "

@@ -17,6 +17,7 @@ import {
   PDFNull,
   PDFPage,
   PDFPageLeaf,
+  ParseSpeeds,
   PDFRef,
   PDFStream,
   PDFString,
@@ -26,8 +27,17 @@ import { loadPdf } from './pdfLoad';
 
 export const CREDIT = 'Brannock';
 
-/** The writing library's default load; an encrypted or damaged file is refused here. */
-export const loadSourcePdf = (bytes: Uint8Array) => loadPdf(bytes);
+/** Load and save without the library's pauses for the page's sake: for work in workers. Nothing they write changes. */
+export const WITHOUT_PAUSES = { parseSpeed: ParseSpeeds.Fastest } as const;
+export const SAVE_WITHOUT_PAUSES = { objectsPerTick: Infinity } as const;
+
+/**
+ * The writing library's load, with no pauses; an encrypted or damaged file is
+ * refused here. The tools load in workers, where the library's pauses (a timer
+ * every hundred objects, never under 4 ms in a browser) only add up to seconds
+ * on a long document.
+ */
+export const loadSourcePdf = (bytes: Uint8Array) => loadPdf(bytes, WITHOUT_PAUSES);
 
 const ENCRYPTED_MESSAGE = new EncryptedPDFError().message;
 
@@ -49,7 +59,7 @@ export const createPdf = () => PDFDocument.create();
 export async function saveWithCredit(doc: PDFDocument): Promise<Uint8Array> {
   doc.setCreator(CREDIT);
   doc.setProducer(CREDIT);
-  return doc.save();
+  return doc.save(SAVE_WITHOUT_PAUSES);
 }
 
 const DROPPED = Symbol('dropped');

@@ -1,4 +1,5 @@
 import { execFileSync } from 'node:child_process';
+import { degrees, PDFDocument, type PDFPage } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { encryptPdf } from '../../security/encrypt';
 import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
@@ -96,6 +97,24 @@ describe('batch watermark', () => {
     trm.forEach((value, i) => expect(value).toBeCloseTo([1, 1, -1, 1][i] * 40 * Math.SQRT1_2, 4));
     const page2 = execFileSync('mutool', ['trace', path, '2'], { encoding: 'utf8' });
     expect(page2).toMatch(/<g unicode="D" glyph="D" x="100" y="150"/);
+  });
+
+  // Shown 842 by 595 when turned, 400 by 300 when cropped: the start at a quarter across and half way down, as seen.
+  it.each([
+    ['turned a quarter', (page: PDFPage) => page.setRotation(degrees(90)), [595 - 595 / 2, 842 / 4], [-1, 1]],
+    ['cropped', (page: PDFPage) => page.setCropBox(100, 150, 400, 300), [100 + 400 / 4, 150 + 300 / 2], [1, 1]],
+  ])('places the text on a page %s as the page is shown, rising at 45 degrees there', async (_, shape, [x, y], [sx, sy]) => {
+    const doc = await PDFDocument.create();
+    shape(doc.addPage([595, 842]));
+    const path = writeTemp(folder, 'shaped.pdf', await stampBatchWatermark(await doc.save(), config({ watermarkText: 'DRAFT' }), null));
+    // mupdf gives each glyph's place in the page's own space, y upward.
+    const glyphs = [...trace(path).matchAll(/<g unicode="(.)" glyph="\w+" x="([\d.-]+)" y="([\d.-]+)"/g)].map((g) => [Number(g[2]), Number(g[3])]);
+    expect(glyphs).toHaveLength(5);
+    expect(glyphs[0][0]).toBeCloseTo(x, 2);
+    expect(glyphs[0][1]).toBeCloseTo(y, 2);
+    const [dx, dy] = [glyphs[4][0] - glyphs[0][0], glyphs[4][1] - glyphs[0][1]];
+    expect(Math.sign(dx)).toBe(sx);
+    expect(dy * sy).toBeCloseTo(dx * sx, 2);
   });
 
   it('draws a picture at half its pixel size about the centre, turned 45 degrees', async () => {

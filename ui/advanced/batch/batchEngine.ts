@@ -1,12 +1,13 @@
 // The batch tool's settings, its output names and the one piece of PDF work
 // that is its own: the batch watermark, drawn the same way on every file. The
 // other actions call the encryption, compression and page-image engines.
-import { degrees, StandardFonts } from 'pdf-lib';
+import { StandardFonts } from 'pdf-lib';
 import type { CompressionPreset } from '../compress/compressPdf';
 import type { EncryptPdfOptions } from '../../security/encrypt';
-import { isPngPath, type WatermarkImage } from '../../security/watermark/watermarkEngine';
+import { drawStamp, isPngPath, type WatermarkImage } from '../../security/watermark/watermarkEngine';
 import { hexColor } from '../../shared/colors';
 import { loadPdf } from '../../shared/pdfLoad';
+import { shownPage } from '../../shared/shownPage';
 
 export type BatchAction = 'Watermark' | 'Encrypt' | 'Compress' | 'Render';
 
@@ -69,32 +70,33 @@ export function batchEncryptOptions(config: BatchConfig): EncryptPdfOptions {
 const TEXT_SIZE = 40;
 const OPACITY = 0.3;
 const IMAGE_SCALE = 0.5;
-const TURN = degrees(45);
+// Anticlockwise as seen, about the mark's start.
+const TURN = { clockwise: -45, offset: { x: 0, y: 0 } };
 
 /**
- * The source with the batch watermark on every page: the text from a quarter
- * of the width at mid-height, or the picture at half its pixel size around the
- * centre, both turned 45 degrees anticlockwise about their start. An image
- * watermark without a picture re-saves the file unstamped. A picture that
- * cannot be embedded rejects, so that file fails instead of passing unstamped.
+ * The source with the batch watermark on every page as it is shown (crop box,
+ * /Rotate): the text from a quarter of the width at mid-height, or the picture
+ * at half its pixel size around the centre, both turned 45 degrees
+ * anticlockwise about their start. An image watermark without a picture
+ * re-saves the file unstamped. A picture that cannot be embedded rejects, so
+ * that file fails instead of passing unstamped.
  */
 export async function stampBatchWatermark(source: Uint8Array, config: BatchConfig, image: WatermarkImage | null): Promise<Uint8Array> {
   const doc = await loadPdf(source);
   if (config.watermarkType === 'Text') {
     const font = await doc.embedFont(StandardFonts.HelveticaBold);
     const color = hexColor(config.watermarkColor);
+    const mark = { kind: 'text' as const, text: config.watermarkText, font, size: TEXT_SIZE, color, opacity: OPACITY };
     for (const page of doc.getPages()) {
-      const { width, height } = page.getSize();
-      page.drawText(config.watermarkText, { x: width / 4, y: height / 2, size: TEXT_SIZE, font, color, opacity: OPACITY, rotate: TURN });
+      const { width, height } = shownPage(page);
+      drawStamp(page, mark, { pivot: { x: width / 4, y: height / 2 }, ...TURN });
     }
   } else if (image) {
     const picture = isPngPath(image.path) ? await doc.embedPng(image.bytes) : await doc.embedJpg(image.bytes);
-    const box = { width: picture.width * IMAGE_SCALE, height: picture.height * IMAGE_SCALE };
+    const mark = { kind: 'image' as const, image: picture, width: picture.width * IMAGE_SCALE, height: picture.height * IMAGE_SCALE, opacity: OPACITY };
     for (const page of doc.getPages()) {
-      const { width, height } = page.getSize();
-      const x = width / 2 - box.width / 2;
-      const y = height / 2 - box.height / 2;
-      page.drawImage(picture, { x, y, ...box, opacity: OPACITY, rotate: TURN });
+      const { width, height } = shownPage(page);
+      drawStamp(page, mark, { pivot: { x: width / 2 - mark.width / 2, y: height / 2 - mark.height / 2 }, ...TURN });
     }
   }
   return doc.save();

@@ -35,6 +35,8 @@ export const workerCompression: CompressionEnvironment = {
       const surface = new OffscreenCanvas(width, height);
       const context = surface.getContext('2d', { alpha: false });
       if (!context) throw new Error('Failed to get canvas context');
+      // A scan drawn smaller keeps its grain averaged rather than sampled.
+      context.imageSmoothingQuality = 'high';
       context.drawImage(bitmap, 0, 0, width, height);
       return await encodeJpeg(surface as unknown as DrawingSurface, quality);
     } finally {

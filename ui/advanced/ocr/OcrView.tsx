@@ -62,6 +62,12 @@ function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
   };
 }
 
+/**
+ * Recognizers for one run: half the cores, so drawing pages and the window
+ * keep theirs, and at most four, as each holds its own engine and language data.
+ */
+const parallelRecognizers = () => Math.max(1, Math.min(4, Math.floor((navigator.hardwareConcurrency || 2) / 2)));
+
 const CARD_BUTTON = 'mt-6 rounded bg-[#b12a27] px-5 py-2 text-sm font-medium text-white hover:bg-[#b11a17]';
 
 function IdleCard({ doc, pdf }: { doc: DocumentRecord | null; pdf: PDFDocumentProxy | null }) {
@@ -212,6 +218,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       askPath: saveDialog,
       write: writeFile,
       createRecognizer,
+      recognizerCount: parallelRecognizers,
       layerFonts: (target) => new LayerFonts(target, LAYER_FONTS.map((font) => font.served), loadLayerFont),
       setRunState: (change) => setRun((current) => ({ ...current, ...change })),
       sendProgress: (status) => mounted.current && sendEvent('ocr-progress', { status }),

@@ -10,6 +10,7 @@ import {
   FALLBACK_ERROR,
   IDLE_RUN,
   overallPercent,
+  pageTextBlock,
   runOcr,
   saveDialogOptions,
   shownPercent,
@@ -183,11 +184,72 @@ describe('runOcr', () => {
       ['initializing', 'loading language traineddata', 0, 0, 2],
       ['processing', 'Processing page 1...', 0, 1, 2],
       ['processing', 'Processing page 1...', 0.5, 1, 2],
+      ['processing', 'Processing page 1...', 0, 2, 2],
       ['processing', 'Processing page 2...', 0, 2, 2],
       ['processing', 'Processing page 2...', 0.5, 2, 2],
+      ['processing', 'Processing page 2...', 1, 2, 2],
       ['processing', 'Saving file...', 1, 2, 2],
       ['done', 'OCR completed successfully!', 1, 2, 2],
     ]);
+  });
+
+  it('reads pages side by side in several recognizers, one drawing at a time, keeping the pages in order', async () => {
+    const texts = ['one', 'two', 'three', 'four', 'five'];
+    const workers: string[][] = [];
+    let drawing = 0;
+    let mostDrawing = 0;
+    const run = fakeRun(
+      texts.map((text) => ({ text, lines: [] })),
+      { recognizerCount: () => 3 },
+    );
+    const recognizerOf = run.steps.createRecognizer;
+    run.steps.createRecognizer = async (language, log) => {
+      const recognizer = await recognizerOf(language, log);
+      const read: string[] = [];
+      workers.push(read);
+      return {
+        ...recognizer,
+        // Later pages come back first: the order of the output must not follow the finishing order.
+        recognize: async (image) => {
+          await new Promise((resolve) => setTimeout(resolve, (6 - (image as number)) * 5));
+          read.push(String(image));
+          return recognizer.recognize(image);
+        },
+      };
+    };
+    const render = run.source.renderPage;
+    run.source.renderPage = async (pageNumber) => {
+      mostDrawing = Math.max(mostDrawing, ++drawing);
+      await new Promise((resolve) => setTimeout(resolve, 2));
+      drawing--;
+      return render(pageNumber);
+    };
+    await runOcr(doc, run.source, TEXT, run.steps);
+    expect(new TextDecoder().decode(run.written[0].bytes)).toBe(texts.map((text, i) => pageTextBlock(i + 1, text)).join(''));
+    expect(workers.length).toBe(3);
+    expect(workers.flat().sort()).toEqual(['1', '2', '3', '4', '5']);
+    expect(workers.every((read) => read.length > 0)).toBe(true);
+    expect(mostDrawing).toBe(1);
+    expect(run.seen.filter((step) => step === 'terminate').length).toBe(3);
+    expect(run.final()).toMatchObject({ status: 'done', currentPage: 5, totalPages: 5 });
+    expect(run.runStates.every((state) => overallPercent(state) <= 100)).toBe(true);
+  });
+
+  it('ends every recognizer and writes nothing when one of several fails', async () => {
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const run = fakeRun([recognized('a'), recognized('b'), recognized('c')], { recognizerCount: () => 2 });
+    const recognizerOf = run.steps.createRecognizer;
+    let made = 0;
+    run.steps.createRecognizer = async (language, log) => {
+      const recognizer = await recognizerOf(language, log);
+      const failing = ++made === 2;
+      return { ...recognizer, recognize: async (image) => (failing ? Promise.reject('recognition failed') : recognizer.recognize(image)) };
+    };
+    await runOcr(doc, run.source, TEXT, run.steps);
+    expect(run.written).toEqual([]);
+    expect(run.final()).toMatchObject({ status: 'error', message: 'recognition failed' });
+    expect(run.seen.filter((step) => step === 'terminate').length).toBe(2);
+    consoleError.mockRestore();
   });
 
   it('writes a searchable copy that keeps the source and carries the words', async () => {

@@ -120,6 +120,8 @@ export interface OcrRunSteps {
   askPath(options: PickerOptions): Promise<string | null>;
   write(path: string, bytes: Uint8Array): Promise<void>;
   createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer>;
+  /** How many recognizers may read pages side by side; one when left out. */
+  recognizerCount?(): number;
   /** The fonts of the searchable copy's invisible text. */
   layerFonts(target: PDFDocument): LayerFonts;
   setRunState(change: Partial<OcrRunState>): void;
@@ -192,15 +194,28 @@ export function failRun(error: unknown, totalPages: number, steps: Pick<OcrRunSt
   steps.notify('error', failureNotice(error, FAILURE_NOTICE));
 }
 
+/** The first failure of `outcomes` that is not a cancellation, else a cancellation, else null. */
+function firstFailure(outcomes: PromiseSettledResult<unknown>[]): unknown {
+  const failures = outcomes.flatMap((outcome) => (outcome.status === 'rejected' ? [outcome.reason] : []));
+  return failures.find((reason) => !(reason instanceof RunCancelled)) ?? failures[0] ?? null;
+}
+
 /**
  * One run over every page of `source`; the outcome goes out through `steps`.
- * `cancel` stops it at the next step, ends the worker at once and writes
- * nothing; the view goes back to idle.
+ * With several recognizers (`recognizerCount`), pages are read side by side,
+ * each drawn in turn on this thread and handed to the next free recognizer;
+ * the layer and the text keep the pages' order. `cancel` stops it at the next
+ * step, ends the workers at once and writes nothing; the view goes back to idle.
  */
 export async function runOcr(doc: DocumentRecord, source: OcrSource, config: OcrConfig, steps: OcrRunSteps, cancel?: AbortSignal): Promise<void> {
   const totalPages = source.numPages;
-  let recognizer: Recognizer | null = null;
-  const step = <T>(promise: Promise<T>) => untilCancelled(promise, cancel);
+  const recognizers: Recognizer[] = [];
+  // Stops the other recognizers' pages once one fails, as a cancel does.
+  const stop = new AbortController();
+  const onCancel = () => stop.abort();
+  cancel?.addEventListener('abort', onCancel, { once: true });
+  if (cancel?.aborted) stop.abort();
+  const step = <T>(promise: Promise<T>) => untilCancelled(promise, stop.signal);
   try {
     const target = config.outputFormat === 'pdf' ? await loadForTextLayer(await steps.read(doc)) : null;
     const path = await steps.askPath(saveDialogOptions(doc.name, config.outputFormat));
@@ -210,26 +225,70 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
     }
     steps.setRunState({ status: 'initializing', message: INITIALIZING_MESSAGE, progress: 0, currentPage: 0, totalPages });
     steps.sendProgress('processing');
-    const starting = steps.createRecognizer(config.language, ({ status, progress }) =>
-      steps.setRunState(status === RECOGNIZING_STATUS ? { progress } : { message: status }),
+
+    // The run's progress: pages finished, and the share done of each page under way, by recognizer.
+    let finished = 0;
+    const underWay = new Map<number, number>();
+    const shareUnderWay = () => [...underWay.values()].reduce((sum, share) => sum + share, 0);
+    const count = Math.max(1, Math.min(totalPages, steps.recognizerCount?.() ?? 1));
+    const starting = Array.from({ length: count }, (_, index) =>
+      steps.createRecognizer(config.language, ({ status, progress }) => {
+        if (status !== RECOGNIZING_STATUS) return steps.setRunState({ message: status });
+        underWay.set(index, progress);
+        steps.setRunState({ progress: shareUnderWay() });
+      }),
     );
-    // A worker that becomes ready only after the run was cancelled is ended as it arrives.
-    starting.then((late) => cancel?.aborted && void late.terminate(), () => {});
-    recognizer = await step(starting);
+    for (const worker of starting)
+      // A worker that becomes ready only after the run was cancelled or failed is ended as it arrives.
+      worker.then((late) => (stop.signal.aborted ? void late.terminate() : void recognizers.push(late)), () => {});
+    const ready = await Promise.allSettled(starting.map(step));
+    const startFailure = firstFailure(ready);
+    if (startFailure !== null) throw startFailure;
     const fonts = target ? steps.layerFonts(target) : null;
 
+    const pages: Array<PageRecognition & { transform: Transform }> = [];
+    let nextPage = 1;
+    // One page drawn at a time: each drawing holds a whole page's pixels.
+    let drawingTurn: Promise<unknown> = Promise.resolve();
+    const work = async (recognizer: Recognizer, index: number) => {
+      while (nextPage <= totalPages) {
+        const pageNumber = nextPage++;
+        underWay.set(index, 0);
+        steps.setRunState({
+          status: 'processing',
+          message: `Processing page ${pageNumber}...`,
+          currentPage: Math.min(finished + 1, totalPages),
+          progress: shareUnderWay(),
+        });
+        const drawn = drawingTurn.then(() => step(source.renderPage(pageNumber)));
+        drawingTurn = drawn.catch(() => {});
+        const { image, transform } = await drawn;
+        pages[pageNumber - 1] = { ...(await step(recognizer.recognize(image))), transform };
+        underWay.delete(index);
+        finished++;
+        steps.setRunState(finished === totalPages ? { currentPage: totalPages, progress: 1 } : { currentPage: finished + 1, progress: shareUnderWay() });
+      }
+    };
+    const outcomes = await Promise.allSettled(
+      (ready as PromiseFulfilledResult<Recognizer>[]).map(({ value }, index) =>
+        work(value, index).catch((error) => {
+          stop.abort();
+          throw error;
+        }),
+      ),
+    );
+    const failure = firstFailure(outcomes);
+    if (failure !== null) throw failure;
+
     let text = '';
-    for (let pageNumber = 1; pageNumber <= totalPages; pageNumber++) {
-      steps.setRunState({ status: 'processing', message: `Processing page ${pageNumber}...`, currentPage: pageNumber, progress: 0 });
-      const { image, transform } = await step(source.renderPage(pageNumber));
-      const page = await step(recognizer.recognize(image));
-      if (target) await step(drawTextLayer(target.getPage(pageNumber - 1), page.lines, transform, fonts!));
-      else text += pageTextBlock(pageNumber, page.text);
+    for (const [index, page] of pages.entries()) {
+      if (target) await step(drawTextLayer(target.getPage(index), page.lines, page.transform, fonts!));
+      else text += pageTextBlock(index + 1, page.text);
     }
 
-    steps.setRunState({ status: 'processing', message: SAVING_MESSAGE, progress: 1 });
+    steps.setRunState({ status: 'processing', message: SAVING_MESSAGE, progress: 1, currentPage: totalPages });
     const bytes = target ? await step(target.save()) : new TextEncoder().encode(text);
-    if (cancel?.aborted) throw new RunCancelled();
+    if (stop.signal.aborted) throw new RunCancelled();
     await steps.write(path, bytes);
     steps.setRunState({ status: 'done', message: DONE_MESSAGE, progress: 1, currentPage: totalPages, totalPages });
     steps.sendProgress('done');
@@ -241,7 +300,9 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
       steps.sendProgress('idle');
     } else failRun(error, totalPages, steps);
   } finally {
+    cancel?.removeEventListener('abort', onCancel);
+    stop.abort();
     // A worker left running would hold its core and language data for the life of the page.
-    await recognizer?.terminate().catch((error) => console.error('Failed to end the OCR worker:', error));
+    await Promise.all(recognizers.map((recognizer) => recognizer.terminate().catch((error) => console.error('Failed to end the OCR worker:', error))));
   }
 }

@@ -10,7 +10,7 @@ import {
   PDFString,
   type PDFRef,
 } from 'pdf-lib';
-import { copySourcePages, loadFailureReason } from '../../shared/pageCopy';
+import { copySourcePages, loadFailureReason, SAVE_WITHOUT_PAUSES, WITHOUT_PAUSES } from '../../shared/pageCopy';
 import { loadPdf } from '../../shared/pdfLoad';
 import { dropUnreachable } from '../../shared/unreachableObjects';
 
@@ -180,7 +180,7 @@ export async function mergePdfs(
   for (const { name, read } of sources) {
     let source: PDFDocument;
     try {
-      source = await loadPdf(await read());
+      source = await loadPdf(await read(), WITHOUT_PAUSES);
     } catch (error) {
       throw new MergeSourceError(name, loadFailureReason(error), error);
     }
@@ -198,5 +198,5 @@ export async function mergePdfs(
     await output.flush();
     dropUnreachable(output.context);
   }
-  return output.save();
+  return output.save(SAVE_WITHOUT_PAUSES);
 }

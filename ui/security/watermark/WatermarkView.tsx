@@ -9,13 +9,12 @@ import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { usePreviewDocument } from '../../shared/usePreviewDocument';
 import { PageThumbnail } from '../../shared/PageThumbnail';
-import { gridCell, type WatermarkConfig } from './watermarkEngine';
+import { FRAME_RATIO, gridCell, previewPageSize, PREVIEW_WIDTH, type WatermarkConfig } from './watermarkEngine';
 import { imageDataUrl, runWatermark, SAVE_TITLE } from './watermarkTool';
 import type { WatermarkEngines } from './watermarkWorker';
 
 const watermarkWorker = inWorker<WatermarkEngines>(() => new Worker(new URL('./watermarkWorker.ts', import.meta.url), { type: 'module' }));
 
-const PREVIEW_WIDTH = 800;
 const CSS_FONTS: Record<string, string> = {
   Helvetica: 'Helvetica, Arial, sans-serif',
   TimesRoman: '"Times New Roman", Times, serif',
@@ -46,9 +45,36 @@ function WatermarkLayer({ config, zoom, imageUrl }: { config: WatermarkConfig; z
     <div data-testid="watermark-layer" className="pointer-events-none absolute z-10 whitespace-nowrap text-center font-bold" style={style}>
       {config.type === 'text'
         ? config.text
-        : imageUrl && <img src={imageUrl} alt="Watermark" className="max-w-none" style={{ transform: `scale(${config.imageScale})` }} />}
+        : // Sized with the page at every zoom, as the file draws it.
+          imageUrl && <img src={imageUrl} alt="Watermark" className="max-w-none" style={{ zoom, transform: `scale(${config.imageScale})` }} />}
     </div>
   );
+}
+
+/** The page's size as shown (crop box, turn), once read. */
+function useShownPageSize(doc: ReturnType<typeof usePreviewDocument>, pageNumber: number) {
+  const [size, setSize] = useState<{ width: number; height: number } | null>(null);
+  useGuardedEffect(
+    (isCurrent) => {
+      if (!doc) return;
+      doc.getPage(pageNumber).then(
+        (page) => {
+          const { width, height } = page.getViewport({ scale: 1 });
+          if (isCurrent()) setSize({ width, height });
+        },
+        () => undefined,
+      );
+    },
+    [doc, pageNumber],
+  );
+  return size;
+}
+
+function pageArea(shape: { width: number; height: number }, zoom: number): CSSProperties {
+  const drawn = previewPageSize(shape);
+  const [width, height] = [drawn.width * zoom, drawn.height * zoom];
+  const frameHeight = PREVIEW_WIDTH * zoom * FRAME_RATIO;
+  return { left: (PREVIEW_WIDTH * zoom - width) / 2, top: (frameHeight - height) / 2, width, height };
 }
 
 // One guard for the window's life: a run left going by a tool switch still
@@ -68,6 +94,7 @@ export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null 
     onLoaded: (doc) => setPageNumber((page) => Math.min(page, doc.numPages)),
   });
   const pageCount = preview?.numPages ?? 1;
+  const shape = useShownPageSize(preview, Math.min(pageNumber, pageCount));
 
   const imagePath = config?.type === 'image' ? config.imagePath : null;
   useGuardedEffect(
@@ -120,7 +147,12 @@ export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null 
         {preview && (
           <div data-testid="watermark-preview" className="relative mx-auto" style={{ width: PREVIEW_WIDTH * zoom }}>
             <PageThumbnail pdfDoc={preview} pageNumber={Math.min(pageNumber, pageCount)} width={PREVIEW_WIDTH * zoom} />
-            {config && <WatermarkLayer config={config} zoom={zoom} imageUrl={imageUrl} />}
+            {config && shape && (
+              // Over the page's own picture, which its frame holds whole and centred.
+              <div data-testid="watermark-page-area" className="pointer-events-none absolute" style={pageArea(shape, zoom)}>
+                <WatermarkLayer config={config} zoom={zoom} imageUrl={imageUrl} />
+              </div>
+            )}
           </div>
         )}
       </div>

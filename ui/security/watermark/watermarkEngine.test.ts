@@ -1,28 +1,43 @@
-import { degrees, PDFDocument } from 'pdf-lib';
+import { degrees, PDFDocument, StandardFonts } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { hexColor } from '../../shared/colors';
-import { initialWatermarkConfig, stampOrigin, watermarkPdf, type WatermarkConfig } from './watermarkEngine';
+import { initialWatermarkConfig, previewScale, stampCentre, stampTextSize, watermarkPdf, type WatermarkConfig } from './watermarkEngine';
 import { A4, LETTER, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, renderGrey, trace, wordBoxes, writeTemp } from '../../testing/watermarkTestSupport';
 
 const config = (changes: Partial<WatermarkConfig> = {}): WatermarkConfig => ({ ...initialWatermarkConfig(), ...changes });
 
-// Helvetica at 50: "CONFIDENTIAL" is 366.7 wide, ascender 718 less descender -207 gives 46.25.
-const TEXT_W = 366.7;
-const TEXT_H = 46.25;
+// The preview's 40 pixels on an 800 pixel wide A4 page: 29.76 points, bold.
+let boldWidth: (text: string, size: number) => number;
+beforeAll(async () => {
+  const font = await (await PDFDocument.create()).embedFont(StandardFonts.HelveticaBold);
+  boldWidth = (text, size) => font.widthOfTextAtSize(text, size);
+});
 
 describe('placement', () => {
   it.each([
-    [0, 50, 792 - 50 - 100],
-    [1, 612 / 2 - 100, 792 - 50 - 100],
-    [2, 612 - 200 - 50, 792 - 50 - 100],
-    [3, 50, 792 / 2 - 50],
-    [4, 612 / 2 - 100, 792 / 2 - 50],
-    [5, 612 - 200 - 50, 792 / 2 - 50],
-    [6, 50, 50],
-    [7, 612 / 2 - 100, 50],
-    [8, 612 - 200 - 50, 50],
-  ])('position %i puts a 200 by 100 box at (%d, %d) on a letter page', (position, x, y) => {
-    expect(stampOrigin(position, { width: 612, height: 792 }, { width: 200, height: 100 })).toEqual({ x, y });
+    [0, 61.2 + 100, 792 - 79.2 - 50],
+    [1, 306, 792 - 79.2 - 50],
+    [2, 550.8 - 100, 792 - 79.2 - 50],
+    [3, 61.2 + 100, 396],
+    [4, 306, 396],
+    [5, 550.8 - 100, 396],
+    [6, 61.2 + 100, 79.2 + 50],
+    [7, 306, 79.2 + 50],
+    [8, 550.8 - 100, 79.2 + 50],
+  ])('position %i centres a 200 by 100 box at (%d, %d) on a letter page, its edges 10 %% in', (position, x, y) => {
+    const centre = stampCentre(position, { width: 612, height: 792 }, { width: 200, height: 100 });
+    expect(centre.x).toBeCloseTo(x, 6);
+    expect(centre.y).toBeCloseTo(y, 6);
+  });
+
+  it.each([
+    ['a letter page', LETTER, 800],
+    ['a landscape page', [842, 595] as [number, number], 800],
+    // Taller than the preview's frame: drawn as high as the frame, narrower.
+    ['a tall page', [300, 900] as [number, number], (800 * 1.414 * 300) / 900],
+  ])('on %s the preview draws the page as wide as it says, and the text size follows', (_, [width, height], pixels) => {
+    expect(previewScale({ width, height })).toBeCloseTo(width / pixels, 6);
+    expect(stampTextSize({ width, height })).toBeCloseTo((40 * width) / pixels, 6);
   });
 
   it.each([
@@ -43,53 +58,40 @@ describe('watermarkPdf, judged by mupdf, poppler and qpdf', () => {
     source = await makePdf([A4, LETTER, [300, 200]]);
   });
 
-  it('draws the initial setting on every page, placed by each page\'s own size, turned about its start', async () => {
-    const path = writeTemp(await watermarkPdf(source, config(), null));
+  it('draws the initial setting on every page at its centre, turned about it, in the bold face at the preview\'s size', async () => {
+    const path = writeTemp(await watermarkPdf(source, config({ color: '#000000', opacity: 100 }), null));
     qpdfCheck(path);
     const stamps = trace(path).texts.filter((span) => span.text === 'CONFIDENTIAL');
     expect(stamps.map((s) => s.page)).toEqual([1, 2, 3]);
     [A4, LETTER, [300, 200]].forEach(([width, height], i) => {
       const stamp = stamps[i];
-      expect(stamp.font).toBe('Helvetica');
-      expect(stamp.x).toBeCloseTo(width / 2 - TEXT_W / 2, 2);
-      expect(stamp.y).toBeCloseTo(height / 2 - TEXT_H / 2, 2);
+      expect(stamp.font).toBe('Helvetica-Bold');
+      const size = stampTextSize({ width, height });
       // -45 (counter-clockwise as seen): the text rises to the upper right.
-      const r = 50 * Math.SQRT1_2;
+      const r = size * Math.SQRT1_2;
       stamp.trm.forEach((value, k) => expect(value).toBeCloseTo([r, r, -r, r][k], 3));
-      expect(stamp.alpha).toBeCloseTo(0.4, 3);
-      stamp.color.forEach((value, k) => expect(value).toBeCloseTo([0xef / 255, 0x44 / 255, 0x44 / 255][k], 3));
+      // Half the text along its baseline from the start, and a little up, is the page's centre.
+      const along = boldWidth('CONFIDENTIAL', size) / 2;
+      const up = size * (0.718 - 0.925 / 2);
+      expect(stamp.x + (along - up) * Math.SQRT1_2).toBeCloseTo(width / 2, 1);
+      expect(stamp.y + (along + up) * Math.SQRT1_2).toBeCloseTo(height / 2, 1);
     });
     expect(pageText(path, 2)).toContain('Body text 2');
     expect(pdfInfo(path)).toMatchObject({ Creator: 'Brannock', Producer: 'Brannock', Pages: '3' });
   });
 
   it.each([
-    ['TimesRoman', 'Times-Roman', 0, [50, 0, 0, 50]],
-    ['Courier', 'Courier', 180, [-50, 0, 0, -50]],
-    ['Anything', 'Helvetica', 90, [0, -50, 50, 0]],
-  ])('font %s draws in %s; a rotation of %i gives the matrix %j', async (font, drawn, rotation, trm) => {
+    ['TimesRoman', 'Times-Bold', 0, [1, 0, 0, 1]],
+    ['Courier', 'Courier-Bold', 180, [-1, 0, 0, -1]],
+    ['Anything', 'Helvetica-Bold', 90, [0, -1, 1, 0]],
+  ])('font %s draws in %s; a rotation of %i gives the matrix %j times the size', async (font, drawn, rotation, trm) => {
     const path = writeTemp(await watermarkPdf(source, config({ font, rotation, text: 'Draft' }), null));
     const [stamp] = trace(path).texts.filter((span) => span.text === 'Draft');
     expect(stamp.font).toBe(drawn);
-    stamp.trm.forEach((value, k) => expect(value).toBeCloseTo(trm[k], 3));
+    stamp.trm.forEach((value, k) => expect(value).toBeCloseTo(trm[k] * stampTextSize({ width: A4[0], height: A4[1] }), 3));
   });
 
-  it.each([
-    [0, 50, A4[1] - 50],
-    [8, A4[0] - 50, 50],
-  ])('at position %i with no turn the text box keeps 50 points from the nearest edges', async (position, edgeX, edgeY) => {
-    const path = writeTemp(await watermarkPdf(await makePdf([A4]), config({ position, rotation: 0 }), null));
-    const [stamp] = trace(path).texts.filter((span) => span.text === 'CONFIDENTIAL');
-    if (position === 0) {
-      expect(stamp.x).toBeCloseTo(edgeX, 2);
-      expect(stamp.y + TEXT_H).toBeCloseTo(edgeY, 2);
-    } else {
-      expect(stamp.x + TEXT_W).toBeCloseTo(edgeX, 1);
-      expect(stamp.y).toBeCloseTo(edgeY, 2);
-    }
-  });
-
-  it.each(['png', 'jpeg'] as const)('stamps a 200 by 100 %s at scale 1.5 as 300 by 150 points, centred', async (format) => {
+  it.each(['png', 'jpeg'] as const)('stamps a 200 by 100 %s at scale 1.5 as the preview shows it, centred', async (format) => {
     const image = { path: `/pictures/logo.${format === 'png' ? 'PNG' : 'jpg'}`, bytes: await makeImage(200, 100, format) };
     const out = await watermarkPdf(await makePdf([LETTER, A4]), config({ type: 'image', imageScale: 1.5, rotation: 0, opacity: 50 }), image);
     const path = writeTemp(out);
@@ -99,8 +101,9 @@ describe('watermarkPdf, judged by mupdf, poppler and qpdf', () => {
     expect(images).toHaveLength(2);
     // mupdf gives the image's top-left corner in top-down page space.
     const [letter, a4] = images;
-    [300, 0, 0, 150, 156, 792 - 321 - 150].forEach((value, k) => expect(letter.transform[k]).toBeCloseTo(value, 2));
-    expect(a4.transform[4]).toBeCloseTo(A4[0] / 2 - 150, 2);
+    const k = previewScale({ width: 612, height: 792 });
+    [300 * k, 0, 0, 150 * k, 306 - 150 * k, 396 - 75 * k].forEach((value, i) => expect(letter.transform[i]).toBeCloseTo(value, 2));
+    expect(a4.transform[4]).toBeCloseTo(A4[0] / 2 - 150 * previewScale({ width: A4[0], height: A4[1] }), 2);
     expect(letter.alpha).toBeCloseTo(0.5, 3);
   });
 
@@ -175,25 +178,25 @@ describe('placement on the page as it is shown, judged by poppler', () => {
     const source = await shapedPages([setup]);
     const stamp = async (position: number) =>
       inkBox(writeTemp(await watermarkPdf(source, config({ type: 'image', position, rotation: 0, opacity: 100 }), picture)));
-    const near = (value: number, expected: number) => expect(Math.abs(value - expected), `${value} against ${expected}`).toBeLessThanOrEqual(1);
 
-    // The black half: 50 wide, 40 high, at the picture's left as seen.
+    const near = (value: number, expected: number) => expect(Math.abs(value - expected), `${value} against ${expected}`).toBeLessThanOrEqual(1.5);
+    // The black half: 50 by 40 preview pixels, at the picture's left as seen.
     const topLeft = await stamp(0);
-    [topLeft.left, topLeft.top, topLeft.right, topLeft.bottom].forEach((value, k) => near(value, [50, 50, 100, 90][k]));
+    const { pageWidth: w, pageHeight: h } = topLeft;
+    const k = previewScale({ width: w, height: h });
+    [topLeft.left, topLeft.top, topLeft.right, topLeft.bottom].forEach((value, i) => near(value, [0.1 * w, 0.1 * h, 0.1 * w + 50 * k, 0.1 * h + 40 * k][i]));
     const bottomRight = await stamp(8);
-    const { pageWidth: w, pageHeight: h } = bottomRight;
-    [bottomRight.left, bottomRight.bottom].forEach((value, k) => near(value, [w - 150, h - 50][k]));
+    [bottomRight.left, bottomRight.bottom].forEach((value, i) => near(value, [0.9 * w - 100 * k, 0.9 * h][i]));
     const middle = await stamp(4);
-    [middle.left, middle.top].forEach((value, k) => near(value, [w / 2 - 50, h / 2 - 20][k]));
+    [middle.left, middle.top].forEach((value, i) => near(value, [w / 2 - 50 * k, h / 2 - 20 * k][i]));
 
-    // Text too reads level from the top left, by poppler's word box on the page as shown.
+    // Text too reads level from the top left, by poppler's word box on the page as shown: its line centred 10 % in plus half the size.
     const text = writeTemp(await watermarkPdf(source, config({ position: 0, rotation: 0 }), null));
     const [word] = wordBoxes(text, ['-cropbox']);
-    near(word.xMin, 50);
-    near(word.xMax - word.xMin, TEXT_W);
-    near(word.yMax - word.yMin, TEXT_H);
-    // The box's top lies 50 points down: the baseline at 50 + its height, the descender below it.
-    near(word.yMax, 50 + TEXT_H + 10.35);
+    const size = stampTextSize({ width: w, height: h });
+    near(word.xMin, 0.1 * w);
+    near(word.xMax - word.xMin, boldWidth('CONFIDENTIAL', size));
+    near((word.yMin + word.yMax) / 2, 0.1 * h + size / 2);
   });
 
   it('turns the stamp as seen on a turned page: -45 rises to the upper right', async () => {

@@ -1,5 +1,5 @@
 // Stamping a text or an image onto every page, and where the stamp goes.
-import { degrees, StandardFonts, type PDFImage } from 'pdf-lib';
+import { degrees, StandardFonts, type PDFFont, type PDFImage, type PDFPage, type RGB } from 'pdf-lib';
 import { hexColor } from '../../shared/colors';
 import { shownPage } from '../../shared/shownPage';
 import { loadPdf } from '../../shared/pdfLoad';
@@ -43,18 +43,69 @@ export const initialWatermarkConfig = (): WatermarkConfig => ({
 /** Column 0 left, 1 centre, 2 right; row 0 top, 1 middle, 2 bottom. */
 export const gridCell = (position: number) => ({ column: position % 3, row: Math.floor(position / 3) });
 
-const TEXT_SIZE = 50;
-const MARGIN = 50;
+// The preview lays the stamp over an 800 pixel wide picture of the page as it is
+// shown; the file draws what the preview shows (at 100 %), in points.
+export const PREVIEW_WIDTH = 800;
+const PREVIEW_TEXT_SIZE = 40;
+// Column and row: the near edge at 10 %, the centre at 50 %, the far edge at 90 %.
+const ANCHORS = [0.1, 0.5, 0.9];
 
-/** Lower-left corner of a w by h stamp on a W by H page, as the page is shown. */
-export function stampOrigin(position: number, page: { width: number; height: number }, box: { width: number; height: number }) {
+type Size = { width: number; height: number };
+
+/**
+ * The centre of a w by h stamp box on a W by H page as shown, from its bottom
+ * left: column 0 with the box's left edge at 10 % of the width, 1 with its
+ * centre at half, 2 with its right edge at 90 %; rows the same from the top.
+ */
+export function stampCentre(position: number, page: Size, box: Size) {
   const { column, row } = gridCell(position);
-  const x = column === 0 ? MARGIN : column === 1 ? page.width / 2 - box.width / 2 : page.width - box.width - MARGIN;
-  const y = row === 0 ? page.height - MARGIN - box.height : row === 1 ? page.height / 2 - box.height / 2 : MARGIN;
-  return { x, y };
+  const x = page.width * ANCHORS[column] + box.width * (0.5 - column / 2);
+  const fromTop = page.height * ANCHORS[row] + box.height * (0.5 - row / 2);
+  return { x, y: page.height - fromTop };
 }
 
-const FONTS: Record<string, StandardFonts> = { TimesRoman: StandardFonts.TimesRoman, Courier: StandardFonts.Courier };
+// The page picture's frame is 1.414 times as high as wide; a page is drawn whole inside it.
+export const FRAME_RATIO = 1.414;
+
+/** The size in pixels of the page's picture in the preview at 100 %. */
+export function previewPageSize(page: Size): Size {
+  const width = Math.min(PREVIEW_WIDTH, (PREVIEW_WIDTH * FRAME_RATIO * page.width) / page.height);
+  return { width, height: (width * page.height) / page.width };
+}
+
+/** Points per preview pixel (at 100 %) on a page of this shown size. */
+export const previewScale = (page: Size) => page.width / previewPageSize(page).width;
+
+/** The text size in points that the preview's 40 pixels stand for. */
+export const stampTextSize = (page: Size) => PREVIEW_TEXT_SIZE * previewScale(page);
+
+/** How a mark sits on the page as shown: turned `clockwise` degrees about `pivot`, its own origin at `offset` from it before the turn. */
+export interface StampPlace {
+  pivot: { x: number; y: number };
+  offset: { x: number; y: number };
+  clockwise: number;
+}
+
+export type StampMark =
+  | { kind: 'text'; text: string; font: PDFFont; size: number; color: RGB; opacity: number }
+  | { kind: 'image'; image: PDFImage; width: number; height: number; opacity: number };
+
+/**
+ * Draws `mark` where `place` says in the page as viewers show it (crop box,
+ * /Rotate), upright there; the drawing shared by the Watermark tool and the
+ * batch watermark.
+ */
+export function drawStamp(page: PDFPage, mark: StampMark, { pivot, offset, clockwise }: StampPlace) {
+  const shown = shownPage(page);
+  const turn = (-clockwise * Math.PI) / 180;
+  const [cos, sin] = [Math.cos(turn), Math.sin(turn)];
+  const { x, y } = shown.toPage(pivot.x + offset.x * cos - offset.y * sin, pivot.y + offset.x * sin + offset.y * cos);
+  const rotate = degrees(shown.turn - clockwise);
+  if (mark.kind === 'text') page.drawText(mark.text, { x, y, size: mark.size, font: mark.font, color: mark.color, opacity: mark.opacity, rotate });
+  else page.drawImage(mark.image, { x, y, width: mark.width, height: mark.height, opacity: mark.opacity, rotate });
+}
+
+const FONTS: Record<string, StandardFonts> = { TimesRoman: StandardFonts.TimesRomanBold, Courier: StandardFonts.CourierBold };
 
 /** The chosen image file's bytes, with its path deciding PNG or JPEG. */
 export interface WatermarkImage {
@@ -71,7 +122,7 @@ export const isPngPath = (path: string) => path.toLowerCase().endsWith('.png');
  */
 export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, image: WatermarkImage | null): Promise<Uint8Array> {
   const doc = await loadPdf(source);
-  const font = await doc.embedFont(FONTS[config.font] ?? StandardFonts.Helvetica);
+  const font = await doc.embedFont(FONTS[config.font] ?? StandardFonts.HelveticaBold);
   const color = hexColor(config.color);
   const opacity = config.opacity / 100;
 
@@ -85,20 +136,21 @@ export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, 
   }
 
   for (const page of doc.getPages()) {
-    // Placed on the page as it is shown (crop box, turn), upright there.
     const shown = shownPage(page);
-    const rotate = degrees(shown.turn - config.rotation);
+    const k = previewScale(shown);
     if (config.type === 'image') {
       if (!embedded) continue;
-      const box = embedded.scale(config.imageScale);
-      const at = stampOrigin(config.position, shown, box);
-      const { x, y } = shown.toPage(at.x, at.y);
-      page.drawImage(embedded, { x, y, width: box.width, height: box.height, opacity, rotate });
+      // The preview's box is the picture's pixel size; the picture is scaled about its centre.
+      const pivot = stampCentre(config.position, shown, { width: embedded.width * k, height: embedded.height * k });
+      const { width, height } = embedded.scale(config.imageScale * k);
+      drawStamp(page, { kind: 'image', image: embedded, width, height, opacity }, { pivot, offset: { x: -width / 2, y: -height / 2 }, clockwise: config.rotation });
     } else {
-      const box = { width: font.widthOfTextAtSize(config.text, TEXT_SIZE), height: font.heightAtSize(TEXT_SIZE) };
-      const at = stampOrigin(config.position, shown, box);
-      const { x, y } = shown.toPage(at.x, at.y);
-      page.drawText(config.text, { x, y, size: TEXT_SIZE, font, color, opacity, rotate });
+      // A line as high as the text size, with the glyphs centred on it as the preview sets them.
+      const size = stampTextSize(shown);
+      const box = { width: font.widthOfTextAtSize(config.text, size), height: size };
+      const belowCentre = font.heightAtSize(size, { descender: false }) - font.heightAtSize(size) / 2;
+      const pivot = stampCentre(config.position, shown, box);
+      drawStamp(page, { kind: 'text', text: config.text, font, size, color, opacity }, { pivot, offset: { x: -box.width / 2, y: -belowCentre }, clockwise: config.rotation });
     }
   }
   doc.setCreator('Brannock');
