@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
-# Installs what the program needs on Debian 12 (as root), then builds the
-# interface and the host. Quick when everything is already in place.
+# Installs what building and running the program needs on Debian 12 (as root),
+# then builds the interface and the program. With --tests, also what the tests
+# need, and the host tests. Quick when everything is already in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tests=false
+[ "${1:-}" = --tests ] && tests=true
 
 packages=(
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
-  nodejs npm
-  xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver
-  qpdf poppler-utils mupdf-tools libxml2-utils librsvg2-bin ghostscript
-  clang libclang-rt-14-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev
   # The OCR text layer's fonts, copied into the interface by its build.
   fonts-dejavu-core fonts-noto-core fonts-droid-fallback fonts-nanum
+)
+test_packages=(
+  libgtest-dev
+  xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver
+  qpdf poppler-utils mupdf-tools libxml2-utils librsvg2-bin ghostscript
+  # The fuzz targets' compiler.
+  clang libclang-rt-14-dev
   # The tesseract command line and the Russian data: the OCR tests' reference and installed language.
   tesseract-ocr tesseract-ocr-rus tesseract-ocr-fra
 )
+$tests && packages+=("${test_packages[@]}")
+# A newer Node.js than Debian's may already be installed; keep it.
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-# A newer Node.js than Debian's may already be installed; keep it.
-if command -v node >/dev/null && command -v npm >/dev/null; then
-  missing=("${missing[@]/nodejs}")
-  missing=("${missing[@]/npm}")
-fi
-missing=($(printf '%s\n' "${missing[@]}" | grep -v '^$' || true))
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   apt-get update -qq
@@ -44,6 +47,18 @@ if [ ! -f dist/index.html ] || [ -n "$(find ui vite.config.ts tsconfig.json pack
   npx vite build --logLevel warn
 fi
 # A development build packs the interface at a quicker brotli level; the
-# project's default (the smallest) stays for packaged builds.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKORVEL_ASSET_QUALITY="${KORVEL_ASSET_QUALITY:-5}" > /dev/null
-cmake --build build -j"$(nproc)"
+# project's default (the smallest) stays for packaged builds. The host tests
+# are configured in once asked for; running alone builds only the program.
+options=(-DCMAKE_BUILD_TYPE=Release -DKORVEL_ASSET_QUALITY="${KORVEL_ASSET_QUALITY:-5}")
+if $tests; then
+  options+=(-DKORVEL_TESTS=ON)
+elif [ ! -f build/CMakeCache.txt ]; then
+  options+=(-DKORVEL_TESTS=OFF)
+fi
+cmake -S . -B build "${options[@]}" > /dev/null
+jobs=$(nproc)
+if $tests; then
+  cmake --build build -j"$jobs"
+else
+  cmake --build build -j"$jobs" --target korvel-pdf-editor korvel-web-channel
+fi

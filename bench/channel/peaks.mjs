@@ -61,6 +61,18 @@ try {
       const web = webPids(app);
       // The web process that shows the main window is the largest.
       const page = web.sort((a, b) => status(b, 'VmRSS') - status(a, 'VmRSS'))[0];
+      // Runs an async body in the page without WebDriver's 30 s script limit.
+      const call = async (body, args) => {
+        await app.execute(
+          `const args = arguments[0];
+           window.__result = undefined;
+           (async () => { ${body} })().then((v) => (window.__result = { v }), (e) => (window.__result = { e: String(e) }));`,
+          [args],
+        );
+        const result = await app.waitFor('return window.__result;', { timeout: 600000 });
+        if (result.e) throw new Error(result.e);
+        return result.v;
+      };
       for (const size of sizes.filter((s) => road !== 'scheme' || s <= schemeLimit)) {
         const path = join(folder, `${road}-${size}.bin`);
         const writes = [];
@@ -74,24 +86,22 @@ try {
             [size],
           );
           const w = await peaks([host, page], () =>
-            app.evaluate(
+            call(
               `const t = performance.now();
                await window.__KORVEL_INTERNALS__.invoke('plugin:fs|write_file', __bytes, { headers: { path: encodeURIComponent(args[0]) } });
-               const ms = performance.now() - t;
                window.__bytes = null;
-               return ms;`,
+               return performance.now() - t;`,
               [path],
             ),
           );
           if (statSync(path).size !== size) throw new Error('short write');
           await app.evaluate(`if (window.gc) gc(); await new Promise((r) => setTimeout(r, 500));`);
           const r = await peaks([host, page], () =>
-            app.evaluate(
+            call(
               `const t = performance.now();
                window.__back = await window.__KORVEL_INTERNALS__.invoke('plugin:fs|read_file', { path: args[0] });
-               const ms = performance.now() - t;
                if (__back.byteLength !== args[1]) throw 'short read';
-               return ms;`,
+               return performance.now() - t;`,
               [path, size],
             ),
           );

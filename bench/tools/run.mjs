@@ -15,6 +15,13 @@
 // "compress scan" on the same first 20 pages made into pictures without text (each
 // page drawn again as a JPEG), beside Ghostscript's /ebook; redact takes out a box
 // on page 1 of the whole document, beside qpdf rewriting it.
+//
+//     node bench/tools/run.mjs manual [runs]
+//
+// instead redacts one box on each of three vector-heavy pages of the pgf/TikZ
+// manual (Debian's texlive-pictures-doc, 1,321 pages; KORVEL_PGF_MANUAL names
+// another copy): page 188 (a figure's grid), 361 and 1176 (shadings, which make
+// the page a picture), beside qpdf rewriting the same file.
 
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -23,8 +30,17 @@ import { PDFDocument, PDFName, PDFString, StandardFonts } from 'pdf-lib';
 import { launchApp, scratchFolder } from '../../tests/e2e/harness.mjs';
 import { median, moduleLoader, runTool } from '../support.mjs';
 
-const RUNS = Number(process.argv[2] ?? 3);
-const SIZES = process.argv.length > 3 ? process.argv.slice(3).map(Number) : [300, 1200, 3500];
+const MANUAL_MODE = process.argv[2] === 'manual';
+const args = MANUAL_MODE ? process.argv.slice(1) : process.argv;
+const RUNS = Number(args[2] ?? 3);
+const SIZES = MANUAL_MODE ? [] : args.length > 3 ? args.slice(3).map(Number) : [300, 1200, 3500];
+const MANUAL = process.env.KORVEL_PGF_MANUAL ?? '/usr/share/doc/texlive-doc/generic/pgf/pgfmanual.pdf';
+/** Page and box (left, top, width, height in points of the shown page) of each manual redaction. */
+const MANUAL_BOXES = [
+  [188, [100, 90, 28, 30]],
+  [361, [150, 150, 60, 60]],
+  [1176, [150, 150, 60, 60]],
+];
 const MERGE_PARTS = 4;
 const RENDER_PAGES = 20;
 const ANSWER_EVERY_MS = 50;
@@ -95,7 +111,7 @@ const { pageImages } = await server.ssrLoadModule('/ui/shared/pageImage.ts');
 const { nodeSurfaces } = await server.ssrLoadModule('/ui/testing/pdfjsNode.ts');
 const { compressPdf } = await server.ssrLoadModule('/ui/advanced/compress/compressPdf.ts');
 const { nodeEnvironment } = await server.ssrLoadModule('/ui/testing/compressTestSupport.ts');
-const { redactPdf, initialRedactConfig } = await server.ssrLoadModule('/ui/security/redact/redactEngine.ts');
+const { redactPdf, initialRedactConfig, pictureFit, FRAME_HEIGHT } = await server.ssrLoadModule('/ui/security/redact/redactEngine.ts');
 // PDF.js itself is loaded by Node, with what PDF.js 6 expects and Node 20
 // lacks: without transferToFixedLength its operator lists fail and the second
 // page never renders.
@@ -192,6 +208,66 @@ async function dragRedactBox(app) {
   await app.waitFor(`return document.querySelectorAll('[data-testid=redact-box]').length === 1;`);
 }
 
+/** The shown size of a page of `file`, in points, as pdfinfo reads it (crop box, turn). */
+function shownSize(file, number) {
+  const info = runTool('pdfinfo', ['-f', String(number), '-l', String(number), file]);
+  const [, width, height] = new RegExp(`Page +${number} size: +([\\d.]+) x ([\\d.]+)`).exec(info);
+  const turned = Number(new RegExp(`Page +${number} rot: +(\\d+)`).exec(info)?.[1] ?? 0) % 180 !== 0;
+  return turned ? [Number(height), Number(width)] : [Number(width), Number(height)];
+}
+
+/**
+ * Draws a box on page `number` of the Redact view, given in points of the
+ * shown page (left, top, width, height), through the page picture as it is
+ * drawn: its canvas bitmap fitted into the element.
+ */
+async function dragOnPage(app, number, [shownWidth], [left, top, width, height]) {
+  const frame = `[data-testid=redact-page][data-page-index="${number - 1}"]`;
+  await app.execute(`document.querySelector('[data-testid=redact-scroll]').scrollTop = arguments[0];`, [(FRAME_HEIGHT + 24) * (number - 1)]);
+  await app.waitFor(`document.querySelector(arguments[0])?.scrollIntoView({ block: 'center' }); return document.querySelector(arguments[0])?.querySelector('[data-rendered=true]') != null;`, { args: [frame], timeout: 120000 });
+  const picture = await app.execute(
+    `const canvas = document.querySelector(arguments[0]).querySelector('canvas');
+     const r = canvas.getBoundingClientRect();
+     const fit = Math.min(r.width / canvas.width, r.height / canvas.height);
+     return { left: r.left + (r.width - canvas.width * fit) / 2, top: r.top + (r.height - canvas.height * fit) / 2, perPoint: (canvas.width * fit) / arguments[1] };`,
+    [frame, shownWidth],
+  );
+  const at = (u, v) => ({ type: 'pointerMove', duration: 0, origin: 'viewport', x: Math.round(picture.left + u * picture.perPoint), y: Math.round(picture.top + v * picture.perPoint) });
+  await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [at(left, top), { type: 'pointerDown', button: 0 }, at(left + width, top + height), { type: 'pointerUp', button: 0 }] }]);
+  await app.waitFor(`return document.querySelectorAll('[data-testid=redact-box]').length === 1;`);
+}
+
+/** One box on each of the manual's pages in MANUAL_BOXES, in the program, the engine under Node and beside qpdf rewriting the file. */
+async function manualRows() {
+  const rows = {};
+  const app = await openApp([MANUAL]);
+  try {
+    for (const [number, box] of MANUAL_BOXES) {
+      // Leaving the tool drops its boxes: each page starts with none.
+      await openTool(app, 'Merge', 'true');
+      await openTool(app, 'Redact', `document.querySelector('[data-testid=redact-page] [data-rendered=true]') !== null && !document.querySelector('[data-testid=redact-busy]')`);
+      const shown = shownSize(MANUAL, number);
+      await dragOnPage(app, number, shown, box);
+      const fit = pictureFit(...shown);
+      const [left, top, width, height] = box;
+      const boxes = [{ id: 'b', pageIndex: number - 1, x: fit.left + left * fit.scale, y: fit.top + top * fit.scale, width: width * fit.scale, height: height * fit.scale, config: initialRedactConfig() }];
+      const redacted = join(folder, `program-manual-${number}.pdf`);
+      rows[number] = await measure(`redact manual page ${number}`, {
+        program: () => {
+          app.setDialogs({ pick: [redacted] });
+          return programRun(app, send('start-redact-pdf', initialRedactConfig()), logged('success'));
+        },
+        node: async () => writeFileSync(join(folder, `node-manual-${number}.pdf`), await redactPdf(await read(MANUAL)(), boxes, { open: openInNode, surfaces: nodeSurfaces })),
+        reference: () => runTool('qpdf', [MANUAL, join(folder, 'qpdf-manual.pdf')]),
+      });
+      runTool('qpdf', ['--check', redacted]);
+    }
+  } finally {
+    await app.quit();
+  }
+  return rows;
+}
+
 const logged = (text) => `window.__benchLog.some((line) => line.startsWith(${JSON.stringify(text)}))`;
 const clearLog = 'window.__benchLog.length = 0;';
 const send = (name, detail) => `${clearLog} document.dispatchEvent(new CustomEvent(${JSON.stringify(name)}, { detail: ${JSON.stringify(detail)} }));`;
@@ -237,6 +313,19 @@ async function idleAnswer(app) {
     await sleep(ANSWER_EVERY_MS);
   }
   return slowest;
+}
+
+const fixed = (value, digits = 2) => value.toFixed(digits);
+if (MANUAL_MODE) {
+  const rows = await manualRows();
+  await server.close();
+  console.log(`medians of ${RUNS} runs after a warm-up; times in ms; the pgf/TikZ manual (${MANUAL}); reference: qpdf rewriting the file`);
+  console.log('page | program | node engine | qpdf | program/node | program/qpdf | answer ms');
+  for (const [number] of MANUAL_BOXES) {
+    const { program, node, reference, slowest } = rows[number];
+    console.log([number, fixed(program, 0), fixed(node, 0), fixed(reference, 0), fixed(program / node), fixed(program / reference), fixed(slowest, 0)].join(' | '));
+  }
+  process.exit(0);
 }
 
 const results = {};
@@ -364,7 +453,7 @@ try {
   await server.close();
 }
 
-const fixed = (value, digits = 2) => value.toFixed(digits);
+
 console.log(`medians of ${RUNS} runs after a warm-up; times in ms; "answer" is the slowest reply of the page to a script sent every ${ANSWER_EVERY_MS} ms during the runs`);
 console.log(`slowest answer with nothing running: ${idle.map((ms) => fixed(ms, 0)).join(', ')} ms`);
 console.log('references: qpdf for merge, encrypt and split; qpdf --object-streams=generate for compress; qpdf rewriting the file for redact; pdftoppm for render; Ghostscript /ebook for compress scan');

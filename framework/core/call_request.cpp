@@ -54,6 +54,9 @@ Result<nlohmann::json> parse_arguments(const std::string& command, std::string_v
     args = nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
     return Error{"invalid args for command `" + command + "`: the arguments are not valid JSON " + parse_fault(e)};
+  } catch (const nlohmann::json::out_of_range&) {
+    // The reader's only other fault: a number such as 1e400.
+    return Error{"invalid args for command `" + command + "`: the arguments hold a number too large to read"};
   }
   if (!args.is_object()) return Error{not_an_object_text(command)};
   return args;

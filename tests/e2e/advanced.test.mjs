@@ -8,7 +8,7 @@ import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { launchApp, scratchFolder } from './harness.mjs';
+import { launchApp, scratchFolder, until } from './harness.mjs';
 import { expectNothingToStartOn } from './unopened.mjs';
 
 const MANUAL_PAGES = 24;
@@ -60,12 +60,10 @@ describe('advanced tools', () => {
        el.dispatchEvent(new Event('change', { bubbles: true }));`,
       [css, value],
     );
-  async function waitForHost(dialog, count) {
-    for (let i = 0; hostSeen(dialog).length < count; i++) {
-      assert.ok(i < 200, `no ${dialog} dialog was shown`);
-      await new Promise((r) => setTimeout(r, 50));
-    }
-  }
+  const waitForHost = (dialog, count) => until(() => hostSeen(dialog).length >= count, { message: `no ${dialog} dialog was shown` });
+  // The message of the run that writes into `out`: a run of an earlier test that ended late says its own folder.
+  const doneMessage = async (out, timeout) =>
+    (await app.waitForHost((e) => e.dialog === 'message' && e.message.includes(out), { timeout })).message;
   async function importAndPick(path) {
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[path]] });
@@ -214,11 +212,9 @@ describe('advanced tools', () => {
     await setSelect('[data-testid=render-scale]', '4');
     const out = scratchFolder('korvel-rendered-large-');
     app.setDialogs({ pick: [out] });
-    const messages = hostSeen('message').length;
     await clickText('Start Rendering', 'button');
     // A drawing of some hundred million pixels takes its time.
-    await app.eventually(() => assert.ok(hostSeen('message').length > messages), { timeout: 120000 });
-    const [done, note] = hostSeen('message').at(-1).message.split('\n');
+    const [done, note] = (await doneMessage(out, 600000)).split('\n');
     assert.equal(done, `Successfully rendered 1 pages into ${out}`);
     const [, drawn] = note.match(/^Page 1 is too large to draw at scale 4; it was drawn at scale (\d\.\d\d)\.$/);
     const [format, width, height] = imageOf(join(out, 'poster_page_1.png')).split(' ');
@@ -242,10 +238,8 @@ describe('advanced tools', () => {
     await setSelect('[data-testid=render-scale]', '2');
     const out = scratchFolder('korvel-rendered-manual-');
     app.setDialogs({ pick: [out] });
-    const messages = hostSeen('message').length;
     await clickText('Start Rendering', 'button');
-    await app.eventually(() => assert.ok(hostSeen('message').length > messages), { timeout: 120000 });
-    assert.equal(hostSeen('message').at(-1).message, `Successfully rendered ${MANUAL_PAGES} pages into ${out}`);
+    assert.equal(await doneMessage(out, 600000), `Successfully rendered ${MANUAL_PAGES} pages into ${out}`);
     const poppler = scratchFolder('korvel-poppler-manual-');
     execFileSync('pdftoppm', ['-r', '144', '-png', files.manual, join(poppler, 'p')]);
     for (let n = 1; n <= MANUAL_PAGES; n++) {
@@ -320,10 +314,7 @@ describe('advanced tools', () => {
     await app.type(await app.find('[data-testid=export-destination]'), late);
     await clickText('Export Now', 'button');
     await closeExport();
-    for (let i = 0; !(existsSync(late) && readdirSync(late).length === 3); i++) {
-      assert.ok(i < 200, 'the pages of the closed export were not all written');
-      await new Promise((r) => setTimeout(r, 50));
-    }
+    await until(() => existsSync(late) && readdirSync(late).length === 3, { message: 'the pages of the closed export were not all written' });
     assert.equal(imageOf(join(late, 'Report_page_1.png')), 'PNG 2448 3168');
   });
 

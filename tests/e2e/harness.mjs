@@ -8,11 +8,16 @@
 //   await app.quit();
 //
 // DISPLAY must name a running X server (the test command starts Xvfb).
+//
+// Every limit here is a bound on a wait for a condition, never a pause: it is
+// stretched by `within()` on a busy or small machine, so a test written with the
+// defaults holds on two loaded cores.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { appendFileSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { availableParallelism, loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { after } from 'node:test';
 
 export const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
 export const binary = process.env.KORVEL_BINARY ?? join(repoRoot, 'build', 'korvel-pdf-editor');
@@ -33,24 +38,138 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Drivers still running; their process groups (the program included) end with this process.
+/**
+ * A limit of `ms` on a quiet machine, stretched by how busy this one is now
+ * (the load per core it may use, up to 6 times) and by KORVEL_TEST_TIME_FACTOR.
+ */
+export function within(ms) {
+  const busy = Math.min(6, Math.max(1, loadavg()[0] / availableParallelism()));
+  return Math.round(ms * busy * (Number(process.env.KORVEL_TEST_TIME_FACTOR) || 1));
+}
+
+/** Waits until `check()` (run here, in the test) answers a true value, and answers it. */
+export async function until(check, { timeout = 30000, message = `timed out waiting for ${check}` } = {}) {
+  const limit = within(timeout);
+  const started = Date.now();
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() - started > limit) throw new Error(`${message} (after ${Math.round(limit / 1000)} s)`);
+    await sleep(50);
+  }
+}
+
+// Process groups still running (a driver with the program it started, or an
+// X server). They end with this file: at its end, at its last test, or when
+// the test runner stops it with a signal for running out of time.
 const launched = new Set();
-function endGroup(driver) {
-  launched.delete(driver);
+export function endGroup(child) {
+  launched.delete(child);
   try {
-    process.kill(-driver.pid, 'SIGKILL');
+    process.kill(-child.pid, 'SIGKILL');
   } catch {
     // already gone
   }
   // The program inherits the driver's pipes: close our ends, or they keep Node alive.
-  driver.stdout?.destroy();
-  driver.stderr?.destroy();
+  child.stdout?.destroy();
+  child.stderr?.destroy();
 }
-process.on('exit', () => [...launched].forEach(endGroup));
+const endAll = () => [...launched].forEach(endGroup);
+/** Starts `command` in a process group of its own, ended with this file at the latest. */
+export function spawnGroup(command, args, options) {
+  const child = spawn(command, args, { ...options, detached: true });
+  launched.add(child);
+  // The test command ends whatever groups a killed file left behind.
+  if (process.env.KORVEL_E2E_GROUPS && child.pid) appendFileSync(process.env.KORVEL_E2E_GROUPS, `${child.pid}\n`);
+  return child;
+}
+process.on('exit', endAll);
+for (const [signal, number] of [['SIGTERM', 15], ['SIGINT', 2], ['SIGHUP', 1]]) {
+  process.on(signal, () => {
+    endAll();
+    process.exit(128 + number);
+  });
+}
+// Under the test runner, the file's programs end with its last test.
+if (process.env.NODE_TEST_CONTEXT) after(endAll);
+
+export class SessionStartError extends Error {}
 
 /** A fresh folder for one test's files. */
 export function scratchFolder(prefix = 'korvel-e2e-') {
   return mkdtempSync(join(tmpdir(), prefix));
+}
+
+// The longest a script in the page may run (W3C's default is 30 s).
+const SCRIPT_LIMIT = 300000;
+
+/** A WebDriver client of the driver at `base`; each request has a limit. */
+function client(base) {
+  return async function request(method, path, body, limit = 120000) {
+    const ms = within(limit);
+    let response;
+    try {
+      response = await fetch(base + path, {
+        method,
+        headers: body ? { 'Content-Type': 'application/json' } : {},
+        body: body ? JSON.stringify(body) : undefined,
+        signal: AbortSignal.timeout(ms),
+      });
+    } catch (error) {
+      if (error.name === 'TimeoutError') throw new Error(`WebDriver ${method} ${path}: no answer within ${Math.round(ms / 1000)} s`);
+      throw error;
+    }
+    const json = await response.json();
+    if (!response.ok) {
+      const { error, message } = json.value ?? {};
+      throw new Error(`WebDriver ${method} ${path}: ${error}: ${message}`);
+    }
+    return json.value;
+  };
+}
+
+/**
+ * Starts WebKitWebDriver and, through it, the program. A program that dies or
+ * hangs at its start fails quickly with a SessionStartError naming what the
+ * driver said; one failed start is tried again with a new driver.
+ */
+async function startSession({ env, dialogFile, logFile, program, args }) {
+  let failure;
+  for (let attempt = 1; attempt <= 2; attempt++) {
+    const port = await freePort();
+    const driver = spawnGroup('WebKitWebDriver', [`--port=${port}`], {
+      env: { ...process.env, GSETTINGS_BACKEND: 'memory', KORVEL_DIALOG_SCRIPT: dialogFile, KORVEL_HOST_LOG: logFile, ...env },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let driverOutput = '';
+    driver.stdout.on('data', (d) => (driverOutput += d));
+    driver.stderr.on('data', (d) => (driverOutput += d));
+    const request = client(`http://127.0.0.1:${port}`);
+    try {
+      await until(() => request('GET', '/status', undefined, 2000).then(() => true, () => false), {
+        timeout: 15000,
+        message: 'WebKitWebDriver did not answer',
+      });
+      const session = await request(
+        'POST',
+        '/session',
+        {
+          capabilities: {
+            alwaysMatch: {
+              'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
+              timeouts: { script: within(SCRIPT_LIMIT) },
+            },
+          },
+        },
+        60000,
+      );
+      return { driver, session, request };
+    } catch (error) {
+      endGroup(driver);
+      failure = `${error.message}${driverOutput ? `; the driver said: ${driverOutput.trim().slice(-2000)}` : ''}`;
+    }
+  }
+  throw new SessionStartError(`the program did not start under WebKitWebDriver (tried twice): ${failure}`);
 }
 
 /** `args` are the program's command-line arguments after the automation switch. */
@@ -62,66 +181,21 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
   const logFile = join(work, 'host.log');
   writeFileSync(dialogFile, JSON.stringify({ pick: [], ask: [], ...dialogs }));
   writeFileSync(logFile, '');
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: {
-      ...process.env,
-      GSETTINGS_BACKEND: 'memory',
-      KORVEL_DIALOG_SCRIPT: nativeDialogs ? '' : dialogFile,
-      KORVEL_HOST_LOG: logFile,
-      ...env,
-    },
-    stdio: ['ignore', 'pipe', 'pipe'],
-    // Its own process group, so quitting ends the program it started too.
-    detached: true,
-  });
-  launched.add(driver);
-  let driverOutput = '';
-  driver.stdout.on('data', (d) => (driverOutput += d));
-  driver.stderr.on('data', (d) => (driverOutput += d));
-  const base = `http://127.0.0.1:${port}`;
-
-  async function request(method, path, body) {
-    const response = await fetch(base + path, {
-      method,
-      headers: body ? { 'Content-Type': 'application/json' } : {},
-      body: body ? JSON.stringify(body) : undefined,
-    });
-    const json = await response.json();
-    if (!response.ok) {
-      const { error, message } = json.value ?? {};
-      throw new Error(`WebDriver ${method} ${path}: ${error}: ${message}`);
-    }
-    return json.value;
-  }
-
-  for (let i = 0; ; i++) {
-    try {
-      await request('GET', '/status');
-      break;
-    } catch (error) {
-      if (i > 100) throw new Error(`WebKitWebDriver did not start: ${driverOutput}`);
-      await sleep(50);
-    }
-  }
-  const session = await request('POST', '/session', {
-    capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] } },
-    },
-  });
+  const { driver, session, request } = await startSession({ env, dialogFile: nativeDialogs ? '' : dialogFile, logFile, program, args });
   const sid = `/session/${session.sessionId}`;
+  const executeLimit = SCRIPT_LIMIT + 30000;
 
   const app = {
     work,
     logFile,
     /** Runs a function body in the page; `arguments` holds args. */
-    execute: (script, args = []) => request('POST', `${sid}/execute/sync`, { script, args }),
+    execute: (script, args = []) => request('POST', `${sid}/execute/sync`, { script, args }, executeLimit),
     /** Runs an async function body; resolves with what it returns (or throws). */
     async evaluate(fnBody, args = []) {
       const script = `const done = arguments[arguments.length - 1];
         (async (...args) => { ${fnBody} })(...Array.from(arguments).slice(0, -1))
           .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: typeof error === 'string' ? error : String(error && error.message || error) }));`;
-      const result = await request('POST', `${sid}/execute/async`, { script, args });
+      const result = await request('POST', `${sid}/execute/async`, { script, args }, executeLimit);
       if (!result.ok) throw new PageError(result.error);
       return result.value;
     },
@@ -132,12 +206,14 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
          return answer instanceof ArrayBuffer ? { bytes: answer.byteLength } : answer;`,
         [cmd, args ?? {}],
       ),
-    async waitFor(predicateBody, { timeout = 15000, args = [] } = {}) {
+    /** Waits until the page's `predicateBody` returns a true value, and answers it. */
+    async waitFor(predicateBody, { timeout = 30000, args = [] } = {}) {
+      const limit = within(timeout);
       const started = Date.now();
       for (;;) {
         const value = await app.execute(predicateBody, args);
         if (value) return value;
-        if (Date.now() - started > timeout) throw new Error(`timed out waiting for: ${predicateBody}`);
+        if (Date.now() - started > limit) throw new Error(`timed out after ${Math.round(limit / 1000)} s waiting for: ${predicateBody}`);
         await sleep(100);
       }
     },
@@ -167,13 +243,14 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
         window.__notices = [];
         document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));`),
     /** Retries `check` (an async function that asserts) until it passes: the page settles on its own time. */
-    async eventually(check, { timeout = 10000 } = {}) {
+    async eventually(check, { timeout = 30000 } = {}) {
+      const limit = within(timeout);
       const started = Date.now();
       for (;;) {
         try {
           return await check();
         } catch (error) {
-          if (Date.now() - started > timeout) throw error;
+          if (Date.now() - started > limit) throw error;
           await sleep(100);
         }
       }
@@ -221,11 +298,20 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
     },
     /** Every request the host recorded: dialogs shown, window requests. */
     hostLog() {
-      return readFileSync(logFile, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+      // A line being written is not whole yet: it is read on the next call.
+      const lines = readFileSync(logFile, 'utf8').split('\n');
+      return lines.slice(0, -1).filter(Boolean).map((line) => JSON.parse(line));
     },
+    /**
+     * Waits for a host log entry for which `match(entry)` holds and answers the
+     * first one. Match on what is this run's own (its output folder, its file
+     * name): an earlier run that ended late may still add its own entry.
+     */
+    waitForHost: (match, { timeout = 30000, message = `no host log entry matched ${match}` } = {}) =>
+      until(() => app.hostLog().find(match), { timeout, message }),
     async quit() {
       try {
-        await request('DELETE', sid);
+        await request('DELETE', sid, undefined, 20000);
       } catch {
         // the program may already have ended
       }
@@ -287,14 +373,14 @@ export async function answerNativeDialog(app, display, title, keys) {
 /** A private X server, for tests that must own the focus. Resolves to { display, stop }. */
 export function privateDisplay() {
   return new Promise((done, fail) => {
-    const server = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    const server = spawnGroup('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
       stdio: ['ignore', 'pipe', 'ignore'],
     });
     let out = '';
     server.once('error', fail);
     server.stdout.on('data', (d) => {
       out += d;
-      if (out.includes('\n')) done({ display: `:${out.trim()}`, stop: () => server.kill('SIGTERM') });
+      if (out.includes('\n')) done({ display: `:${out.trim()}`, stop: () => endGroup(server) });
     });
   });
 }

@@ -1,12 +1,13 @@
 // Redact in the real program on figures and pages nobody drew for it: shapes
 // crossing a box lose what lies under it, a box over one line leaves the next,
-// and boxes land where they show on turned, landscape and cropped pages.
+// boxes land where they show on turned, landscape and cropped pages, and a
+// covered word leaves the rest of the file too.
 // mupdf traces the paths written, poppler draws the pages and reads the text.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { blackBounds, GRID_BOX, greyPage, LINES, pathsUnder, SHAPES, shownSize, writeGridPdf, writeLinesPdf, writeShapesPdf } from '../fixtures/redact/make.mjs';
+import { A4, blackBounds, GRID_BOX, greyPage, LINES, occurrences, OPEN, pathsUnder, SECRET, SHAPES, shownSize, STRINGS_BOX, writeGridPdf, writeLinesPdf, writeShapesPdf, writeStringsPdf } from '../fixtures/redact/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
 
 describe('Redact on figures, close lines and shaped pages', () => {
@@ -50,6 +51,7 @@ describe('Redact on figures, close lines and shaped pages', () => {
   }
 
   async function open(path, pages) {
+    // Added to the documents already imported (importDocuments wants an empty list).
     const name = path.split('/').at(-1);
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[path]] });
@@ -66,13 +68,28 @@ describe('Redact on figures, close lines and shaped pages', () => {
     app.setDialogs({ pick: [out] });
     const saves = dialogsSeen('save').length;
     await app.waitFor(`return document.querySelector('[data-sonner-toast]') === null;`, { timeout: 10000 });
+    // The run's console errors, to tell why one failed.
+    await app.execute(`window.__errors = []; const error = console.error; console.error = (...parts) => { window.__errors.push(parts.map(String).join(' ')); error(...parts); };`);
     await clickText('Apply Redactions');
     for (let i = 0; dialogsSeen('save').length === saves; i++) {
       assert.ok(i < 200, 'the save dialog was never asked for');
       await sleep(50);
     }
     await app.waitFor(`return window.__notices.length > 0 && !document.querySelector('[data-testid=redact-busy]');`, { timeout: 60000 });
-    return app.execute(`return window.__notices.splice(0);`);
+    const notices = await app.execute(`return window.__notices.splice(0);`);
+    const errors = await app.execute(`return window.__errors;`);
+    return errors.length > 0 ? [...notices, ...errors] : notices;
+  }
+
+  /** Redacts the box (in an A4 page's own space) on the one-page A4 document `path` into `name`; returns the written file. */
+  async function redactOnA4(path, box, name) {
+    await open(path, 1);
+    const height = A4[1];
+    await dragOnPage(0, A4, [box.left, height - box.top], [box.right, height - box.bottom]);
+    const out = join(folder, name);
+    assert.deepEqual(await apply(out), ['success Document redacted and saved successfully!']);
+    execFileSync('qpdf', ['--check', out]);
+    return out;
   }
 
   before(async () => {
@@ -81,6 +98,7 @@ describe('Redact on figures, close lines and shaped pages', () => {
     files.lines = join(folder, 'Lines.pdf');
     files.linesBox = await writeLinesPdf(files.lines);
     files.shapes = await writeShapesPdf(join(folder, 'Shapes.pdf'));
+    files.strings = await writeStringsPdf(join(folder, 'Strings.pdf'));
     app = await launchApp();
     await app.waitUntilShown();
     await app.recordNotices();
@@ -88,12 +106,7 @@ describe('Redact on figures, close lines and shaped pages', () => {
   after(() => app?.quit());
 
   it('a figure crossing a box loses all that lay under it, though none of its points lie there', async () => {
-    await open(files.grid, 1);
-    const height = 841.89;
-    await dragOnPage(0, [595.28, height], [GRID_BOX.left, height - GRID_BOX.top], [GRID_BOX.right, height - GRID_BOX.bottom]);
-    const out = join(folder, 'grid-redacted.pdf');
-    assert.deepEqual(await apply(out), ['success Document redacted and saved successfully!']);
-    execFileSync('qpdf', ['--check', out]);
+    const out = await redactOnA4(files.grid, GRID_BOX, 'grid-redacted.pdf');
     assert.equal(pathsUnder(files.grid, GRID_BOX, { covered: false, margin: 1 }).length, 5);
     // The pointer lands on whole pixels: the box may be half a point off the figure's box, so its edges are left out of the judgement.
     assert.deepEqual(pathsUnder(out, GRID_BOX, { margin: 1 }), []);
@@ -101,12 +114,7 @@ describe('Redact on figures, close lines and shaped pages', () => {
   });
 
   it('a box over one of two close lines takes that line and leaves the next', async () => {
-    await open(files.lines, 1);
-    const height = 841.89;
-    const box = files.linesBox;
-    await dragOnPage(0, [595.28, height], [box.left, height - box.top], [box.right, height - box.bottom]);
-    const out = join(folder, 'lines-redacted.pdf');
-    assert.deepEqual(await apply(out), ['success Document redacted and saved successfully!']);
+    const out = await redactOnA4(files.lines, files.linesBox, 'lines-redacted.pdf');
     const text = execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' });
     assert.doesNotMatch(text, /Bytecode|register/);
     assert.match(text, new RegExp(LINES[1]));
@@ -131,5 +139,15 @@ describe('Redact on figures, close lines and shaped pages', () => {
       const apart = Math.max(...['left', 'top', 'right', 'bottom'].map((side) => Math.abs(applied[side] - drawn[i][side])));
       assert.ok(apart <= 0.5, `${shape.name}: drawn ${JSON.stringify(drawn[i])}, applied ${JSON.stringify(applied)}`);
     });
+  });
+
+  it('a covered word leaves the outlines, properties, notes, scripts, form values and metadata, and the panel says so', async () => {
+    const out = await redactOnA4(files.strings, STRINGS_BOX, 'strings-redacted.pdf');
+    assert.ok(occurrences(files.strings, [SECRET])[SECRET] >= 10, 'the source holds the word in each place');
+    assert.deepEqual(occurrences(out, [SECRET, OPEN]), { [SECRET]: 0, [OPEN]: occurrences(files.strings, [OPEN])[OPEN] });
+    assert.equal(
+      await app.execute(`return document.querySelector('[data-testid=redact-cleaned]')?.textContent ?? null;`),
+      'Also taken out of the file because they held covered words: XMP metadata, 1 alternate text, 1 annotation text, 2 document information entries, 1 form value, 1 outline title, 2 scripts.',
+    );
   });
 });

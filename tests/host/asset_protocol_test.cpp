@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "framework/core/asset_protocol.hpp"
+#include "tests/host/case_name.hpp"
 
 namespace {
 
@@ -16,6 +17,8 @@ struct ResolveCase {
   const char* key;
   const char* type;
 };
+
+void PrintTo(const ResolveCase& c, std::ostream* out) { *out << c.request; }
 
 class AssetResolve : public ::testing::TestWithParam<ResolveCase> {};
 
@@ -39,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"/splash.png", "/splash.png", "image/png"},
                       ResolveCase{"/icon.png", "/icon.png", "image/png"},
                       ResolveCase{"/pdf.svg", "/pdf.svg", "image/svg+xml"},
-                      ResolveCase{"/folder.svg", "/folder.svg", "image/svg+xml"}));
+                      ResolveCase{"/folder.svg", "/folder.svg", "image/svg+xml"}),
+    host_test::CaseName());
 
 TEST(AssetContentType, SvgByNameThenSniffingThenExtension) {
   EXPECT_EQ(fw::asset_content_type("/x.svg", kHtml), "image/svg+xml");
@@ -60,6 +64,8 @@ struct UriCase {
   const char* host;  // null: not a request of the scheme
   const char* path;
 };
+
+void PrintTo(const UriCase& c, std::ostream* out) { *out << c.uri; }
 
 class RequestUri : public ::testing::TestWithParam<UriCase> {};
 
@@ -83,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UriCase{"korvel://other.host/index.html", "other.host", "/index.html"},
                     UriCase{"korvel://localhost/a#b?c", "localhost", "/a"},
                     UriCase{"http://localhost/", nullptr, nullptr},
-                    UriCase{"korvel:/localhost/", nullptr, nullptr}));
+                    UriCase{"korvel:/localhost/", nullptr, nullptr}),
+    host_test::CaseName());
 
 TEST(AssetPath, MalformedEscapesFindTheMainPage) {
   const auto index = fw::embedded_asset_index();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/core/call_request.hpp"
+#include "tests/host/case_name.hpp"
 
 namespace {
 
@@ -37,6 +38,8 @@ struct BadBody {
   const char* fault;
 };
 
+void PrintTo(const BadBody& c, std::ostream* out) { *out << c.body; }
+
 class DecodeCallFaults : public testing::TestWithParam<BadBody> {};
 
 TEST_P(DecodeCallFaults, AnswerAnErrorNamingTheCommand) {
@@ -55,10 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBody{"\"text\"", "the arguments are not a JSON object"},
                     BadBody{"{\"a\":\"\xFF\"}", "the arguments are not valid JSON (line 1, column 7): invalid string: "
                                               "ill-formed UTF-8 byte"},
+                    BadBody{"{\"n\":1e400}", "the arguments hold a number too large to read"},
                     // A lone half of a UTF-16 pair, as JSON.stringify writes it.
                     BadBody{"{\"path\":\"/tmp/\\ud800.pdf\"}",
                             "the arguments are not valid JSON (line 1, column 21): invalid string: surrogate "
-                            "U+D800..U+DBFF must be followed by U+DC00..U+DFFF"}));
+                            "U+D800..U+DBFF must be followed by U+DC00..U+DFFF"}),
+    host_test::CaseName());
 
 TEST(DecodeCallTest, DeepNestingIsRefusedButBracketsInStringsAreNot) {
   std::string deep = "{\"a\":" + std::string(fw::kMaxArgumentDepth, '[') + std::string(fw::kMaxArgumentDepth, ']') + "}";

@@ -19,6 +19,7 @@
 #include "framework/services/opener_service.hpp"
 #include "framework/services/path_service.hpp"
 #include "framework/services/window_service.hpp"
+#include "tests/host/case_name.hpp"
 
 namespace {
 
@@ -376,6 +377,8 @@ struct WrongTypeCase {
   const char* text;  // the whole error text
 };
 
+void PrintTo(const WrongTypeCase& c, std::ostream* out) { *out << c.command << ' ' << c.args.dump(); }
+
 class WrongTypes : public Router, public testing::WithParamInterface<WrongTypeCase> {};
 
 TEST_P(WrongTypes, AnswerTheInvalidArgumentsText) {
@@ -433,7 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "at `paths[1]`"},
         WrongTypeCase{"plugin:opener|open_url", {{"url", true}},
                       "invalid args `url` for command `plugin:opener|open_url`: invalid type: boolean, expected a "
-                      "string"}));
+                      "string"}),
+    host_test::CaseName());
 
 // Every value type in place of every argument of every command: each call
 // is answered once and nothing throws.

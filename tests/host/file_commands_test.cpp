@@ -22,6 +22,7 @@
 #include "src/document_record.hpp"
 #include "src/file_commands.hpp"
 #include "src/pdf_folder_walk.hpp"
+#include "tests/host/case_name.hpp"
 #include "tests/host/quiet_env.hpp"
 #include "tests/host/temp_tree.hpp"
 #include "tests/host/unprivileged.hpp"
@@ -137,6 +138,8 @@ struct LockCase {
   bool locked;
 };
 
+void PrintTo(const LockCase& c, std::ostream* out) { *out << c.what; }
+
 class LockGuessTest : public testing::TestWithParam<LockCase> {};
 
 TEST_P(LockGuessTest, SearchesFirstAndLastBlock) {
@@ -158,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LockCase{"marker only in the middle", 40000, 20000, false},
                     LockCase{"marker at the very end", 40000, 39992, true},
                     LockCase{"exactly one block", 8192, 8184, true}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    host_test::CaseName());
 
 TEST(LockGuessTest, MarkerIsCaseSensitiveAndMayStartALongerName) {
   TempTree tree;
@@ -522,6 +525,8 @@ struct BadArgsCase {
   const char* text;  // whole text, or its start when ending in ": "
 };
 
+void PrintTo(const BadArgsCase& c, std::ostream* out) { *out << c.command << ' ' << c.args.dump(); }
+
 class BadArgsTest : public testing::TestWithParam<BadArgsCase> {};
 
 TEST_P(BadArgsTest, RejectsWithInvalidArgsText) {
@@ -563,7 +568,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgsCase{"scan_folder_for_pdfs", {{"folderPath", 12}},
                     "invalid args `folderPath` for command `scan_folder_for_pdfs`: "},
         BadArgsCase{"scan_folder_for_pdfs", {{"folderPath", {"/tmp"}}},
-                    "invalid args `folderPath` for command `scan_folder_for_pdfs`: "}));
+                    "invalid args `folderPath` for command `scan_folder_for_pdfs`: "}),
+    host_test::CaseName());
 
 }  // namespace
 }  // namespace korvel

@@ -15,6 +15,7 @@
 #include "framework/core/glob.hpp"
 #include "framework/core/path_scope.hpp"
 #include "framework/core/url_scope.hpp"
+#include "tests/host/case_name.hpp"
 #include "tests/host/temp_tree.hpp"
 
 namespace korvel {
@@ -25,6 +26,8 @@ struct MatchCase {
   const char* text;
   bool matches;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.pattern << " on " << c.text; }
 
 class GlobTest : public testing::TestWithParam<MatchCase> {};
 
@@ -44,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"w-[0-9]", "w-x", false}, MatchCase{"[]]", "]", true},
                     MatchCase{"[", "[", true}, MatchCase{"a*b*c", "axxbyyc", true},
                     MatchCase{"a*b*c", "axxbyy", false}, MatchCase{"*main", "xmainmain", true},
-                    MatchCase{"", "", true}, MatchCase{"", "main", false}));
+                    MatchCase{"", "", true}, MatchCase{"", "main", false}),
+    host_test::CaseName());
 
 TEST(WildcardTest, OnlyStarIsSpecial) {
   EXPECT_TRUE(fw::wildcard_match("https://*", "https://a.b/c?d=[1]"));
@@ -71,6 +75,8 @@ struct GrantCase {
   const char* window;
   bool allowed;
 };
+
+void PrintTo(const GrantCase& c, std::ostream* out) { *out << c.command_id << " in " << c.window; }
 
 class ProgramGrantsTest : public testing::TestWithParam<GrantCase> {
  protected:
@@ -112,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         GrantCase{"plugin:shell|execute", "main", false},
         GrantCase{"plugin:fs|Read_File", "main", false},
         GrantCase{"plugin:fs|read_file", "Main", false},
-        GrantCase{"fs|read_file", "main", false}));
+        GrantCase{"fs|read_file", "main", false}),
+    host_test::CaseName());
 
 // Folders as a user "u" would have them; TEMP holds a "*" to show that a
 // folder's own text is no pattern.
@@ -136,6 +143,8 @@ struct PathCase {
   bool allowed;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.path; }
+
 class ProgramPathScopeTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(ProgramPathScopeTest, DenyWinsOverEverything) {
@@ -157,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"/home/u/.local/share/com.korvel.papyrine/ebwebview/a", true},
                     // ".." is refused outright: it could step into the deny list.
                     PathCase{WEBVIEW_DATA "/../x", false}, PathCase{"/tmp/../etc/a", false},
-                    PathCase{"relative/a.pdf", false}, PathCase{"", false}));
+                    PathCase{"relative/a.pdf", false}, PathCase{"", false}),
+    host_test::CaseName());
 #undef WEBVIEW_DATA
 
 class PatternTest : public testing::TestWithParam<PathCase> {};
@@ -181,12 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"/srv/a.pdf.txt", false}, PathCase{"/opt/x/a.log", true},
                     PathCase{"/opt/1/2/x/a.log", true}, PathCase{"/opt/1/x/2/a.log", false},
                     // Unresolved and unknown variables match nothing.
-                    PathCase{"/Downloads/a", false}, PathCase{"/a", false}));
+                    PathCase{"/Downloads/a", false}, PathCase{"/a", false}),
+    host_test::CaseName());
 
 struct UrlCase {
   const char* url;
   bool allowed;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* out) { *out << c.url; }
 
 class OpenerScopeTest : public testing::TestWithParam<UrlCase> {};
 
@@ -201,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UrlCase{"mailto:someone@example.com", true}, UrlCase{"tel:+15551234", true},
                     UrlCase{"https:/x", false}, UrlCase{"file:///etc/passwd", false},
                     UrlCase{"javascript:alert(1)", false}, UrlCase{"ftp://x", false},
-                    UrlCase{" https://x", false}, UrlCase{"", false}));
+                    UrlCase{" https://x", false}, UrlCase{"", false}),
+    host_test::CaseName());
 
 // ---- folders behind the variables ----
 

@@ -11,6 +11,7 @@
 #include "src/pdf_folder_walk.hpp"
 #include "src/size_text.hpp"
 #include "framework/core/utf8.hpp"
+#include "tests/host/case_name.hpp"
 
 namespace korvel {
 namespace {
@@ -19,6 +20,8 @@ struct SizeCase {
   std::uint64_t bytes;
   const char* text;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.bytes; }
 
 class SizeTextTest : public testing::TestWithParam<SizeCase> {};
 
@@ -35,12 +38,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{1048575, "1024.0 KB"}, SizeCase{1048576, "1.0 MB"},
                     SizeCase{5452595, "5.2 MB"}, SizeCase{1073741823, "1024.0 MB"},
                     SizeCase{1073741824, "1.0 GB"}, SizeCase{1ull << 41, "2048.0 GB"},
-                    SizeCase{UINT64_MAX, "17179869184.0 GB"}));
+                    SizeCase{UINT64_MAX, "17179869184.0 GB"}),
+    host_test::CaseName());
 
 struct DateCase {
   timespec time;
   const char* text;
 };
+
+void PrintTo(const DateCase& c, std::ostream* out) { *out << c.time.tv_sec << ' ' << c.time.tv_nsec; }
 
 class DateTextTest : public testing::TestWithParam<DateCase> {};
 
@@ -55,13 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{{0, 1000000}, "1"}, DateCase{{1, 999999}, "1000"},
                     DateCase{{1700000000, 123456789}, "1700000000123"},
                     // Beyond what 64 bits of milliseconds hold.
-                    DateCase{{100000000000000000, 0}, "100000000000000000000"}));
+                    DateCase{{100000000000000000, 0}, "100000000000000000000"}),
+    host_test::CaseName());
 
 struct PathCase {
   const char* path;
   const char* name;  // nullptr: no final name
   const char* folder;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.path; }
 
 class FolderTextTest : public testing::TestWithParam<PathCase> {};
 
@@ -87,12 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"/x/y/.", "y", "/x"}, PathCase{"/x/y/./", "y", "/x"},
                     PathCase{"/", nullptr, ""}, PathCase{"//", nullptr, ""},
                     PathCase{"/x/..", nullptr, ""}, PathCase{"", nullptr, ""},
-                    PathCase{".", nullptr, ""}));
+                    PathCase{".", nullptr, ""}),
+    host_test::CaseName());
 
 struct Utf8Case {
   const char* bytes;
   const char* text;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* out) { *out << c.bytes; }
 
 class Utf8TextTest : public testing::TestWithParam<Utf8Case> {};
 
@@ -110,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"\xE2\x82x", FFFD "x"},        // cut-off sequence: one U+FFFD
                     Utf8Case{"\xC0\xAF", FFFD FFFD},         // overlong
                     Utf8Case{"\xED\xA0\x80", FFFD FFFD FFFD},  // surrogate
-                    Utf8Case{"\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD}));  // above U+10FFFF
+                    Utf8Case{"\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD}),
+    host_test::CaseName());  // above U+10FFFF
 #undef FFFD
 
 TEST(JsonTextTest, EscapesOnlyWhatJsonRequires) {
@@ -140,6 +153,8 @@ struct ExtensionCase {
   bool pdf;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* out) { *out << c.name; }
+
 class PdfExtensionTest : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(PdfExtensionTest, ComparesLowerCasedExtension) {
@@ -153,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtensionCase{"..pdf", true}, ExtensionCase{".pdf", false},
                     ExtensionCase{"notes.pdf.txt", false}, ExtensionCase{"pdf", false},
                     ExtensionCase{"a.pdfx", false}, ExtensionCase{"a.pd", false},
-                    ExtensionCase{"a.", false}));
+                    ExtensionCase{"a.", false}),
+    host_test::CaseName());
 
 }  // namespace
 }  // namespace korvel

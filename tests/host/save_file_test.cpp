@@ -19,6 +19,7 @@
 
 #include "framework/core/resolve_links.hpp"
 #include "framework/services/save_file.hpp"
+#include "tests/host/case_name.hpp"
 #include "tests/host/temp_tree.hpp"
 #include "tests/host/unprivileged.hpp"
 
@@ -168,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                    return p;
                  },
                  true, true,
-                 [](const TempTree& t, ino_t before) { EXPECT_EQ(inode_of(t.path("shut/doc.pdf")), before); }}));
+                 [](const TempTree& t, ino_t before) { EXPECT_EQ(inode_of(t.path("shut/doc.pdf")), before); }}),
+    host_test::CaseName());
 
 // A name that ends in "/" or "/." names a folder to the system: it never
 // saves over the file before it, nor creates one.
@@ -284,15 +286,18 @@ TEST_P(SaveAtTheEndTest, LeavesOldOrWholeNewContent) {
       {
         bool saved = false;
         std::thread writer([&] { saved = static_cast<bool>(fw::save_file(path, big)); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The end comes while the save is under way: once its temporary file
+        // is there (or, on a fast disk, once it is already done).
+        while (temporaries_under(tree.root()).empty() && fs::file_size(path) != big.size())
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
         fw::finish_saves(std::chrono::milliseconds(c.wait_ms));
         auto late = fw::save_file(tree.path("late.pdf"), bytes_of(kNew));
         bool refused = !late && late.error().find("the program is closing") != std::string::npos;
         writer.join();
         auto size = fs::file_size(path);
-        // On a loaded machine the writer may start only after the end: then
-        // it is refused too, and the old content stays.
-        bool whole = saved ? size == big.size() : size == kOld.size();
+        // A save under way ends whole when the end waits for it; cut short,
+        // it leaves the old content.
+        bool whole = saved ? size == big.size() : c.wait_ms == 0 && size == kOld.size();
         bool clean = temporaries_under(tree.root()).empty() && !fs::exists(tree.path("late.pdf"));
         std::fprintf(stderr, "refused=%d whole=%d clean=%d size=%zu\n", refused, whole, clean,
                      static_cast<size_t>(size));
@@ -404,6 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_symlink("a", t.path("b"));
                  },
                  "a/f.pdf", nullptr},
-        LinkCase{"DotDotInTheTextHasNone", [](const TempTree&) {}, "x/../y.pdf", nullptr}));
+        LinkCase{"DotDotInTheTextHasNone", [](const TempTree&) {}, "x/../y.pdf", nullptr}),
+    host_test::CaseName());
 
 }  // namespace

@@ -4,6 +4,7 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { openFile, readFile, type DocumentRecord, type OpenedFile } from '../platform/host';
 import bundledWorker from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
 import { libraryDataOptions } from './pdfjsDataPaths';
+import { polyfillStreamIteration } from './streamIteration';
 
 /**
  * Where PDF.js loads its worker from. The default is the worker of the bundled
@@ -11,30 +12,6 @@ import { libraryDataOptions } from './pdfjsDataPaths';
  * no network.
  */
 export const pdfjsSettings = { workerSrc: bundledWorker };
-
-// WebKitGTK's ReadableStream cannot be iterated with for-await, which
-// getTextContent() relies on.
-function polyfillStreamIteration(): void {
-  if (typeof ReadableStream === 'undefined') return;
-  const proto = ReadableStream.prototype as ReadableStream & { [Symbol.asyncIterator]?: unknown };
-  if (typeof proto[Symbol.asyncIterator] === 'function') return;
-  Object.defineProperty(proto, Symbol.asyncIterator, {
-    configurable: true,
-    writable: true,
-    value: async function* iterate(this: ReadableStream) {
-      const reader = this.getReader();
-      try {
-        for (;;) {
-          const { done, value } = await reader.read();
-          if (done) return;
-          yield value;
-        }
-      } finally {
-        reader.releaseLock();
-      }
-    },
-  });
-}
 
 let worker: pdfjs.PDFWorker | null = null;
 

@@ -5,6 +5,7 @@ import type { DrawingSurfaces } from './pageImage';
 import { inWorker } from './engineCalls';
 import type { ImageEngines } from './imageWorker';
 import { inWorkerOptions } from './pdfjsInWorker';
+import { polyfillStreamIteration } from './streamIteration';
 
 const imageWorker = inWorker<ImageEngines>(() => new Worker(new URL('./imageWorker.ts', import.meta.url), { type: 'module' }));
 
@@ -39,6 +40,7 @@ export const offscreenSurfaces: DrawingSurfaces<OffscreenCanvas> = {
 
 /** Opens `bytes` with PDF.js on this worker's thread; the bytes are handed to the library. */
 export async function openInWorker(bytes: Uint8Array, password?: string): Promise<PDFDocumentProxy> {
+  polyfillStreamIteration();
   const [pdfjs, options] = await Promise.all([import('pdfjs-dist'), inWorkerOptions(() => import('pdfjs-dist/build/pdf.worker.mjs'))]);
   return pdfjs.getDocument({ data: bytes, password, ...options }).promise;
 }

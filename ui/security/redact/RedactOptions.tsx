@@ -1,5 +1,6 @@
 import { Check, Eraser, Palette, SquareDashed } from 'lucide-react';
 import { useState } from 'react';
+import { useBusEvent } from '../../shared/useBusEvent';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
 import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
@@ -13,6 +14,8 @@ const SWATCHES = [
 
 export function RedactOptions() {
   const [config, setConfig] = useState<RedactConfig>(initialRedactConfig);
+  const [cleaned, setCleaned] = useState<string | null>(null);
+  useBusEvent('redact-cleaned', setCleaned);
   // The view hears the style after every change (it starts from the same defaults).
   const change = (changes: Partial<RedactConfig>) => {
     const next = { ...config, ...changes };
@@ -76,8 +79,15 @@ export function RedactOptions() {
         <strong>Note on Security:</strong> What lies under a redaction box (text, shapes, images, links, form fields) is removed
         from the file; the rest of the page stays as it was. A page that cannot be taken apart, such as one with a photograph
         crossing a box, is saved as a picture of the page at print resolution with the boxes burned in, and no longer holds selectable text.
-        The document&apos;s properties are kept.
+        Words under the boxes are also taken out of the document&apos;s other texts (outlines, properties, comments, form values,
+        scripts).
       </p>
+
+      {cleaned && (
+        <p data-testid="redact-cleaned" className="rounded border border-amber-200 bg-amber-50 p-3 text-[12px] leading-snug text-amber-900">
+          {cleaned}
+        </p>
+      )}
 
       <StartButton icon={Eraser} label="Apply Redactions" onClick={() => sendEvent('start-redact-pdf', config)} />
     </div>

@@ -2,6 +2,7 @@ import { Minus, Plus } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
+import { sendEvent } from '../../shared/events';
 import { inWorker } from '../../shared/engineCalls';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
@@ -61,7 +62,7 @@ export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
 
   useBusEvent('redact-config-change', setStyle);
   useBusEvent('start-redact-pdf', () =>
-    void startRedact(activeDoc, boxes, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message), engine: redactWorker }),
+    void startRedact(activeDoc, boxes, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message), engine: redactWorker, reportCleaned: (line) => sendEvent('redact-cleaned', line) }),
   );
 
   return (

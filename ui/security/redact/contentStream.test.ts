@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ContentName, namesIn, parseContent, type Operand } from './contentStream';
+import { ContentName, namesIn, namesInBytes, parseContent, type Operand } from './contentStream';
 
 const bytes = (text: string) => Uint8Array.from(text, (c) => c.charCodeAt(0));
 const text = (operand: Operand) => String.fromCharCode(...(operand as { bytes: Uint8Array }).bytes);
@@ -33,5 +33,13 @@ describe('reading a content stream', () => {
     expect(String.fromCharCode(...inline.data!)).toBe('EIxEI');
     expect((inline.operands[0] as Map<string, Operand>).get('W')).toBe(2);
     expect([...namesIn(operations)].sort()).toEqual(['G', 'Im1']);
+  });
+
+  it.each([
+    ['names of operands, dictionary keys and values', '/F1 12 Tf <</MCID 3 /S /Span>> BDC /P#23q Do', ['F1', 'MCID', 'P#q', 'S', 'Span']],
+    ['none from strings, nested or escaped, comments or hex strings', '(/A (/B) \\) /C) Tj % /D\n<2f45> Tj /Kept Do', ['Kept']],
+    ['none from inline image samples', 'BI /W 2 /H 1 ID /x/y\nEI /Im1 Do', ['H', 'Im1', 'W']],
+  ])('finds in the bytes %s', (_, source, names) => {
+    expect([...namesInBytes(bytes(source.replace(/\\n/g, '\n')))].sort()).toEqual(names);
   });
 });

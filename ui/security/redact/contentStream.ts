@@ -86,7 +86,7 @@ class Lexer {
   name(): ContentName {
     const start = ++this.at;
     while (this.at < this.bytes.length && isRegular(this.bytes[this.at])) this.at++;
-    return new ContentName(ascii(this.bytes, start, this.at).replace(/#([0-9a-fA-F]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16))));
+    return new ContentName(nameAt(this.bytes, start, this.at));
   }
 
   /** The next object or keyword; keywords come back as { keyword }. */
@@ -152,17 +152,55 @@ class Lexer {
 
   /** An inline image's samples: from after "ID" and one white-space byte up to the "EI" standing alone. */
   inlineData(): Uint8Array {
-    const { bytes } = this;
     const start = this.at + 1;
-    for (let i = start; i + 1 < bytes.length; i++) {
-      if (bytes[i] === 0x45 && bytes[i + 1] === 0x49 && WHITE.has(bytes[i - 1]) && (i + 2 >= bytes.length || !isRegular(bytes[i + 2]))) {
-        this.at = i + 2;
-        return bytes.subarray(start, i - 1);
-      }
-    }
-    this.at = bytes.length;
-    return bytes.subarray(start);
+    const end = inlineDataEnd(this.bytes, start);
+    this.at = Math.min(end + 2, this.bytes.length);
+    return this.bytes.subarray(start, Math.max(start, end - 1));
   }
+}
+
+const nameAt = (bytes: Uint8Array, from: number, to: number) =>
+  ascii(bytes, from, to).replace(/#([0-9a-fA-F]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+
+/** Where the "EI" standing alone after inline image samples from `start` begins (the end of the bytes when there is none). */
+function inlineDataEnd(bytes: Uint8Array, start: number): number {
+  for (let i = start; i + 1 < bytes.length; i++) {
+    if (bytes[i] === 0x45 && bytes[i + 1] === 0x49 && WHITE.has(bytes[i - 1]) && (i + 2 >= bytes.length || !isRegular(bytes[i + 2]))) return i;
+  }
+  return bytes.length + 1;
+}
+
+/**
+ * Every name a content stream mentions, read straight from its bytes:
+ * strings, comments and inline image samples are passed over. Much quicker
+ * than reading the operations, for deciding which resources a page uses.
+ */
+export function namesInBytes(bytes: Uint8Array): Set<string> {
+  const names = new Set<string>();
+  const n = bytes.length;
+  for (let i = 0; i < n; ) {
+    const byte = bytes[i];
+    if (byte === 0x2f) {
+      const start = ++i;
+      while (i < n && isRegular(bytes[i])) i++;
+      names.add(nameAt(bytes, start, i));
+    } else if (byte === 0x28) {
+      let depth = 1;
+      for (i++; i < n && depth > 0; i++) {
+        if (bytes[i] === 0x5c) i++;
+        else if (bytes[i] === 0x28) depth++;
+        else if (bytes[i] === 0x29) depth--;
+      }
+    } else if (byte === 0x25) {
+      while (i < n && bytes[i] !== 10 && bytes[i] !== 13) i++;
+    } else if (byte === 0x3c) {
+      if (bytes[i + 1] === 0x3c) i += 2;
+      else while (i < n && bytes[i] !== 0x3e) i++;
+    } else if (byte === 0x49 && bytes[i + 1] === 0x44 && (i === 0 || !isRegular(bytes[i - 1])) && (i + 2 >= n || !isRegular(bytes[i + 2]))) {
+      i = inlineDataEnd(bytes, i + 3) + 2;
+    } else i++;
+  }
+  return names;
 }
 
 /** The operations of a content stream, in order. */

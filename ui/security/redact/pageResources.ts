@@ -15,7 +15,7 @@ import {
   type PDFPageLeaf,
 } from 'pdf-lib';
 import { streamBytes } from '../../shared/streamBytes';
-import { ContentName, joinBytes, namesIn, parseContent, type Operation } from './contentStream';
+import { ContentName, joinBytes, namesInBytes, parseContent, type Operation } from './contentStream';
 import { multiply, type Matrix } from './geometry';
 
 const CATEGORIES = ['XObject', 'Font', 'ExtGState', 'Pattern', 'Shading', 'ColorSpace', 'Properties'];
@@ -90,7 +90,7 @@ class Pruner {
   /** The names a content uses, counting those of forms that draw with their drawer's resources; null when unreadable. */
   private used(content: Uint8Array | null, resources: PDFDict): Set<string> | null {
     if (!content) return null;
-    const names = namesIn(parseContent(content));
+    const names = namesInBytes(content);
     const xobjects = resources.lookupMaybe(PDFName.of('XObject'), PDFDict);
     for (const name of [...names]) {
       const form = formOf(this.context, xobjects?.get(PDFName.of(name)));

@@ -29,6 +29,7 @@ import { dropUnreachable } from '../../shared/unreachableObjects';
 import { JPEG_QUALITY, type DrawingSurfaces } from '../../shared/pageImage';
 import { shownPage } from '../../shared/shownPage';
 import { ContentRedactor, readPageContent, Unsupported, withXObjects } from './contentRedaction';
+import { cleanStrings, coveredWords } from './coveredWords';
 import { ContentName, writeContent, type Operation } from './contentStream';
 import { overlaps, type PageRect } from './geometry';
 import { imageResolution, pruneSharedResources, reachableFrom } from './pageResources';
@@ -53,7 +54,15 @@ declare module '../../shared/events' {
   interface BusEvents {
     'redact-config-change': RedactConfig;
     'start-redact-pdf': RedactConfig;
+    /** After a run: what else was taken out of the file for holding covered words (null: nothing). */
+    'redact-cleaned': string | null;
   }
+}
+
+/** The redacted file, and the strings taken out of it elsewhere for holding covered words, as counts of each kind. */
+export interface RedactResult {
+  pdf: Uint8Array;
+  cleaned: Array<[string, number]>;
 }
 
 export const initialRedactConfig = (): RedactConfig => ({ fillColor: '#000000', overlayText: '' });
@@ -352,6 +361,30 @@ function setHidden(context: PDFContext, refs: PDFRef[], hidden: boolean, flags =
  * that the tool's font (Helvetica, WinAnsi) cannot write is refused.
  */
 export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: RedactEnvironment<C>): Promise<Uint8Array> {
+  return (await redactWithReport(source, boxes, env)).pdf;
+}
+
+/** The words the boxes cover on their pages, as the rendering library reads the source's text. */
+async function wordsUnder<C>(source: Uint8Array, plans: Array<{ pageIndex: number; rects: PageRect[] }>, env: RedactEnvironment<C>) {
+  const shown = await env.open(source.slice());
+  try {
+    const words = new Set<string>();
+    for (const { pageIndex, rects } of plans) {
+      const page = await shown.getPage(pageIndex + 1);
+      for (const word of await coveredWords(page, rects)) words.add(word);
+      page.cleanup();
+    }
+    return words;
+  } finally {
+    await shown.loadingTask.destroy();
+  }
+}
+
+/**
+ * As redactPdf, and what covered words the rest of the file held is taken out
+ * too (see cleanStrings), reported with the file.
+ */
+export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[], env: RedactEnvironment<C>): Promise<RedactResult> {
   const doc = await PDFDocument.load(source);
   const { context } = doc;
   doc.setCreator('Brannock');
@@ -370,7 +403,8 @@ export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: 
     const drawn = [page.node.get(PDFName.of('Contents')), page.node.getInheritableAttribute(PDFName.of('Resources')), ...annotations.gone];
     return { pageIndex, onPage, page, rects, annotations, drawn };
   });
-  if (plans.length === 0) return doc.save();
+  if (plans.length === 0) return { pdf: await doc.save(), cleaned: [] };
+  const words = await wordsUnder(source, plans, env);
 
   // What the redacted pages drew, to be taken out of resources other pages share without drawing it.
   const doomed = reachableFrom(context, plans.flatMap((plan) => plan.drawn));
@@ -405,6 +439,8 @@ export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: 
     }
   }
   pruneSharedResources(doc, doomed, plans.map((plan) => plan.page.node));
+  // Before dropping what nothing reaches: what the cleaning lets go (appearances, metadata) goes too.
+  const cleaned = cleanStrings(doc, words);
   dropUnreachable(context);
-  return doc.save();
+  return { pdf: await doc.save(), cleaned: [...cleaned] };
 }

@@ -3,14 +3,14 @@ import type { DocumentRecord } from '../../platform/host';
 import { fakeCopySteps } from '../../testing/fakeCopySteps';
 import { nodeSurfaces, openInNode } from '../../testing/pdfjsNode';
 import { inPlace } from '../../shared/engineCalls';
-import { initialRedactConfig, redactPdf, type RedactBox } from './redactEngine';
+import { initialRedactConfig, redactWithReport, type RedactBox } from './redactEngine';
 import { boxFromDrag, newBoxId, NO_BOX_MESSAGE, pageAtScroll, runRedact, zoomIn, zoomOut } from './redactTool';
 import { A4, makePdf, pdfInfo, writeTemp } from '../../testing/watermarkTestSupport';
 
 const doc: DocumentRecord = { name: 'Contract.PDF', size: '', date: '0', path: '/d', full_path: '/d/Contract.PDF', is_locked: false };
 const style = initialRedactConfig();
 const pictures = { open: openInNode, surfaces: nodeSurfaces };
-const engine = inPlace({ redactPdf: ([source, boxes]: [Uint8Array, RedactBox[]]) => redactPdf(source, boxes, pictures) });
+const engine = inPlace({ redactPdf: ([source, boxes]: [Uint8Array, RedactBox[]]) => redactWithReport(source, boxes, pictures) });
 const aBox: RedactBox = { id: 'a', pageIndex: 0, x: 10, y: 10, width: 100, height: 40, config: style };
 
 describe('drawing and viewing', () => {
@@ -53,14 +53,17 @@ describe('a redaction run', () => {
   ])('with %s shows the message box and nothing else', async (_, record, boxes) => {
     const { steps, seen } = fakeCopySteps();
     const alert = vi.fn();
-    await runRedact(record, boxes, { ...steps, alert, engine });
+    await runRedact(record, boxes, { ...steps, alert, engine, reportCleaned: vi.fn() });
     expect(alert).toHaveBeenCalledExactlyOnceWith(NO_BOX_MESSAGE);
     expect(seen).toEqual([]);
   });
 
   it('suggests Contract_redacted.pdf and writes the boxes', async () => {
     const { steps, seen, written } = fakeCopySteps({}, await makePdf([A4]));
-    await runRedact(doc, [aBox], { ...steps, alert: vi.fn(), engine });
+    const reportCleaned = vi.fn();
+    await runRedact(doc, [aBox], { ...steps, alert: vi.fn(), engine, reportCleaned });
+    // Nothing under the box held a word found elsewhere: the panel's line is cleared and stays so.
+    expect(reportCleaned.mock.calls).toEqual([[null], [null]]);
     expect(seen).toEqual(['busy', 'ask Contract_redacted.pdf', 'read /d/Contract.PDF', 'write /out/chosen.pdf', 'success Document redacted and saved successfully!', 'idle']);
     expect(pdfInfo(writeTemp(written[0])).Producer).toBe('Brannock');
   });
@@ -68,7 +71,7 @@ describe('a redaction run', () => {
   it('reports "Failed to redact document." when the overlay text cannot be written', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const { steps, seen, written } = fakeCopySteps({}, await makePdf([A4]));
-    await runRedact(doc, [{ ...aBox, config: { fillColor: '#000000', overlayText: 'Ωμέγα' } }], { ...steps, alert: vi.fn(), engine });
+    await runRedact(doc, [{ ...aBox, config: { fillColor: '#000000', overlayText: 'Ωμέγα' } }], { ...steps, alert: vi.fn(), engine, reportCleaned: vi.fn() });
     expect(seen.slice(-2)).toEqual(['error Failed to redact document.', 'idle']);
     expect(error.mock.calls[0][0]).toBe('Redaction failed:');
     expect(written).toEqual([]);

@@ -3,6 +3,7 @@
 import type { DocumentRecord } from '../../platform/host';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { saveDerivedCopy, type SaveCopySteps } from '../../shared/savedCopy';
+import { cleanedLine } from './coveredWords';
 import { FRAME_HEIGHT, MIN_BOX_SIZE, type RedactBox, type RedactConfig } from './redactEngine';
 import type { RedactEngines } from './redactWorker';
 
@@ -15,6 +16,8 @@ export interface RedactRunSteps extends SaveCopySteps {
   alert(message: string): void;
   /** Where the redacted copy is made, its page pictures drawn. */
   engine: EngineCall<RedactEngines>;
+  /** Told at a run's start (null) and after the copy is made what else was taken out of the file. */
+  reportCleaned(line: string | null): void;
 }
 
 export async function runRedact(doc: DocumentRecord | null, boxes: RedactBox[], steps: RedactRunSteps): Promise<void> {
@@ -26,7 +29,12 @@ export async function runRedact(doc: DocumentRecord | null, boxes: RedactBox[], 
     doc,
     {
       suffix: '_redacted.pdf',
-      make: (source) => steps.engine('redactPdf', [source, boxes], {}, handOver(source)),
+      make: async (source) => {
+        steps.reportCleaned(null);
+        const { pdf, cleaned } = await steps.engine('redactPdf', [source, boxes], {}, handOver(source));
+        steps.reportCleaned(cleanedLine(cleaned));
+        return pdf;
+      },
       success: 'Document redacted and saved successfully!',
       failure: 'Failed to redact document.',
       failureLine: 'Redaction failed:',
