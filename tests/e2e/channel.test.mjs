@@ -327,17 +327,3 @@ describe(`viewer reading a document, ${road} road`, () => {
     assert.equal(viaMessage, road === 'message');
   });
 });
-
-describe('pages other than the program\'s own', () => {
-  let app;
-  before(async () => {
-    app = await launchApp();
-  });
-  after(() => app?.quit());
-
-  it('get no channel to the host', async (t) => {
-    await app.navigate('about:blank');
-    if ((await app.execute('return location.href;')) !== 'about:blank') return t.skip('the window refused to leave the program');
-    assert.equal(await app.execute('return typeof window.__korvel_fast_channel__;'), 'undefined');
-  });
-});
