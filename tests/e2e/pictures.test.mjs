@@ -71,7 +71,7 @@ describe('pictures decoded with WebAssembly', () => {
     app.setDialogs({ pick: [[out]] });
     await app.click(await app.find('[data-testid=batch-options] > button'));
     await app.eventually(() => assert.ok(messages().length > before), { timeout: 60000 });
-    assert.equal(messages().at(-1).message, 'Batch process completed!');
+    assert.equal(messages().at(-1).message, `Batch process completed! ${KINDS.length} files succeeded, 0 failed.`);
     assert.deepEqual(readdirSync(out).sort(), KINDS.map((kind) => `${kind}_page1.png`).sort());
     for (const kind of KINDS) assertDrawn(join(out, `${kind}_page1.png`), kind);
   });
