@@ -258,8 +258,15 @@ class Runtime : public WindowHost {
     // Main thread.
     auto* self = static_cast<Runtime*>(data);
     host_log({{"window", "end requested"}});
-    for (const auto& w : self->windows_)
-      if (w->window) gtk_window_close(w->window);
+    // GTK ignores a close of a window never shown (the main window behind
+    // the splash screen): such a window is destroyed outright.
+    for (const auto& w : self->windows_) {
+      if (!w->window) continue;
+      if (gtk_widget_get_realized(GTK_WIDGET(w->window)))
+        gtk_window_close(w->window);
+      else
+        gtk_widget_destroy(GTK_WIDGET(w->window));
+    }
     return G_SOURCE_CONTINUE;
   }
 
