@@ -7,5 +7,7 @@ export default defineConfig({
     include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx', 'scripts/**/*.test.mjs'],
     environment: 'node',
     testTimeout: 60_000,
+    // Set-up hooks make fixtures with real tools: slow on a loaded machine.
+    hookTimeout: 60_000,
   },
 });

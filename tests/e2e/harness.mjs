@@ -63,7 +63,7 @@ export async function until(check, { timeout = 30000, message = `timed out waiti
 // X server). They end with this file: at its end, at its last test, or when
 // the test runner stops it with a signal for running out of time.
 const launched = new Set();
-function endGroup(child) {
+export function endGroup(child) {
   launched.delete(child);
   try {
     process.kill(-child.pid, 'SIGKILL');
@@ -75,8 +75,8 @@ function endGroup(child) {
   child.stderr?.destroy();
 }
 const endAll = () => [...launched].forEach(endGroup);
-/** Starts `command` in a process group of its own, ended with this file. */
-function spawnGroup(command, args, options) {
+/** Starts `command` in a process group of its own, ended with this file at the latest. */
+export function spawnGroup(command, args, options) {
   const child = spawn(command, args, { ...options, detached: true });
   launched.add(child);
   // The test command ends whatever groups a killed file left behind.
