@@ -50,7 +50,7 @@ if ! node scripts/nodeEngines.mjs; then
   echo "Bringing Node.js $node_version from the npm registry into .tools/node"
   rm -rf "$tools/node" "$tools/download"
   mkdir -p "$tools/download" "$tools/node/lib/node_modules"
-  (cd "$tools/download" && npm pack --silent "node-linux-$arch@$node_version" "npm@$npm_version" > /dev/null)
+  (cd "$tools/download" && npm pack --loglevel=error "node-linux-$arch@$node_version" "npm@$npm_version" > /dev/null)
   tar -xzf "$tools/download/node-linux-$arch-$node_version.tgz" -C "$tools/node" --strip-components=1
   mkdir "$tools/node/lib/node_modules/npm"
   tar -xzf "$tools/download/npm-$npm_version.tgz" -C "$tools/node/lib/node_modules/npm" --strip-components=1
