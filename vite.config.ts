@@ -9,6 +9,7 @@ import { ENGINE_FILES } from './ui/advanced/ocr/engineFiles';
 import { withoutShapingTables } from './ui/advanced/ocr/fontTables';
 import { LAYER_FONTS } from './ui/advanced/ocr/layerFonts';
 import { pdfjsDataFiles } from './ui/shared/pdfjsDataFiles';
+import { thirdPartyNotices } from './ui/shared/thirdPartyNotices';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const resolvePackageFile = createRequire(import.meta.url).resolve;
@@ -22,20 +23,26 @@ function ocrEngineFiles(): Plugin {
     name: 'korvel-ocr-engine-files',
     apply: 'build',
     generateBundle() {
+      // Each names the file it is copied from, for the third-party notices.
       for (const { served, source } of ENGINE_FILES) {
-        this.emitFile({ type: 'asset', fileName: served, source: readFileSync(resolvePackageFile(source)) });
+        const original = resolvePackageFile(source);
+        this.emitFile({ type: 'asset', fileName: served, originalFileName: original, source: readFileSync(original) });
       }
-      for (const { served, source } of LAYER_FONTS) {
-        this.emitFile({ type: 'asset', fileName: served, source: withoutShapingTables(readFileSync(source)) });
+      for (const { served, source, whole } of LAYER_FONTS) {
+        const bytes = readFileSync(source);
+        this.emitFile({ type: 'asset', fileName: served, originalFileName: source, source: whole ? bytes : withoutShapingTables(bytes) });
       }
     },
   };
 }
 
+// Sees the page's build and its workers' builds: the notices cover what both bundle.
+const notices = thirdPartyNotices();
+
 export default defineConfig({
   root: uiRoot,
   base: './',
-  plugins: [react(), tailwindcss(), ocrEngineFiles(), rendererWorkerFile(), pdfjsDataFiles()],
+  plugins: [react(), tailwindcss(), ocrEngineFiles(), rendererWorkerFile(), pdfjsDataFiles(), notices.page],
   build: {
     outDir: fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,
@@ -53,6 +60,6 @@ export default defineConfig({
     },
   },
   // Engine workers are modules that share the engines' chunks with the page.
-  worker: { format: 'es' },
+  worker: { format: 'es', plugins: () => [notices.worker] },
   server: { port: 1420, strictPort: true },
 });

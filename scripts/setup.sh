@@ -23,7 +23,7 @@ test_packages=(
   tesseract-ocr tesseract-ocr-rus tesseract-ocr-fra
 )
 $tests && packages+=("${test_packages[@]}")
-# A newer Node.js than Debian's may already be installed; keep it.
+# Any Node.js and npm will do to start: a newer one is brought below when needed.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
@@ -33,6 +33,32 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# When the system's Node.js is older than a package of the build asks for,
+# a Node.js from the npm registry goes into .tools/node (and nowhere else) and
+# comes first on the PATH of the build and the tests.
+node_version=22.24.0 npm_version=10.9.11
+tools="$PWD/.tools"
+[ -x "$tools/node/bin/node" ] && export PATH="$tools/node/bin:$PATH"
+if ! node scripts/nodeEngines.mjs; then
+  case "$(uname -m)" in
+    x86_64) arch=x64 ;;
+    aarch64) arch=arm64 ;;
+    *) echo "No Node.js package for $(uname -m) on the npm registry" >&2; exit 1 ;;
+  esac
+  echo "Bringing Node.js $node_version from the npm registry into .tools/node"
+  rm -rf "$tools/node" "$tools/download"
+  mkdir -p "$tools/download" "$tools/node/lib/node_modules"
+  (cd "$tools/download" && npm pack --loglevel=error "node-linux-$arch@$node_version" "npm@$npm_version" > /dev/null)
+  tar -xzf "$tools/download/node-linux-$arch-$node_version.tgz" -C "$tools/node" --strip-components=1
+  mkdir "$tools/node/lib/node_modules/npm"
+  tar -xzf "$tools/download/npm-$npm_version.tgz" -C "$tools/node/lib/node_modules/npm" --strip-components=1
+  ln -s ../lib/node_modules/npm/bin/npm-cli.js "$tools/node/bin/npm"
+  ln -s ../lib/node_modules/npm/bin/npx-cli.js "$tools/node/bin/npx"
+  rm -rf "$tools/download"
+  export PATH="$tools/node/bin:$PATH"
+  node scripts/nodeEngines.mjs
 fi
 
 # Dependencies exactly as the lock file pins them.

@@ -56,11 +56,12 @@ export KORVEL_E2E_GROUPS="$results/groups"
 : > "$KORVEL_E2E_GROUPS"
 # Two programs at a time: more make pointer and timing tests flaky on a small
 # machine. Each file and test has a last-resort limit; the waits inside have
-# their own, sized to the work.
+# their own, sized to the work. The files are named by the shell: newer Node.js
+# takes no folder here.
 timeout --kill-after=30 3600 node --test --test-concurrency=2 --test-timeout=1200000 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=./scripts/e2eResults.mjs --test-reporter-destination="$results/e2e.jsonl" \
-  tests/e2e/
+  tests/e2e/*.test.mjs
 exits end-to-end $?
 while read -r group; do
   # Only groups that are still ours: a driver, the program or an X server.

@@ -1,27 +1,24 @@
 // The user guide, the product information and the exit confirmation in the
 // real program; the last case ends it.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchApp, programPids } from './harness.mjs';
+import { launchApp, programPids, repoRoot, scratchFolder, until } from './harness.mjs';
 
 const WEBSITE = 'https://www.brannocksoftware.com/';
 const SUPPORT = 'https://www.brannocksoftware.com/contact';
 const guide = '[role=dialog][aria-label="Comprehensive User Guide"]';
 const exitDialog = '[role=dialog][aria-label="Exit Application"]';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const present = (app, css) => app.execute(`return document.querySelector(arguments[0]) !== null;`, [css]);
 const textOf = (app, css) => app.execute(`return document.querySelector(arguments[0])?.textContent ?? null;`, [css]);
 const openedUrls = (app) => app.hostLog().filter((entry) => entry.opener === 'open_url').map((entry) => entry.url);
 // Requests to close the main window (the splash's own close at start-up is left out).
 const mainCloses = (app) => app.hostLog().filter((entry) => entry.window === 'close' && entry.label === 'main');
 
-async function waitUntil(check, what) {
-  for (let i = 0; !(await check()); i++) {
-    assert.ok(i < 100, `timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
+const waitUntil = (check, what) => until(check, { message: `timed out waiting for ${what}` });
 
 // A press on the window's corner, which only a dialog's veil covers there.
 const clickCorner = (app) =>
@@ -96,7 +93,8 @@ describe('help, product information and exit', () => {
     assert.equal(
       await textOf(app, '[data-testid=product-page]'),
       'Korvel PDF EditorVersion 1.1.0ByBrannock SoftwareWebsitehttps://www.brannocksoftware.comCopyright© 2026 Brannock Software. All rights reserved.' +
-        'A professional PDF editing suite designed for modern workflows. Includes advanced tools for merging, splitting, compressing, OCR, and more.',
+        'A professional PDF editing suite designed for modern workflows. Includes advanced tools for merging, splitting, compressing, OCR, and more.' +
+        'Third-party notices',
     );
     assert.equal(
       await textOf(app, '[data-testid=product-card]'),
@@ -107,6 +105,20 @@ describe('help, product information and exit', () => {
     await app.click(await app.find('[data-testid=product-page] a'));
     await waitUntil(() => openedUrls(app).length === 2, 'the opener');
     assert.equal(openedUrls(app)[1], WEBSITE);
+  });
+
+  it('"Third-party notices" on the product page shows the notices the build wrote, served from the program itself', async () => {
+    await app.click(await app.findByText('Third-party notices', '[data-testid=product-page] button'));
+    const shown = await app.waitFor(`return document.querySelector('[data-testid=third-party-notices]')?.textContent;`);
+    assert.equal(shown, readFileSync(join(repoRoot, 'dist', 'THIRD-PARTY-NOTICES.txt'), 'utf8'));
+    for (const carried of ['react 19', 'pdf-lib 1.17.1 (MIT)', 'pdfjs-dist 6', 'pdfjs-dist 4.10', 'tesseract.js-core', 'fonts-nanum', 'LICENSE_FOXIT'])
+      assert.ok(shown.includes(carried), `the notices name ${carried}`);
+    // The same file is installed with the program.
+    const prefix = scratchFolder('korvel-install-');
+    execFileSync('cmake', ['--install', join(repoRoot, 'build'), '--prefix', prefix], { stdio: 'ignore' });
+    assert.equal(readFileSync(join(prefix, 'share/doc/korvel-pdf-editor/THIRD-PARTY-NOTICES.txt'), 'utf8'), shown);
+    await app.click(await app.findByText('Third-party notices', '[data-testid=product-page] button'));
+    assert.equal(await present(app, '[data-testid=third-party-notices]'), false);
   });
 
   it('exit: "Cancel" and the cross keep the program; "Exit" closes the main window and the program ends', async () => {

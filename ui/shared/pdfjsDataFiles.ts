@@ -28,7 +28,8 @@ export function pdfjsDataFiles(): Plugin {
         for (const name of readdirSync(join(root, folder))) {
           if (isScriptEngine(name)) continue;
           // Served without the leading "/": emitted file names are relative to the output folder.
-          this.emitFile({ type: 'asset', fileName: `${served.slice(1)}${name}`, source: readFileSync(join(root, folder, name)) });
+          const original = join(root, folder, name);
+          this.emitFile({ type: 'asset', fileName: `${served.slice(1)}${name}`, originalFileName: original, source: readFileSync(original) });
         }
       }
     },

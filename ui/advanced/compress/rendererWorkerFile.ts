@@ -13,8 +13,8 @@ export function rendererWorkerFile(): Plugin {
     name: 'korvel-compress-renderer-worker',
     apply: 'build',
     generateBundle() {
-      const source = readFileSync(createRequire(import.meta.url).resolve(WORKER_SOURCE));
-      this.emitFile({ type: 'asset', fileName: WORKER_SERVED, source });
+      const original = createRequire(import.meta.url).resolve(WORKER_SOURCE);
+      this.emitFile({ type: 'asset', fileName: WORKER_SERVED, originalFileName: original, source: readFileSync(original) });
     },
   };
 }

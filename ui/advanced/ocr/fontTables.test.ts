@@ -32,6 +32,12 @@ describe('withoutShapingTables', () => {
     expect(codes.map((code) => after.glyphForCodePoint(code).advanceWidth)).toEqual(codes.map((code) => before.glyphForCodePoint(code).advanceWidth));
   });
 
+  // The layer has no use for shaping: a font copied whole must have none.
+  it.each(LAYER_FONTS.filter(({ whole }) => whole).map(({ source }) => [source.split('/').at(-1)!, source]))('%s, copied whole, has no shaping tables', (_, source) => {
+    const tags = fontTableTags(readFileSync(source));
+    for (const tag of ['GSUB', 'GPOS', 'GDEF', 'kern', 'morx']) expect(tags).not.toContain(tag);
+  });
+
   it('refuses a font that is not TrueType', () => {
     const cff = new Uint8Array(64);
     cff.set([0x4f, 0x54, 0x54, 0x4f]);

@@ -9,6 +9,8 @@ export interface LayerFontFile {
   served: string;
   /** The installed file it is made from. */
   source: string;
+  /** Copied as it is, not without its shaping tables. */
+  whole?: boolean;
 }
 
 const NOTO = '/usr/share/fonts/truetype/noto';
@@ -24,6 +26,7 @@ export const LAYER_FONTS: LayerFontFile[] = [
   ...NOTO_SCRIPTS.map((script) => font(`${NOTO}/NotoSans${script}-Regular.ttf`)),
   // Chinese and Japanese.
   font('/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf'),
-  // Korean.
-  font('/usr/share/fonts/truetype/nanum/NanumGothicCoding.ttf'),
+  // Korean. Its licence keeps the name "Nanum" for unchanged copies, and it has
+  // no shaping tables to leave out: it is copied whole.
+  { ...font('/usr/share/fonts/truetype/nanum/NanumGothicCoding.ttf'), whole: true },
 ];

@@ -1,4 +1,5 @@
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
+import { NOTICES_FILE } from '../../shared/noticesFile';
 import { ExternalLink } from './ExternalLink';
 import { MAKER, MAKER_WEBSITE, PRODUCT_NAME, RIGHTS_NOTICE, VERSION_TEXT } from './product';
 
@@ -9,6 +10,31 @@ function FactCard({ label, children, wide }: { label: string; children: ReactNod
     <div className={`rounded-lg border border-[#e4e4e7] bg-[#fafafa] px-4 py-3 text-left ${wide ? 'col-span-2' : ''}`}>
       <div className="mb-1 text-[11px] font-semibold uppercase tracking-wider text-slate-400">{label}</div>
       <div className="text-[13px] font-medium text-slate-800">{children}</div>
+    </div>
+  );
+}
+
+/** The licences of what the program carries, read from its own files when asked for. */
+function ThirdPartyNotices() {
+  const [text, setText] = useState<string | null>(null);
+  const show = async () => {
+    try {
+      const response = await fetch(new URL(NOTICES_FILE, document.baseURI));
+      setText(response.ok ? await response.text() : `The notices could not be read (${response.status}).`);
+    } catch (error) {
+      setText(`The notices could not be read: ${String(error)}`);
+    }
+  };
+  return (
+    <div className="mt-6">
+      <button type="button" onClick={() => (text === null ? void show() : setText(null))} className="text-[13px] font-medium text-blue-600 hover:underline">
+        Third-party notices
+      </button>
+      {text !== null && (
+        <pre data-testid="third-party-notices" className="mt-3 max-h-[360px] overflow-auto whitespace-pre-wrap rounded-lg border border-[#e4e4e7] bg-[#fafafa] p-3 text-left text-[11px] leading-4 text-slate-700">
+          {text}
+        </pre>
+      )}
     </div>
   );
 }
@@ -37,6 +63,7 @@ export function ProductInfoView() {
         <p className="mx-auto mt-8 max-w-[520px] text-[14px] leading-6 text-slate-600">
           A professional PDF editing suite designed for modern workflows. Includes advanced tools for merging, splitting, compressing, OCR, and more.
         </p>
+        <ThirdPartyNotices />
       </div>
     </div>
   );
