@@ -13,6 +13,7 @@
 #include "config/app_context.hpp"
 #include "framework/gtk/gtk_runtime.hpp"
 #include "framework/services/dialog_service.hpp"
+#include "framework/services/framework_services.hpp"
 #include "framework/services/fs_service.hpp"
 #include "framework/services/opener_service.hpp"
 #include "framework/gtk/gtk_opener.hpp"
@@ -82,6 +83,7 @@ void run_app(const LaunchOptions& options) {
   builder.register_service(std::make_unique<fw::FsService>());
   builder.register_service(std::make_unique<fw::DialogService>());
   builder.register_service(std::make_unique<fw::OpenerService>(fw::gtk::open_with_default_handler));
+  fw::register_framework_services(builder);
   auto launch_files = std::make_shared<LaunchFiles>(options.files);
   builder.command_handler([launch_files](fw::Invoke& call, fw::ServiceEnv& env) {
     return answer_launch_files(call, *launch_files) || dispatch_command(call, env);

@@ -7,15 +7,11 @@
 #include <string>
 
 #include "framework/core/app_builder.hpp"
+#include "framework/core/call_source.hpp"
 #include "framework/core/invoke.hpp"
 #include "framework/core/service.hpp"
 
 namespace fw {
-
-struct CallSource {
-  std::string key;          // the key the call carried
-  bool from_own_page = false;  // the calling view shows one of the program's pages
-};
 
 class CommandRouter {
  public:

@@ -33,6 +33,9 @@ class Service {
   virtual std::string page_script() const { return {}; }
   // Runs on the event-loop thread; may answer later from any thread.
   virtual void handle(const std::string& command, Invoke& call, ServiceEnv& env) = 0;
+  // Runs once, on the event-loop thread, after the last window has gone and
+  // before the process ends: work still in flight is finished or undone here.
+  virtual void at_end() {}
 };
 
 }  // namespace fw

@@ -1,5 +1,8 @@
 #pragma once
+#include <chrono>
+
 #include "framework/core/service.hpp"
+#include "framework/services/save_file.hpp"
 
 namespace fw {
 
@@ -9,6 +12,8 @@ class FsService : public Service {
  public:
   std::string id() const override { return "fs"; }
   void handle(const std::string& command, Invoke& call, ServiceEnv& env) override;
+  // Saves still being written get this long to finish.
+  void at_end() override { finish_saves(std::chrono::seconds(30)); }
 };
 
 }  // namespace fw

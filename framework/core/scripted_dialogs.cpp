@@ -1,4 +1,4 @@
-#include "framework/services/scripted_dialogs.hpp"
+#include "framework/core/scripted_dialogs.hpp"
 
 #include <fstream>
 
