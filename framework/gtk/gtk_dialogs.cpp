@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "framework/core/host_log.hpp"
+#include "framework/gtk/glib_ptr.hpp"
 
 namespace fw::gtk {
 namespace {
@@ -77,6 +78,7 @@ void GtkDialogs::pick(const FileDialogRequest& request,
   g_signal_connect(native, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
                      // Main thread.
                      std::unique_ptr<Pending<Done>> pending(static_cast<Pending<Done>*>(data));
+                     auto own = adopt(dialog);  // the reference the chooser was made with
                      std::optional<std::vector<std::string>> paths;
                      if (response == GTK_RESPONSE_ACCEPT) {
                        paths.emplace();
@@ -88,7 +90,6 @@ void GtkDialogs::pick(const FileDialogRequest& request,
                        g_slist_free(files);
                      }
                      pending->done(std::move(paths));
-                     g_object_unref(dialog);
                    }),
                    pending);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);

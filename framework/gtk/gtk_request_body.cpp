@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/core/file_limits.hpp"
+#include "framework/gtk/glib_ptr.hpp"
 
 namespace fw::gtk {
 namespace {
@@ -13,14 +14,11 @@ namespace {
 constexpr std::size_t kChunk = 1 << 20;
 
 struct BodyRead {
-  GInputStream* stream = nullptr;
+  GObjectPtr<GInputStream> stream;
   BodyChunks chunks;
   std::size_t filled = 0;  // bytes of chunks.back() read so far
   std::uint64_t total = 0;  // bytes read so far
   std::function<void(Result<BodyChunks>)> done;
-  ~BodyRead() {
-    if (stream) g_object_unref(stream);
-  }
 };
 
 void end(std::unique_ptr<BodyRead> read, Result<BodyChunks> result) {
@@ -41,7 +39,7 @@ void read_next(std::unique_ptr<BodyRead> read) {
     return end(std::move(read), Error{"the request body does not fit in the memory left"});
   }
   Bytes& chunk = read->chunks.back();
-  GInputStream* stream = read->stream;
+  GInputStream* stream = read->stream.get();
   std::uint8_t* into = chunk.data() + read->filled;
   const std::size_t room = chunk.size() - read->filled;
   g_input_stream_read_async(stream, into, room, G_PRIORITY_DEFAULT, nullptr, on_read, read.release());
@@ -75,7 +73,7 @@ void read_request_body(WebKitURISchemeRequest* request, std::function<void(Resul
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return done(BodyChunks{});
   auto read = std::make_unique<BodyRead>();
-  read->stream = stream;
+  read->stream = adopt(stream);
   read->done = std::move(done);
   read_next(std::move(read));
 }
