@@ -1,7 +1,6 @@
 #include "framework/services/save_file.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -14,32 +13,11 @@
 #include <set>
 #include <vector>
 
+#include "framework/core/memory_file.hpp"
 #include "framework/core/resolve_links.hpp"
 
 namespace fw {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes and reports the close's own failure (a late write error).
-  bool close_checked() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 Error failure(const std::string& path, int error) {
   return Error{"failed to write file " + path + ": " + std::strerror(error)};
@@ -120,7 +98,7 @@ std::string temporary_name(const std::string& folder) {
 // named and registered so the program's end can remove it. None, with *error
 // set, when the folder takes no new file; ECANCELED when the program is
 // closing.
-std::optional<std::string> create_temporary(const std::string& folder, mode_t mode, bool unnamed, Fd& fd,
+std::optional<std::string> create_temporary(const std::string& folder, mode_t mode, bool unnamed, OwnedFd& fd,
                                             int* error) {
   std::lock_guard<std::mutex> guard(saves().lock);
   *error = ECANCELED;
@@ -128,7 +106,7 @@ std::optional<std::string> create_temporary(const std::string& folder, mode_t mo
   if (unnamed) {
     int created = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (created >= 0) {
-      fd.reset(created);
+      fd = OwnedFd(created);
       return std::string();
     }
     *error = errno;
@@ -139,7 +117,7 @@ std::optional<std::string> create_temporary(const std::string& folder, mode_t mo
     std::string name = temporary_name(folder);
     int created = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (created >= 0) {
-      fd.reset(created);
+      fd = OwnedFd(created);
       saves().temporaries.insert(name);
       return name;
     }
@@ -232,7 +210,7 @@ enum class Replaced { Done, CannotKeepIdentity, CannotLinkUnnamed };
 Result<Replaced> replace_atomically(const std::string& path, const std::string& target,
                                     std::span<const std::uint8_t> bytes, const struct stat* old,
                                     int old_fd, bool unnamed) {
-  Fd fd;
+  OwnedFd fd;
   int error = 0;
   // A new file gets the usual mode less the umask; a replacement the old mode.
   auto temp = create_temporary(folder_of(target), old ? 0600 : 0666, unnamed, fd, &error);
@@ -242,16 +220,17 @@ Result<Replaced> replace_atomically(const std::string& path, const std::string& 
     return Replaced::CannotKeepIdentity;
   }
   if (old && !copy_identity(old_fd, fd.get(), *old)) {
-    fd.reset();
+    fd = OwnedFd();
     drop_temporary(*temp);
     return Replaced::CannotKeepIdentity;
   }
   bool written = write_all_at(fd.get(), bytes, &error);
   if (written && ::fsync(fd.get()) != 0) written = false, error = errno;
   // An unnamed file stays open until it is linked: closing it would end it.
-  if (written && !temp->empty() && !fd.close_checked()) written = false, error = errno;
+  // The close reports a late write error of its own.
+  if (written && !temp->empty() && ::close(fd.release()) != 0) written = false, error = errno;
   if (!written) {
-    fd.reset();
+    fd = OwnedFd();
     if (!temp->empty()) drop_temporary(*temp);
     return failure(path, error);
   }
@@ -276,7 +255,7 @@ Result<Replaced> replace_atomically(const std::string& path, const std::string& 
       return failure(path, error);
     }
   }
-  Fd folder(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  OwnedFd folder(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
   return Replaced::Done;
 }
@@ -340,7 +319,7 @@ Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (!S_ISREG(old.st_mode)) return Error{"failed to write file " + path + ": it is not a regular file"};
   // Opening for writing, without truncating, asks the system exactly what a
   // plain write would: a file the user may not write is refused here.
-  Fd existing(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  OwnedFd existing(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (existing.get() < 0) return failure(path, errno);
   if (old.st_nlink == 1) {
     auto replaced = replace_with_temporary(path, *target, bytes, &old, existing.get());
@@ -349,18 +328,6 @@ Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   }
   // Hard links share the file: every name must see the new bytes.
   return write_in_place(path, existing.get(), bytes);
-}
-
-Status save_file_from_fd(const std::string& path, int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return failure(path, errno);
-  if (info.st_size == 0) return save_file(path, std::span<const std::uint8_t>());
-  void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mapped == MAP_FAILED) return failure(path, errno);
-  auto saved = save_file(path, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped),
-                                                             static_cast<std::size_t>(info.st_size)));
-  ::munmap(mapped, static_cast<std::size_t>(info.st_size));
-  return saved;
 }
 
 void finish_saves(std::chrono::milliseconds limit) {

@@ -257,16 +257,6 @@ TEST(SaveFileTest, ExtendedAttributesAreKept) {
   EXPECT_EQ(read_text(path), kNew);
 }
 
-TEST(SaveFileTest, SavesFromAnOpenFile) {
-  TempTree tree;
-  std::string source = tree.file("source.bin", kNew);
-  int fd = ::open(source.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_TRUE(fw::save_file_from_fd(tree.path("copy.pdf"), fd));
-  ::close(fd);
-  EXPECT_EQ(read_text(tree.path("copy.pdf")), kNew);
-}
-
 // The program's end during a large save: the file holds either its old or
 // its whole new content, no temporary file stays, and later saves are
 // refused. Runs in a child: the end is for the whole process.
