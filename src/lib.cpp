@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "config/app_context.hpp"
+#include "config/build_app_context.hpp"
 #include "framework/gtk/gtk_runtime.hpp"
 #include "framework/services/dialog_service.hpp"
 #include "framework/services/framework_services.hpp"

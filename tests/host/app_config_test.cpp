@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config/app_context.hpp"
+#include "config/build_app_context.hpp"
 #include "config/app_identity.hpp"
 #include "config/window_definitions.hpp"
 

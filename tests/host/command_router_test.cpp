@@ -9,7 +9,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "config/app_context.hpp"
+#include "config/build_app_context.hpp"
 #include "framework/core/command_router.hpp"
 #include "framework/core/file_limits.hpp"
 #include "framework/core/memory_file.hpp"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "config/app_context.hpp"
+#include "config/build_app_context.hpp"
 #include "config/ocr_language_route.hpp"
 
 namespace korvel {
