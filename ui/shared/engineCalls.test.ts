@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { channelWorkers } from '../testing/engines';
-import { handOver, inPlace, inWorker, transferablesOf, type EngineTable, type WorkerLike } from './engineCalls';
+import { handOver, inWorker, transferablesOf, type EngineTable, type WorkerLike } from './engineCalls';
 
 const table = {
   /** Reads two files through the hook, reports progress, returns their bytes joined. */
@@ -136,15 +136,6 @@ describe('inWorker', () => {
     };
     await expect(inWorker<typeof table>(() => broken)('sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('SyntaxError: Unexpected token');
     expect(terminated).toBe(1);
-  });
-});
-
-describe('inPlace', () => {
-  it('runs the same table on this thread with the same hooks', async () => {
-    const call = inPlace(table);
-    const progress: number[] = [];
-    const joined = await call('join', { names: ['a'] }, { read: async () => new Uint8Array([4]), progress: (n: number) => void progress.push(n) });
-    expect([...joined, ...progress]).toEqual([4, 1]);
   });
 });
 

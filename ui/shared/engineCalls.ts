@@ -235,11 +235,3 @@ export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: 
       worker.postMessage({ kind: 'call', name, input, hooks: Object.keys(hooks) } satisfies ToWorker, transfer);
     })) as unknown as EngineCall<T>;
 }
-
-/** Engine calls of table T on this thread, for tests in Node and anywhere a worker would gain nothing. */
-export function inPlace<T extends EngineTable>(table: T): EngineCall<T> {
-  return ((name: string, input: unknown, hooks: HookTable = {}) => {
-    const asynchronous = Object.fromEntries(Object.entries(hooks).map(([key, hook]) => [key, async (...args: unknown[]) => hook(...args)]));
-    return table[name](input, asynchronous);
-  }) as unknown as EngineCall<T>;
-}

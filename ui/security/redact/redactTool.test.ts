@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
 import { fakeCopySteps } from '../../testing/fakeCopySteps';
 import { nodeSurfaces, openInNode } from '../../testing/pdfjsNode';
-import { inPlace } from '../../shared/engineCalls';
+import { overChannel } from '../../testing/engines';
 import { initialRedactConfig, redactWithReport, type RedactBox } from './redactEngine';
 import { boxFromDrag, newBoxId, NO_BOX_MESSAGE, pageAtScroll, runRedact, zoomIn, zoomOut } from './redactTool';
 import { A4, makePdf, pdfInfo, writeTemp } from '../../testing/watermarkTestSupport';
@@ -10,7 +10,7 @@ import { A4, makePdf, pdfInfo, writeTemp } from '../../testing/watermarkTestSupp
 const doc: DocumentRecord = { name: 'Contract.PDF', size: '', date: '0', path: '/d', full_path: '/d/Contract.PDF', is_locked: false };
 const style = initialRedactConfig();
 const pictures = { open: openInNode, surfaces: nodeSurfaces };
-const engine = inPlace({ redactPdf: ([source, boxes]: [Uint8Array, RedactBox[]]) => redactWithReport(source, boxes, pictures) });
+const engine = overChannel({ redactPdf: ([source, boxes]: [Uint8Array, RedactBox[]]) => redactWithReport(source, boxes, pictures) });
 const aBox: RedactBox = { id: 'a', pageIndex: 0, x: 10, y: 10, width: 100, height: 40, config: style };
 
 describe('drawing and viewing', () => {
