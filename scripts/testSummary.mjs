@@ -36,7 +36,7 @@ function hostResults(xml) {
     const name = unescapeXml(rawName);
     const skipped = status !== 'fail' && /<skipped\b/.test(body) && !/Unable to find/.test(body);
     return {
-      file: name.startsWith('fuzz_') ? 'bench/fuzz' : hostFileOf(name),
+      file: name.startsWith('fuzz_') ? 'tests/fuzz' : hostFileOf(name),
       name,
       status: status === 'run' ? 'passed' : skipped || status === 'disabled' ? 'skipped' : 'failed',
     };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while.
-#   bash bench/fuzz/run.sh [SECONDS]   (default 300 per target)
-#   bash bench/fuzz/run.sh --runs N    a seeded run of N inputs each, at most a minute (the tests' short run)
+#   bash tests/fuzz/run.sh [SECONDS]   (default 300 per target)
+#   bash tests/fuzz/run.sh --runs N    a seeded run of N inputs each, at most a minute (the tests' short run)
 # Findings are written to build/fuzz/findings/; the exit status is not 0 when
 # a target crashed.
 set -euo pipefail
@@ -11,7 +11,7 @@ limit=(-max_total_time="${1:-300}")
 # build alone may take most of the test's time.
 if [ "${1:-}" = "--runs" ]; then limit=(-runs="${2:?}" -seed=1 -max_total_time=60); fi
 out=build/fuzz
-cmake -S bench/fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake -S tests/fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$out" -j"$(nproc)" > /dev/null
 mkdir -p "$out/findings" "$out/corpus/call" "$out/corpus/asset"
 # Seeds made here: a few real requests of each kind.
@@ -25,7 +25,7 @@ status=0
 for target in call asset_path; do
   corpus="$out/corpus/${target%_path}"
   dict=()
-  [ -f "bench/fuzz/$target.dict" ] && dict=(-dict="bench/fuzz/$target.dict")
+  [ -f "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
   echo "== fuzz_$target"
   if ! "$out/fuzz_$target" "${limit[@]}" "${dict[@]}" -artifact_prefix="$out/findings/$target-" \
       -print_final_stats=1 "$corpus" 2> "$out/fuzz_$target.log"; then
