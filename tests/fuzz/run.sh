@@ -11,6 +11,11 @@ limit=(-max_total_time="${1:-300}")
 # build alone may take most of the test's time.
 if [ "${1:-}" = "--runs" ]; then limit=(-runs="${2:?}" -seed=1 -max_total_time=60); fi
 out=build/fuzz
+# A build folder configured from another source folder (the targets' old
+# place) is configured afresh; its findings stay.
+if [ -f "$out/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD/tests/fuzz" "$out/CMakeCache.txt"; then
+  rm -rf "$out/CMakeCache.txt" "$out/CMakeFiles"
+fi
 cmake -S tests/fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$out" -j"$(nproc)" > /dev/null
 mkdir -p "$out/findings" "$out/corpus/call" "$out/corpus/asset"
