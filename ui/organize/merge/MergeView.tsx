@@ -5,7 +5,7 @@ import { PDF_FILTERS, recordsForNewPaths } from '../../shared/fileRecords';
 import { useHeldState } from '../../shared/heldState';
 import type { Setter } from '../../shared/workspaceInputs';
 import { removeFromQueue } from './removal';
-import { dragSource, moveItem } from './reorder';
+import { dragSource, moveItem } from '../../shared/reorder';
 
 export interface MergeViewProps {
   mergeQueue: DocumentRecord[];

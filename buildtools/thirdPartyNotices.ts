@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { dirname, isAbsolute, join, relative, resolve, sep } from 'node:path';
 import type { Plugin } from 'vite';
-import { NOTICES_FILE } from './noticesFile';
+import { NOTICES_FILE } from '../ui/shared/noticesFile';
 
 const LICENCE_FILE = /^(licen[cs]e|copying|notice)([._-].*)?$/i;
 
