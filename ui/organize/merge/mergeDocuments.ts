@@ -45,6 +45,11 @@ export interface MergeHost {
 /** The merge's own failures, which keep their kind across the worker. */
 export const MERGE_FAILURES = { MergeSourceError };
 
+const mergeWorker = inWorker<MergeEngines>(() => new Worker(new URL('./mergeWorker.ts', import.meta.url), { type: 'module' }), MERGE_FAILURES);
+
+/** Starts the merge's worker ahead of the request; see `usePreparedWorker`. */
+export const prepareMergeWorker = mergeWorker.prepare;
+
 const pageHost: MergeHost = {
   readFile,
   tempFolder,
@@ -52,7 +57,7 @@ const pageHost: MergeHost = {
   writeFile,
   alert: (message) => window.alert(message),
   now: () => Date.now(),
-  engine: inWorker(() => new Worker(new URL('./mergeWorker.ts', import.meta.url), { type: 'module' }), MERGE_FAILURES),
+  engine: mergeWorker,
 };
 
 /** The message box of a failed merge: the file and the reason when a source failed. */
