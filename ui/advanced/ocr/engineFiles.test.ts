@@ -42,22 +42,22 @@ const NEEDS_IMPORT = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0
 
 /** Runs the worker script in a stand-in worker scope; the library's parts are stand-ins too. */
 function startWorkerScript() {
-  const scope = Object.assign(new EventTarget(), {
-    location: { href: engineLocations('eng', PAGE).workerPath },
-    TesseractCore: undefined as unknown,
-  });
   const loaded: string[] = [];
   const libraryMessages: unknown[] = [];
   const factory = vi.fn(async (options: { instantiateWasm(imports: object, done: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void): object }) => {
     const instance = await new Promise<[WebAssembly.Instance, WebAssembly.Module]>((resolve) => options.instantiateWasm({}, (...got) => resolve(got)));
     return { built: options, instance };
   });
-  const importScripts = (address: string) => {
-    loaded.push(address);
-    if (address.endsWith('/tesseract-core-simd-lstm.js')) scope.TesseractCore = factory;
-    else scope.addEventListener('message', (event) => libraryMessages.push((event as MessageEvent).data));
-  };
-  new Function('self', 'importScripts', readFileSync(ENGINE_WORKER_SOURCE, 'utf8'))(scope, importScripts);
+  const scope = Object.assign(new EventTarget(), {
+    location: { href: engineLocations('eng', PAGE).workerPath },
+    TesseractCore: undefined as unknown,
+    importScripts: (address: string) => {
+      loaded.push(address);
+      if (address.endsWith('/tesseract-core-simd-lstm.js')) scope.TesseractCore = factory;
+      else scope.addEventListener('message', (event) => libraryMessages.push((event as MessageEvent).data));
+    },
+  });
+  new Function('self', readFileSync(ENGINE_WORKER_SOURCE, 'utf8'))(scope);
   const post = (data: unknown) => scope.dispatchEvent(new MessageEvent('message', { data }));
   return { scope, loaded, libraryMessages, factory, post, core: scope.TesseractCore as (options: object) => Promise<{ built: object; instance: unknown[] }> };
 }

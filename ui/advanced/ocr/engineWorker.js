@@ -6,25 +6,37 @@
 // its address names the engine's loader (core) and the library's worker (library).
 'use strict';
 
-const parts = new URL(self.location.href).searchParams;
-const partAddress = (name) => new URL(parts.get(name), self.location.href).href;
+/**
+ * @typedef {{ instantiateWasm?: (imports: WebAssembly.Imports, done: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => object }} EngineOptions
+ * @typedef {(options: EngineOptions) => Promise<unknown>} EngineFactory
+ */
+const worker = /** @type {EventTarget & { location: Location, importScripts(address: string): void, TesseractCore?: EngineFactory }} */ (
+  /** @type {unknown} */ (self)
+);
+
+const parts = new URL(worker.location.href).searchParams;
+/** @param {string} name */
+const partAddress = (name) => new URL(parts.get(name) ?? '', worker.location.href).href;
 
 // The page posts the compiled engine itself; the library's messages are plain records.
+/** @type {Promise<WebAssembly.Module>} */
 const engineModule = new Promise((resolve) => {
   // Listening before the library does, so the hand-over stops here.
-  self.addEventListener('message', (event) => {
-    if (!(event.data instanceof WebAssembly.Module)) return;
+  worker.addEventListener('message', (event) => {
+    const { data } = /** @type {MessageEvent} */ (event);
+    if (!(data instanceof WebAssembly.Module)) return;
     event.stopImmediatePropagation();
-    resolve(event.data);
+    resolve(data);
   });
 });
 
-// Defines the engine's factory, TesseractCore, from its loader (the engine itself is the page's module).
-importScripts(partAddress('core'));
-const buildEngine = self.TesseractCore;
+// Defines the engine's factory, TesseractCore, from its loader.
+worker.importScripts(partAddress('core'));
+const buildEngine = /** @type {EngineFactory} */ (worker.TesseractCore);
 
 // The library takes a TesseractCore already defined and loads no core of its own.
-self.TesseractCore = (options) =>
+/** @type {EngineFactory} */
+worker.TesseractCore = (options) =>
   engineModule.then(
     (module) =>
       new Promise((resolve, reject) => {
@@ -38,4 +50,4 @@ self.TesseractCore = (options) =>
       }),
   );
 
-importScripts(partAddress('library'));
+worker.importScripts(partAddress('library'));
