@@ -7,7 +7,7 @@ import type { Setter } from '../../shared/workspaceInputs';
 import { usePreparedWorker } from '../../shared/usePreparedWorker';
 import { prepareMergeWorker } from './mergeDocuments';
 import { removeFromQueue } from './removal';
-import { dragSource, moveItem } from './reorder';
+import { dragSource, moveItem } from '../../shared/reorder';
 
 export interface MergeViewProps {
   mergeQueue: DocumentRecord[];

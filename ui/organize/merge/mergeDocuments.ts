@@ -4,8 +4,7 @@
 import { joinPath, readFile, tempFolder, writeFile, type DocumentRecord } from '../../platform/host';
 import { makeFileRecord } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
-import type { Setter } from '../../shared/workspaceInputs';
-import type { ToolId } from '../../shared/toolIds';
+import type { Setter, ToolId } from '../../shared/workspaceInputs';
 import { inWorker, type EngineCall } from '../../shared/engineCalls';
 import type { MergeEngines } from './mergeWorker';
 import { failureText } from '../../shared/errors';
