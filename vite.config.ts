@@ -6,18 +6,14 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import { rendererWorkerFile } from './ui/advanced/compress/rendererWorkerFile';
 import { ENGINE_FILES } from './ui/advanced/ocr/engineFiles';
-import { withoutShapingTables } from './ui/advanced/ocr/fontTables';
-import { LAYER_FONTS } from './ui/advanced/ocr/layerFonts';
+import { bundledFontFiles } from './ui/shared/bundledFontFiles';
 import { pdfjsDataFiles } from './ui/shared/pdfjsDataFiles';
 import { thirdPartyNotices } from './ui/shared/thirdPartyNotices';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
 const resolvePackageFile = createRequire(import.meta.url).resolve;
 
-/**
- * The OCR engine's worker, core and bundled language data, copied from their
- * installed packages, and the text layer's fonts from the system's font packages.
- */
+/** The OCR engine's worker, core and bundled language data, copied from their installed packages. */
 function ocrEngineFiles(): Plugin {
   return {
     name: 'korvel-ocr-engine-files',
@@ -27,10 +23,6 @@ function ocrEngineFiles(): Plugin {
       for (const { served, source } of ENGINE_FILES) {
         const original = resolvePackageFile(source);
         this.emitFile({ type: 'asset', fileName: served, originalFileName: original, source: readFileSync(original) });
-      }
-      for (const { served, source, whole } of LAYER_FONTS) {
-        const bytes = readFileSync(source);
-        this.emitFile({ type: 'asset', fileName: served, originalFileName: source, source: whole ? bytes : withoutShapingTables(bytes) });
       }
     },
   };
@@ -42,7 +34,7 @@ const notices = thirdPartyNotices();
 export default defineConfig({
   root: uiRoot,
   base: './',
-  plugins: [react(), tailwindcss(), ocrEngineFiles(), rendererWorkerFile(), pdfjsDataFiles(), notices.page],
+  plugins: [react(), tailwindcss(), ocrEngineFiles(), bundledFontFiles(), rendererWorkerFile(), pdfjsDataFiles(), notices.page],
   build: {
     outDir: fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,
