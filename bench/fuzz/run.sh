@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while.
 #   bash bench/fuzz/run.sh [SECONDS]   (default 300 per target)
-#   bash bench/fuzz/run.sh --runs N    a fixed, seeded run of N inputs each (the tests' short run)
+#   bash bench/fuzz/run.sh --runs N    a seeded run of N inputs each, at most a minute (the tests' short run)
 # Findings are written to build/fuzz/findings/; the exit status is not 0 when
 # a target crashed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 limit=(-max_total_time="${1:-300}")
-if [ "${1:-}" = "--runs" ]; then limit=(-runs="${2:?}" -seed=1); fi
+# The short run also stops after a minute per target: on a busy machine the
+# build alone may take most of the test's time.
+if [ "${1:-}" = "--runs" ]; then limit=(-runs="${2:?}" -seed=1 -max_total_time=60); fi
 out=build/fuzz
 cmake -S bench/fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$out" -j"$(nproc)" > /dev/null

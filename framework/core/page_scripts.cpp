@@ -2,86 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/scripts/page_script_sources.hpp"
+
 namespace fw {
 
 namespace {
-// Raw-string JavaScript; %KEY% and %LABEL% are JSON string literals.
-constexpr const char* kInternals = R"JS((() => {
-  if (location.protocol !== 'korvel:' || location.host !== 'localhost') return;
-  const key = %KEY%;
-  const label = %LABEL%;
-  const base = 'korvel://localhost/__korvel_invoke__/';
-  const encoder = new TextEncoder();
-  // The program's web-process extension, when loaded: calls travel as
-  // messages and file bytes as descriptors. Taken away from the page.
-  const fast = window.__korvel_fast_channel__;
-  if (fast) delete window.__korvel_fast_channel__;
-  function viaMessage(cmd, args, options, keepFile) {
-    const headers = {};
-    for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
-    let body = null;
-    let json = '';
-    // A view of the caller's bytes, not a copy: the extension copies them
-    // piece by piece without pinning the caller's buffer.
-    if (args instanceof ArrayBuffer) body = new Uint8Array(args);
-    else if (ArrayBuffer.isView(args)) body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-    else json = JSON.stringify(args === undefined ? {} : args);
-    return new Promise((resolve, reject) => {
-      fast.call(String(cmd), key, JSON.stringify(headers), json, body, keepFile, (kind, value) => {
-        if (kind === 'error') reject(String(value));
-        else if (kind === 'json') {
-          try { resolve(JSON.parse(value)); } catch (error) { reject(String(error)); }
-        } else if (kind === 'file') {
-          const { handle, size } = value;
-          let open = true;
-          resolve(Object.freeze({
-            size,
-            read: (begin, end) => fast.read(handle, begin, end),
-            close: () => { if (open) fast.close(handle); open = false; },
-          }));
-        } else resolve(value);
-      });
-    });
-  }
-  async function viaScheme(cmd, args, options) {
-    const headers = { 'Korvel-Invoke-Key': key };
-    for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
-    let body;
-    if (args instanceof ArrayBuffer) {
-      body = new Uint8Array(args);
-      headers['Content-Type'] = 'application/octet-stream';
-    } else if (ArrayBuffer.isView(args)) {
-      // A Blob body crashes WebKit's custom-scheme reader: always send bytes.
-      body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      headers['Content-Type'] = 'application/octet-stream';
-    } else {
-      body = encoder.encode(JSON.stringify(args === undefined ? {} : args));
-      headers['Content-Type'] = 'application/json';
-    }
-    let response;
-    try {
-      response = await fetch(base + encodeURIComponent(cmd), { method: 'POST', headers, body });
-    } catch (error) {
-      throw String(error && error.message ? error.message : error);
-    }
-    if (!response.ok) throw await response.text();
-    const type = response.headers.get('Content-Type') || '';
-    if (type.startsWith('application/json')) return response.json();
-    if (type.startsWith('application/octet-stream')) return response.arrayBuffer();
-    return response.text();
-  }
-  const invoke = (cmd, args = {}, options = {}) =>
-    fast ? viaMessage(cmd, args, options, false) : viaScheme(cmd, args, options);
-  // A call whose bytes stay in the host's open file, read by range: only on
-  // the message road (there is no other way to keep a file open).
-  const openFile = fast ? (cmd, args = {}) => viaMessage(cmd, args, {}, true) : undefined;
-  Object.defineProperty(window, '__KORVEL_INTERNALS__', {
-    value: Object.freeze({ invoke, openFile, metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }) }),
-    enumerable: false, writable: false, configurable: false,
-  });
-})();
-)JS";
-
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -89,9 +14,9 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }  // namespace
 
 std::string internals_script(const std::string& call_key, const std::string& window_label) {
-  std::string script = kInternals;
-  replace_all(script, "%KEY%", nlohmann::json(call_key).dump());
-  replace_all(script, "%LABEL%", nlohmann::json(window_label).dump());
+  std::string script(scripts::internals);
+  replace_all(script, "__KORVEL_CALL_KEY__", nlohmann::json(call_key).dump());
+  replace_all(script, "__KORVEL_WINDOW_LABEL__", nlohmann::json(window_label).dump());
   return script;
 }
 

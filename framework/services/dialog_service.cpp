@@ -1,26 +1,12 @@
 #include "framework/services/dialog_service.hpp"
 
 #include "framework/core/utf8.hpp"
+#include "framework/scripts/page_script_sources.hpp"
 
 namespace fw {
 
 std::string DialogService::page_script() const {
-  return R"JS((() => {
-  const host = window.__KORVEL_INTERNALS__;
-  if (!host) return;
-  // alert returns at once; the box stays up while the page goes on.
-  window.alert = (message) => {
-    host.invoke('plugin:dialog|message', { message: String(message) }).catch(() => {});
-  };
-  window.confirm = async (message) => {
-    try {
-      return (await host.invoke('plugin:dialog|confirm', { message: String(message) })) === true;
-    } catch {
-      return false;
-    }
-  };
-})();
-)JS";
+  return std::string(scripts::dialog);
 }
 
 FileDialogRequest parse_picker_options(ArgReader options, FileDialogRequest::Mode mode) {

@@ -1,30 +1,12 @@
 #include "framework/services/opener_service.hpp"
 
 #include "framework/core/arg_reader.hpp"
+#include "framework/scripts/page_script_sources.hpp"
 
 namespace fw {
 
 std::string OpenerService::page_script() const {
-  return R"JS((() => {
-  const host = window.__KORVEL_INTERNALS__;
-  if (!host) return;
-  window.addEventListener('click', (event) => {
-    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
-    const anchor = event.composedPath().find((node) => node instanceof HTMLAnchorElement);
-    if (!anchor || !anchor.href) return;
-    if (anchor.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
-    let url;
-    try {
-      url = new URL(anchor.href);
-    } catch {
-      return;
-    }
-    if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
-    event.preventDefault();
-    host.invoke('plugin:opener|open_url', { url: url.toString() }).catch(() => {});
-  });
-})();
-)JS";
+  return std::string(scripts::opener);
 }
 
 void OpenerService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {

@@ -1,25 +1,12 @@
 #include "framework/services/window_service.hpp"
 
 #include "framework/core/arg_reader.hpp"
+#include "framework/scripts/page_script_sources.hpp"
 
 namespace fw {
 
 std::string WindowService::page_script() const {
-  return R"JS((() => {
-  const host = window.__KORVEL_INTERNALS__;
-  if (!host) return;
-  // Capture phase: the press is taken before any page listener hears it.
-  window.addEventListener('mousedown', (event) => {
-    if (event.button !== 0) return;
-    const target = event.target;
-    if (!(target instanceof Element) || !target.hasAttribute('data-drag-region')) return;
-    event.preventDefault();
-    event.stopImmediatePropagation();
-    const command = event.detail === 2 ? 'internal_toggle_maximize' : 'start_dragging';
-    host.invoke('plugin:window|' + command).catch(() => {});
-  }, true);
-})();
-)JS";
+  return std::string(scripts::window);
 }
 
 void WindowService::handle(const std::string& command, Invoke& call, ServiceEnv& env) {

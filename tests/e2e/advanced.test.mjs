@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { basename, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { launchApp, scratchFolder, until } from './harness.mjs';
@@ -64,13 +64,7 @@ describe('advanced tools', () => {
   // The message of the run that writes into `out`: a run of an earlier test that ended late says its own folder.
   const doneMessage = async (out, timeout) =>
     (await app.waitForHost((e) => e.dialog === 'message' && e.message.includes(out), { timeout })).message;
-  async function importAndPick(path) {
-    await clickText('Import', 'header button');
-    app.setDialogs({ pick: [[path]] });
-    await clickText('Import File', 'button');
-    await clickText('Done', 'button');
-    await app.pickDocument(basename(path));
-  }
+  const importAndPick = (path) => app.importAndPick(path);
   // Select all and delete, as a user would: the field hears each key.
   const emptyField = async (css) => app.type(await app.find(css), '\uE009a\uE000\uE003');
   async function openExport() {

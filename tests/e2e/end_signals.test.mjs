@@ -5,18 +5,10 @@ import assert from 'node:assert/strict';
 import { readdirSync, readlinkSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, it } from 'node:test';
-import { launchApp, programPids, scratchFolder } from './harness.mjs';
+import { launchApp, programPids, scratchFolder, until } from './harness.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const SIZE = 160 * 1024 * 1024;
-
-async function until(check, what, timeout = 60000) {
-  const started = Date.now();
-  while (!check()) {
-    assert.ok(Date.now() - started < timeout, `timed out waiting for ${what}`);
-    await sleep(5);
-  }
-}
+const waitFor = (check, what) => until(check, { timeout: 60000, message: `timed out waiting for ${what}` });
 
 // The program has a file open in folder other than the target: the save's
 // temporary file, named or unnamed ("#123 (deleted)").
@@ -57,9 +49,9 @@ describe('ending on a signal during a save', () => {
            { headers: { path: encodeURIComponent(path) } });`,
         [target, SIZE],
       );
-      await until(() => savingInto(pid, folder, target), 'the save to start');
+      await waitFor(() => savingInto(pid, folder, target), 'the save to start');
       process.kill(Number(pid), signal);
-      await until(() => programPids(app).length === 0, 'the program to end');
+      await waitFor(() => programPids(app).length === 0, 'the program to end');
       assert.ok(app.hostLog().some((entry) => entry.window === 'end requested'), 'the end went through the window close');
       assert.equal(statSync(target).size, SIZE);
       assert.equal(readFileSync(target).subarray(0, 8).toString(), '%PDF-1.7');

@@ -229,6 +229,19 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
       });
       await app.click(await app.findByText('Done', 'button'));
     },
+    /** Imports one more file beside those already imported and makes it the active one. */
+    async importAndPick(path) {
+      const name = path.split('/').at(-1);
+      app.setDialogs({ pick: [[path]] });
+      await app.click(await app.findByText('Import', 'header button'));
+      await app.click(await app.findByText('Import File', 'button'));
+      await app.waitFor(
+        `return [...document.querySelectorAll('[data-testid=import-table] tbody tr')].some((row) => row.textContent.includes(arguments[0]));`,
+        { args: [name] },
+      );
+      await app.click(await app.findByText('Done', 'button'));
+      await app.pickDocument(name);
+    },
     /** Makes the named imported document the active one through the sidebar's picker. */
     async pickDocument(name) {
       await app.click(await app.find('[data-testid=document-picker]'));

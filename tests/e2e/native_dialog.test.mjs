@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, it } from 'node:test';
-import { answerNativeDialog, launchApp, privateDisplay, scratchFolder } from './harness.mjs';
+import { answerNativeDialog, launchApp, privateDisplay, scratchFolder, until } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const exitDialog = '[role=dialog][aria-label="Exit Application"]';
@@ -47,12 +47,8 @@ after(async () => {
   screen?.stop();
 });
 
-async function waitForEnd(pid) {
-  for (let i = 0; running(pid); i++) {
-    assert.ok(i < 600, 'the program did not end');
-    await sleep(100);
-  }
-}
+// Ending takes the windows, WebKit's processes and the wait for saves: long on a busy machine.
+const waitForEnd = (pid) => until(() => !running(pid), { timeout: 60000, message: 'the program did not end' });
 
 const file = join(scratchFolder(), 'picked file.pdf');
 
@@ -86,7 +82,8 @@ it('a clean exit removes the sandbox folders its web views made', async () => {
   // Made by WebKit for this run: the check after the exit is not empty by chance.
   assert.notEqual(sandboxFolders(pid).length, 0);
   await app.click(await app.find('header button[aria-label=Close]'));
-  await app.click(await app.findByText('Exit', `${exitDialog} button`)).catch(() => undefined); // the session may end with the window
+  const exit = await app.findByText('Exit', `${exitDialog} button`);
+  await app.click(exit).catch(() => undefined); // the session may end with the window
   await waitForEnd(pid);
   assert.deepEqual(sandboxFolders(pid), []);
 });

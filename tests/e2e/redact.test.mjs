@@ -51,14 +51,7 @@ describe('Redact on figures, close lines and shaped pages', () => {
   }
 
   async function open(path, pages) {
-    // Added to the documents already imported (importDocuments wants an empty list).
-    const name = path.split('/').at(-1);
-    await clickText('Import', 'header button');
-    app.setDialogs({ pick: [[path]] });
-    await clickText('Import File');
-    await app.waitFor(`return [...document.querySelectorAll('[data-testid=import-table] tbody tr')].some((row) => row.textContent.includes(arguments[0]));`, { args: [name] });
-    await clickText('Done');
-    await app.pickDocument(name);
+    await app.importAndPick(path);
     await app.click(await app.find('[data-tool="Merge"]'));
     await app.click(await app.find('[data-tool="Redact"]'));
     await app.waitFor(`return document.querySelectorAll('[data-testid=redact-page]').length >= 1 && document.querySelector('[data-testid=redact-counter]')?.textContent.startsWith(arguments[0]) && !document.querySelector('[data-testid=redact-busy]');`, { args: [`${pages} Pages`] });

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { basename, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, PDFString, StandardFonts } from 'pdf-lib';
 import { HEIGHT, makePicturePdf } from '../fixtures/pictures/make.mjs';
@@ -288,13 +288,7 @@ describe('Security tools', () => {
     }
     // Imports the one-page document at `path`, makes it the active one and opens Redact on it.
     async function openOnePage(path) {
-      const name = basename(path);
-      await clickText('Import', 'header button');
-      app.setDialogs({ pick: [[path]] });
-      await clickText('Import File');
-      await app.waitFor(`return [...document.querySelectorAll('[data-testid=import-table] tbody tr')].some((row) => row.textContent.includes(arguments[0]));`, { args: [name] });
-      await clickText('Done');
-      await app.pickDocument(name);
+      await app.importAndPick(path);
       await openTool('Redact', REDACT);
       await app.waitFor(`return document.querySelectorAll('[data-testid=redact-page]').length === 1 && document.querySelector('[data-testid=redact-page] [data-rendered=true]') && !document.querySelector('[data-testid=redact-busy]');`);
     }

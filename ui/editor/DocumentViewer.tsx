@@ -9,10 +9,10 @@ import type { PDFDocumentProxy } from '../shared/pageRender';
 import { openDocument, type PdfLoading } from '../shared/pdfjs';
 import { useBusEvent } from '../shared/useBusEvent';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
-import { getDocumentEdits, pageDataOf, type ShapeType } from './editStore';
+import { getDocumentEdits, pageDataOf, type ShapeType } from './model/editStore';
 import { PageEditor } from './PageEditor';
 import { usePageNumbers } from './usePageNumbers';
-import type { SearchConfig } from './pageGeometry';
+import type { SearchConfig } from './model/pageGeometry';
 import { usePageWindow } from './usePageWindow';
 import {
   MAX_ZOOM,

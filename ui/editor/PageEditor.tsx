@@ -22,13 +22,13 @@ import {
   type Box,
   type SearchHighlight,
   type TextOverlay,
-} from './pageGeometry';
+} from './model/pageGeometry';
 import { PAGE_EXTENSIONS } from './pageExtensions';
-import { NO_SELECTION, type PageEditorProps, type PageExtension, type PageFrame, type PageSelection } from './pageFrame';
+import { NO_SELECTION, type PageEditorProps, type PageExtension, type PageFrame, type PageSelection } from './model/pageFrame';
 import { sampleInkFiner } from './inkColor';
 import { measureRunFont } from './runFontOnPage';
 
-export type { PageEditorProps } from './pageFrame';
+export type { PageEditorProps } from './model/pageFrame';
 
 type TextContent = Awaited<ReturnType<Awaited<ReturnType<PDFDocumentProxy['getPage']>>['getTextContent']>>;
 

@@ -3,7 +3,7 @@
 // darkest pixel on screen is a blend with the paper (black reads as #2d2d2d).
 // Drawn four times finer, the glyphs have pixels of their own colour.
 import type { PDFPageProxy } from '../shared/pageRender';
-import { darkestInkColor, sampleArea, type Box } from './pageGeometry';
+import { darkestInkColor, sampleArea, type Box } from './model/pageGeometry';
 
 const FINER = 4;
 // A box larger than this is read on screen as it is: a large drawing costs more than it gains.

@@ -2,7 +2,7 @@
 // hook run by every page editor, in this list's order, with the page's frame.
 // It may add pointer handlers to the page box and draw into the item layer,
 // above the original-text boxes. The list is fixed when the program is built.
-import type { PageExtensionHook } from './pageFrame';
+import type { PageExtensionHook } from './model/pageFrame';
 import { usePageItems } from './items/usePageItems';
 
 export const PAGE_EXTENSIONS: PageExtensionHook[] = [usePageItems];

@@ -1,8 +1,8 @@
 // The font of a run of original text on a drawn page: the library holds the
 // page's fonts once it has drawn the page; the run's line is measured in the
 // chosen font so that a rewritten text's field holds it on one line.
-import type { TextOverlay } from './pageGeometry';
-import { runLook, type DocumentFont, type RunFont } from './runFont';
+import type { TextOverlay } from './model/pageGeometry';
+import { runLook, type DocumentFont, type RunFont } from './model/runFont';
 
 interface FontSource {
   commonObjs: { has(id: string): boolean; get(id: string): unknown };

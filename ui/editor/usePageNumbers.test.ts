@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { EMPTY_PAGE } from './editStore';
+import { EMPTY_PAGE } from './model/editStore';
 import { pageNumberUpdates, readPageSizes, skippedPagesText } from './usePageNumbers';
 
 const letter = { width: 612, height: 792 };

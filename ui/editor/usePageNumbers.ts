@@ -6,7 +6,7 @@ import { useRef, useState } from 'react';
 import { sendEvent } from '../shared/events';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { useBusEvent } from '../shared/useBusEvent';
-import type { PageUpdater, PageUpdates } from './editStore';
+import type { PageUpdater, PageUpdates } from './model/editStore';
 import type { PageNumbersRequest } from './items/editorEvents';
 import { newPageNumber } from './items/itemRules';
 

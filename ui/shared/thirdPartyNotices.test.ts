@@ -85,6 +85,14 @@ describe('third-party notices', () => {
     expect(text).not.toContain('ui/main.tsx');
   });
 
+  it('give the licences of the libraries compiled into the OCR engine beside its own', () => {
+    const text = noticesFor([join(modules, 'tesseract.js-core/index.js')], []);
+    expect(text).toMatch(/tesseract\.js-core [\d.]+ \(Apache-2\.0\)\n/);
+    expect(text).toContain('Apache License');
+    for (const library of ['Copyright (C) 2001 Leptonica', 'the work of the Independent JPEG Group', 'libpng', 'Jean-loup Gailly', 'Sam Leffler', 'Google Inc.'])
+      expect(text).toContain(library);
+  });
+
   it('stop the build for a bundled package whose licence cannot be found', () => {
     const quiet = fakePackage('quiet', { license: 'SEE LICENSE' }, {});
     expect(() => noticesFor([join(quiet, 'index.js')], [])).toThrow('the package quiet has no licence file');

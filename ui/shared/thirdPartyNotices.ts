@@ -48,6 +48,13 @@ const CARRIED_DATA: Record<string, string> = {
   '@tesseract.js-data/': "The .traineddata files are Tesseract's trained models (tessdata_best), under the Apache License 2.0.",
 };
 
+// Packages whose built code holds other libraries compiled in, with those
+// libraries' licences in a file of the project's packaging folder.
+const COMPILED_IN: Record<string, string> = {
+  'tesseract.js-core': 'tesseract-engine-libraries.txt',
+};
+const NOTICES_FOLDER = resolve(dirname(new URL(import.meta.url).pathname), '../../packaging/notices');
+
 const authorOf = (manifest: { author?: string | { name: string } }) =>
   typeof manifest.author === 'string' ? manifest.author.replace(/\s*[<(].*$/, '') : manifest.author?.name;
 
@@ -60,6 +67,8 @@ function packageNotice(folder: string): { title: string; text: string } {
     parts.push(`The package declares the MIT licence and ships no licence file; its text:\n\n${MIT_TEXT(`${authorOf(manifest)} and contributors`)}`);
   const data = Object.entries(CARRIED_DATA).find(([prefix]) => manifest.name.startsWith(prefix))?.[1];
   if (data) parts.push(`${data}\n\n${readFileSync(APACHE_TEXT, 'utf8').trim()}`);
+  const compiled = COMPILED_IN[manifest.name];
+  if (compiled) parts.push(readFileSync(join(NOTICES_FOLDER, compiled), 'utf8').trim());
   if (parts.length === 0) throw new Error(`${NOTICES_FILE}: the package ${manifest.name} has no licence file`);
   const licence = String(manifest.license ?? 'see below').replace(/^\((.*)\)$/, '$1');
   return { title: `${manifest.name} ${manifest.version} (${licence})`, text: parts.join('\n\n') };

@@ -2,7 +2,7 @@
 // handles of a selected item. Pointer presses go back to the page's gestures.
 import { RotateCw } from 'lucide-react';
 import { useEffect, useRef, type CSSProperties, type PointerEvent, type ReactNode } from 'react';
-import type { UserImage, UserShape, UserText } from '../editStore';
+import type { UserImage, UserShape, UserText } from '../model/editStore';
 import type { DragType, ItemKind } from './geometry';
 import { ShapeGraphic } from './ShapeGraphic';
 

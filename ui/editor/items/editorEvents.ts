@@ -1,5 +1,5 @@
 // The document events by which the editing palette reaches the page editors.
-import type { ShapeType, UserImage, UserShape, UserText } from '../editStore';
+import type { ShapeType, UserImage, UserShape, UserText } from '../model/editStore';
 
 export type TextAlign = NonNullable<UserText['textAlign']>;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { UserText } from '../editStore';
+import type { UserText } from '../model/editStore';
 import {
   applyTextStyle,
   deleteStep,

@@ -1,10 +1,10 @@
 // How page items are made and restyled: the new text, image, shape and page
 // number, the style patches of the palette and what one Delete press removes.
 // Plain functions over the edit store's values; the page editor calls them.
-import type { PageData, ShapeType, UserImage, UserShape, UserText } from '../editStore';
-import type { PageSelection } from '../pageFrame';
-import type { TextOverlay } from '../pageGeometry';
-import type { RunFont } from '../runFont';
+import type { PageData, ShapeType, UserImage, UserShape, UserText } from '../model/editStore';
+import type { PageSelection } from '../model/pageFrame';
+import type { TextOverlay } from '../model/pageGeometry';
+import type { RunFont } from '../model/runFont';
 import type { ItemBox } from './geometry';
 import type { TextAlign, TextStylePatch } from './editorEvents';
 

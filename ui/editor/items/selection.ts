@@ -1,6 +1,6 @@
 // How each gesture and event changes a page's four selection lists, written as
 // data so that the page editor and its tests share one table.
-import { NO_SELECTION, type PageSelection } from '../pageFrame';
+import { NO_SELECTION, type PageSelection } from '../model/pageFrame';
 import type { ItemKind } from './geometry';
 
 export type SelectionAction =

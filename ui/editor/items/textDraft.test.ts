@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { EMPTY_PAGE, type PageData, type UserText } from '../editStore';
+import { EMPTY_PAGE, type PageData, type UserText } from '../model/editStore';
 import { finishDraft, recolored, textsWithDraft } from './textDraft';
 
 const text = (id: number, words: string, extra: Partial<UserText> = {}): UserText => ({

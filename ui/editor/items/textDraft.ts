@@ -3,8 +3,8 @@
 // reopens an edit field and redo keeps its steps. Undo, redo and a switch of
 // document first finish an open edit, and so does the page editor's removal.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import type { PageData, PageUpdater, UserText } from '../editStore';
-import type { TextDraft, TextDraftControl } from '../pageFrame';
+import type { PageData, PageUpdater, UserText } from '../model/editStore';
+import type { TextDraft, TextDraftControl } from '../model/pageFrame';
 import { finishedText } from './itemRules';
 
 export type { TextDraft, TextDraftControl };

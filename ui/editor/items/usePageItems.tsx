@@ -5,8 +5,8 @@
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { sendEvent } from '../../shared/events';
 import { useBusEvent } from '../../shared/useBusEvent';
-import type { PageData, ShapeType, UserImage, UserShape, UserText } from '../editStore';
-import type { PageExtension, PageFrame } from '../pageFrame';
+import type { PageData, ShapeType, UserImage, UserShape, UserText } from '../model/editStore';
+import type { PageExtension, PageFrame } from '../model/pageFrame';
 import {
   dragChange,
   drawnShapeBox,
@@ -19,7 +19,7 @@ import {
   type PointerSpan,
 } from './geometry';
 import { ImageItem, ShapeItem, TextItem, type ItemHandlers } from './ItemViews';
-import { coverFor } from '../pageGeometry';
+import { coverFor } from '../model/pageGeometry';
 import { applyTextStyle, deleteStep, newImage, newSampleText, newShape, patchItems, textOverOriginal } from './itemRules';
 import { textsWithDraft } from './textDraft';
 import { selectAfter, SELECTION_KEY, type SelectionAction } from './selection';

@@ -34,8 +34,8 @@ import { openDialog, readFile } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
 import { useHeldState } from '../../shared/heldState';
 import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
-import type { ShapeType } from '../editStore';
-import { holdUntilRelease } from '../gestures';
+import type { ShapeType } from '../model/editStore';
+import { holdUntilRelease } from '../model/gestures';
 import {
   PAGE_NUMBER_FORMATS,
   PAGE_NUMBER_POSITIONS,

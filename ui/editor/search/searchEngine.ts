@@ -2,7 +2,7 @@
 // snippets, and the marking of the input inside a snippet. No React and no
 // host calls, so it runs in Node.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import type { SearchConfig } from '../pageGeometry';
+import type { SearchConfig } from '../model/pageGeometry';
 
 export interface SearchResult {
   pageNumber: number;

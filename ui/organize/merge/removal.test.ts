@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { getDocumentEdits } from '../../editor/editStore';
+import { getDocumentEdits } from '../../editor/model/editStore';
 import type { DocumentRecord } from '../../platform/host';
 import { removeFromQueue, unsavedQuestion } from './removal';
 

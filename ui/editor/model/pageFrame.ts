@@ -3,7 +3,7 @@
 import type { Dispatch, HTMLAttributes, ReactNode, RefObject, SetStateAction } from 'react';
 import type { PageData, PageUpdater, ShapeType, UserText } from './editStore';
 import type { Box, CoverRect, SearchConfig, TextOverlay } from './pageGeometry';
-import type { PDFDocumentProxy } from '../shared/pageRender';
+import type { PDFDocumentProxy } from '../../shared/pageRender';
 import type { RunFont } from './runFont';
 
 export interface PageSelection {

@@ -1,0 +1,90 @@
+(() => {
+  if (location.protocol !== 'korvel:' || location.host !== 'localhost') return;
+  const key = __KORVEL_CALL_KEY__;
+  const label = __KORVEL_WINDOW_LABEL__;
+  const base = 'korvel://localhost/__korvel_invoke__/';
+  const encoder = new TextEncoder();
+  // The program's web-process extension, when loaded: calls travel as
+  // messages and file bytes as descriptors. Taken away from the page.
+  const fast = window.__korvel_fast_channel__;
+  if (fast) delete window.__korvel_fast_channel__;
+  /**
+   * @param {string} cmd
+   * @param {KorvelCallArgs} args
+   * @param {KorvelCallOptions} options
+   * @param {boolean} keepFile
+   */
+  function viaMessage(cmd, args, options, keepFile) {
+    // Called only when the extension is there.
+    const channel = /** @type {KorvelFastChannel} */ (fast);
+    /** @type {Record<string, string>} */
+    const headers = {};
+    for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
+    let body = null;
+    let json = '';
+    // A view of the caller's bytes, not a copy: the extension copies them
+    // piece by piece without pinning the caller's buffer.
+    if (args instanceof ArrayBuffer) body = new Uint8Array(args);
+    else if (ArrayBuffer.isView(args)) body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    else json = JSON.stringify(args === undefined ? {} : args);
+    return new Promise((resolve, reject) => {
+      channel.call(String(cmd), key, JSON.stringify(headers), json, body, keepFile, (kind, value) => {
+        if (kind === 'error') reject(String(value));
+        else if (kind === 'json') {
+          try { resolve(JSON.parse(value)); } catch (error) { reject(String(error)); }
+        } else if (kind === 'file') {
+          const { handle, size } = value;
+          let open = true;
+          resolve(Object.freeze({
+            size,
+            read: (/** @type {number} */ begin, /** @type {number} */ end) => channel.read(handle, begin, end),
+            close: () => { if (open) channel.close(handle); open = false; },
+          }));
+        } else resolve(value);
+      });
+    });
+  }
+  /**
+   * @param {string} cmd
+   * @param {KorvelCallArgs} args
+   * @param {KorvelCallOptions} options
+   */
+  async function viaScheme(cmd, args, options) {
+    /** @type {Record<string, string>} */
+    const headers = { 'Korvel-Invoke-Key': key };
+    for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
+    let body;
+    if (args instanceof ArrayBuffer) {
+      body = new Uint8Array(args);
+      headers['Content-Type'] = 'application/octet-stream';
+    } else if (ArrayBuffer.isView(args)) {
+      // A Blob body crashes WebKit's custom-scheme reader: always send bytes.
+      body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      headers['Content-Type'] = 'application/octet-stream';
+    } else {
+      body = encoder.encode(JSON.stringify(args === undefined ? {} : args));
+      headers['Content-Type'] = 'application/json';
+    }
+    let response;
+    try {
+      response = await fetch(base + encodeURIComponent(cmd), { method: 'POST', headers, body });
+    } catch (/** @type {any} */ error) {
+      throw String(error && error.message ? error.message : error);
+    }
+    if (!response.ok) throw await response.text();
+    const type = response.headers.get('Content-Type') || '';
+    if (type.startsWith('application/json')) return response.json();
+    if (type.startsWith('application/octet-stream')) return response.arrayBuffer();
+    return response.text();
+  }
+  /** @type {(cmd: string, args?: KorvelCallArgs, options?: KorvelCallOptions) => Promise<unknown>} */
+  const invoke = (cmd, args = {}, options = {}) =>
+    fast ? viaMessage(cmd, args, options, false) : viaScheme(cmd, args, options);
+  // A call whose bytes stay in the host's open file, read by range: only on
+  // the message road (there is no other way to keep a file open).
+  const openFile = fast ? (/** @type {string} */ cmd, /** @type {KorvelCallArgs} */ args = {}) => viaMessage(cmd, args, {}, true) : undefined;
+  Object.defineProperty(window, '__KORVEL_INTERNALS__', {
+    value: Object.freeze({ invoke, openFile, metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }) }),
+    enumerable: false, writable: false, configurable: false,
+  });
+})();
