@@ -1,32 +1,14 @@
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { defineConfig, type Plugin } from 'vite';
-import { rendererWorkerFile } from './ui/advanced/compress/rendererWorkerFile';
-import { ENGINE_FILES } from './ui/advanced/ocr/engineFiles';
-import { bundledFontFiles } from './ui/shared/bundledFontFiles';
-import { pdfjsDataFiles } from './ui/shared/pdfjsDataFiles';
-import { thirdPartyNotices } from './ui/shared/thirdPartyNotices';
+import { defineConfig } from 'vite';
+import { bundledFontFiles } from './buildtools/bundledFontFiles';
+import { ocrEngineFiles } from './buildtools/ocrEngineFiles';
+import { pdfjsDataFiles } from './buildtools/pdfjsDataFiles';
+import { rendererWorkerFile } from './buildtools/rendererWorkerFile';
+import { thirdPartyNotices } from './buildtools/thirdPartyNotices';
 
 const uiRoot = fileURLToPath(new URL('./ui', import.meta.url));
-const resolvePackageFile = createRequire(import.meta.url).resolve;
-
-/** The OCR engine's worker, core and bundled language data, copied from their installed packages. */
-function ocrEngineFiles(): Plugin {
-  return {
-    name: 'korvel-ocr-engine-files',
-    apply: 'build',
-    generateBundle() {
-      // Each names the file it is copied from, for the third-party notices.
-      for (const { served, source } of ENGINE_FILES) {
-        const original = resolvePackageFile(source);
-        this.emitFile({ type: 'asset', fileName: served, originalFileName: original, source: readFileSync(original) });
-      }
-    },
-  };
-}
 
 // Sees the page's build and its workers' builds: the notices cover what both bundle.
 const notices = thirdPartyNotices();
@@ -51,7 +33,7 @@ export default defineConfig({
       },
     },
   },
-  // Engine workers are modules that share the engines' chunks with the page.
+  // Engine workers are ES modules, each bundled apart from the page with all it imports.
   worker: { format: 'es', plugins: () => [notices.worker] },
   server: { port: 1420, strictPort: true },
 });

@@ -4,7 +4,7 @@ import { defineConfig } from 'vitest/config';
 // is covered by the end-to-end tests in WebKitGTK instead.
 export default defineConfig({
   test: {
-    include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx', 'scripts/**/*.test.mjs'],
+    include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx', 'buildtools/**/*.test.ts', 'scripts/**/*.test.mjs'],
     environment: 'node',
     testTimeout: 60_000,
     // Set-up hooks make fixtures with real tools: slow on a loaded machine.

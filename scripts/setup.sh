@@ -68,7 +68,7 @@ fi
 
 # The interface is built again only when its sources or dependencies changed
 # since the last complete build (a failed build leaves no index.html).
-if [ ! -f dist/index.html ] || [ -n "$(find ui packaging/notices vite.config.ts tsconfig.json package.json node_modules/.package-lock.json \
+if [ ! -f dist/index.html ] || [ -n "$(find ui buildtools packaging/notices vite.config.ts tsconfig.json package.json node_modules/.package-lock.json \
     -newer dist/index.html -print -quit 2>/dev/null)" ]; then
   npx vite build --logLevel warn
 fi

@@ -65,11 +65,13 @@ Result<std::shared_ptr<const SealedView>> SealedView::map(int fd) {
   // A sparse file costs the sender nothing; mapping and saving it would.
   if (static_cast<std::uint64_t>(st.st_size) > kLargestFileBytes)
     return Error{"the bytes are larger than " + largest_file_text()};
+  OwnedFd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (own.get() < 0) return Error{std::string("cannot keep a memory file: ") + std::strerror(errno)};
   const size_t size = static_cast<size_t>(st.st_size);
-  if (size == 0) return std::make_shared<const SealedView>(nullptr, 0);
+  if (size == 0) return std::make_shared<const SealedView>(std::move(own), nullptr, 0);
   void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (data == MAP_FAILED) return Error{std::string("cannot map a memory file: ") + std::strerror(errno)};
-  return std::make_shared<const SealedView>(static_cast<const std::uint8_t*>(data), size);
+  return std::make_shared<const SealedView>(std::move(own), static_cast<const std::uint8_t*>(data), size);
 }
 
 SealedView::~SealedView() {

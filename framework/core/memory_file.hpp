@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "framework/core/result.hpp"
 
@@ -46,13 +47,17 @@ Status seal_memory_file(int fd);
 class SealedView {
  public:
   static Result<std::shared_ptr<const SealedView>> map(int fd);
-  SealedView(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  SealedView(OwnedFd file, const std::uint8_t* data, std::size_t size)
+      : file_(std::move(file)), data_(data), size_(size) {}
   ~SealedView();
   SealedView(const SealedView&) = delete;
   SealedView& operator=(const SealedView&) = delete;
   std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+  // The sealed file itself, for copying it whole without touching the mapping.
+  int fd() const { return file_.get(); }
 
  private:
+  OwnedFd file_;
   const std::uint8_t* data_;
   std::size_t size_;
 };

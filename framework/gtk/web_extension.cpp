@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
@@ -53,38 +54,104 @@ JSCValue* new_array_buffer(JSCContext* context, size_t size, std::string& error)
   return buffer;
 }
 
+// Bytes cross between the page's buffers and files through a small buffer of
+// our own: only it is reached through the C API, which pins a buffer (and a
+// pinned buffer cannot be transferred to a worker). The page's buffers are
+// touched by its own methods only, so they are neither pinned nor copied whole.
+constexpr gsize kPiece = 8 << 20;
+
+struct Piece {
+  JSCValue* buffer = nullptr;
+  JSCValue* view = nullptr;  // a Uint8Array of all of it
+  std::uint8_t* bytes = nullptr;
+  gsize size = 0;
+  ~Piece() {
+    g_clear_object(&view);
+    g_clear_object(&buffer);
+  }
+};
+
+// A piece buffer for moving `total` bytes, or false with `error` set.
+bool make_piece(JSCContext* context, gsize total, Piece& piece, std::string& error) {
+  piece.size = std::min(total, kPiece);
+  piece.buffer = new_array_buffer(context, piece.size, error);
+  if (!piece.buffer) return false;
+  piece.view = jsc_value_new_typed_array_with_buffer(piece.buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
+  piece.bytes = static_cast<std::uint8_t*>(jsc_value_array_buffer_get_data(piece.buffer, nullptr));
+  return true;
+}
+
+// Calls target.method(a, b, c...) in the page; false, with `error` set, when it throws.
+template <typename... Args>
+bool call_method(JSCContext* context, JSCValue* target, const char* method, std::string& error, JSCValue** result,
+                 Args... args) {
+  JSCValue* value = jsc_value_object_invoke_method(target, method, args..., G_TYPE_NONE);
+  if (g_autoptr(JSCException) thrown = jsc_context_get_exception(context)) {
+    jsc_context_clear_exception(context);
+    g_clear_object(&value);
+    error = jsc_exception_get_message(thrown);
+    return false;
+  }
+  if (!result) {
+    g_clear_object(&value);
+    return true;
+  }
+  *result = value;
+  if (!value) error = "no room for the bytes";
+  return value != nullptr;
+}
+
 // Reads `length` bytes at `offset` into a new ArrayBuffer (a shorter one when
-// the file ends sooner), or gives null with `error` set.
+// the file ends sooner), or gives null with `error` set. The buffer is made
+// at its final size and filled piece by piece: the bytes are copied once.
 JSCValue* read_range(JSCContext* context, int fd, guint64 offset, size_t length, std::string& error) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) {
+    const auto size = static_cast<guint64>(info.st_size);
+    length = offset >= size ? 0 : static_cast<size_t>(std::min<guint64>(length, size - offset));
+  }
   g_autoptr(JSCValue) filled = new_array_buffer(context, length, error);
-  if (!filled) return nullptr;
-  auto* data = static_cast<std::uint8_t*>(jsc_value_array_buffer_get_data(filled, nullptr));
+  if (!filled || length == 0) return static_cast<JSCValue*>(g_steal_pointer(&filled));
+  g_autoptr(JSCValue) uint8_array = jsc_context_get_value(context, "Uint8Array");
+  g_autoptr(JSCValue) whole = jsc_value_constructor_call(uint8_array, JSC_TYPE_VALUE, filled, G_TYPE_NONE);
+  Piece piece;
+  if (!whole || !jsc_value_is_typed_array(whole) || !make_piece(context, length, piece, error)) {
+    jsc_context_clear_exception(context);
+    if (error.empty()) error = "failed to read file: no room for its bytes";
+    return nullptr;
+  }
   size_t done = 0;
   while (done < length) {
-    ssize_t n = ::pread(fd, data + done, length - done, static_cast<off_t>(offset + done));
+    const size_t want = std::min(piece.size, length - done);
+    ssize_t n = ::pread(fd, piece.bytes, want, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::string("failed to read file: ") + std::strerror(errno);
       return nullptr;
     }
     if (n == 0) break;
+    g_autoptr(JSCValue) part = nullptr;
+    if (!call_method(context, piece.view, "subarray", error, &part, G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
+                     static_cast<double>(n)) ||
+        !call_method(context, whole, "set", error, nullptr, JSC_TYPE_VALUE, part, G_TYPE_DOUBLE,
+                     static_cast<double>(done))) {
+      error = "failed to read file: " + error;
+      return nullptr;
+    }
     done += static_cast<size_t>(n);
   }
-  // A buffer written through the C API stays pinned and cannot be transferred
-  // to a worker; the page gets an unpinned copy (memory speed).
-  JSCValue* copy = jsc_value_object_invoke_method(filled, "slice", G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
-                                                  static_cast<double>(done), G_TYPE_NONE);
-  if (!copy || !jsc_value_is_array_buffer(copy)) {
-    jsc_context_clear_exception(context);
-    g_clear_object(&copy);
-    error = "failed to read file: no room for its bytes";
+  if (done == length) return static_cast<JSCValue*>(g_steal_pointer(&filled));
+  // Cut short while it was read: only what came.
+  JSCValue* shorter = nullptr;
+  if (!call_method(context, filled, "slice", error, &shorter, G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
+                   static_cast<double>(done))) {
+    error = "failed to read file: " + error;
+    return nullptr;
   }
-  return copy;
+  return shorter;
 }
 
-// A sealed memory file holding the bytes of a Uint8Array, copied through
-// a small buffer of our own: the page's buffer is never pinned (a pinned
-// buffer cannot be transferred to a worker) and never copied whole.
+// A sealed memory file holding the bytes of a Uint8Array.
 fw::Result<OwnedFd> sealed_copy_of(JSCContext* context, JSCValue* body) {
   if (jsc_value_typed_array_get_type(body) != JSC_TYPED_ARRAY_UINT8)
     return fw::Error{"call refused: its body must be a Uint8Array"};
@@ -92,23 +159,18 @@ fw::Result<OwnedFd> sealed_copy_of(JSCContext* context, JSCValue* body) {
   if (size > fw::kLargestFileBytes) return fw::Error{"call refused: its body is larger than " + fw::largest_file_text()};
   auto file = fw::new_memory_file();
   if (!file) return file;
-  constexpr gsize kPiece = 8 << 20;
   std::string error;
-  g_autoptr(JSCValue) piece_buffer = new_array_buffer(context, std::min(size, kPiece), error);
-  if (!piece_buffer) return fw::Error{error};
-  g_autoptr(JSCValue) piece = jsc_value_new_typed_array_with_buffer(piece_buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
-  const auto* bytes = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(piece_buffer, nullptr));
+  Piece piece;
+  if (!make_piece(context, size, piece, error)) return fw::Error{error};
   for (gsize at = 0; at < size;) {
-    const gsize n = std::min(kPiece, size - at);
-    g_autoptr(JSCValue) part = jsc_value_object_invoke_method(body, "subarray", G_TYPE_DOUBLE, static_cast<double>(at),
-                                                              G_TYPE_DOUBLE, static_cast<double>(at + n), G_TYPE_NONE);
-    g_autoptr(JSCValue) ignored = part ? jsc_value_object_invoke_method(piece, "set", JSC_TYPE_VALUE, part, G_TYPE_NONE)
-                                       : nullptr;
-    if (g_autoptr(JSCException) thrown = jsc_context_get_exception(context)) {
-      jsc_context_clear_exception(context);
-      return fw::Error{std::string("cannot copy the bytes to send: ") + jsc_exception_get_message(thrown)};
-    }
-    if (auto filled = fw::append_to_memory_file(file.value().get(), {bytes, n}); !filled) return fw::Error{filled.error()};
+    const gsize n = std::min(piece.size, size - at);
+    g_autoptr(JSCValue) part = nullptr;
+    if (!call_method(context, body, "subarray", error, &part, G_TYPE_DOUBLE, static_cast<double>(at), G_TYPE_DOUBLE,
+                     static_cast<double>(at + n)) ||
+        !call_method(context, piece.view, "set", error, nullptr, JSC_TYPE_VALUE, part))
+      return fw::Error{"cannot copy the bytes to send: " + error};
+    if (auto filled = fw::append_to_memory_file(file.value().get(), {piece.bytes, n}); !filled)
+      return fw::Error{filled.error()};
     at += n;
   }
   if (auto sealed = fw::seal_memory_file(file.value().get()); !sealed) return fw::Error{sealed.error()};

@@ -65,7 +65,8 @@ void write_file(Invoke& call, ServiceEnv& env) {
   run_checked(call, env, decode_uri_path(header->second),
               [body = std::move(call.body), sealed = call.sealed_body](const std::string& p,
                                                                         const Responder& responder) {
-                auto written = save_file(p, sealed ? sealed->bytes() : std::span<const std::uint8_t>(body));
+                // A sealed body is copied by the kernel from its memory file.
+                auto written = sealed ? save_file_from_fd(p, sealed->fd()) : save_file(p, body);
                 if (!written) return responder.error(written.error());
                 responder.json("null");
               });

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -80,16 +81,64 @@ class SaveTicket {
   bool admitted_ = false;
 };
 
-bool write_all_at(int fd, std::span<const std::uint8_t> bytes, int* error) {
+// What a save writes: bytes in memory, or the whole of an open file, which
+// the kernel copies page by page (never mapped or read into memory here).
+struct Content {
+  std::span<const std::uint8_t> bytes;
+  int fd = -1;
+  std::uint64_t size = 0;
+};
+
+Content in_memory(std::span<const std::uint8_t> bytes) { return {bytes, -1, bytes.size()}; }
+
+bool write_bytes_at(int fd, std::span<const std::uint8_t> bytes, off_t at, int* error) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = n < 0 ? errno : ENOSPC;
       return false;
     }
     done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The rest of the open file from `from` on, through a buffer: for a source
+// the kernel cannot copy directly.
+bool copy_through_buffer(int to, const Content& content, off_t from, int* error) {
+  std::vector<std::uint8_t> buffer(1 << 20);
+  for (off_t at = from; static_cast<std::uint64_t>(at) < content.size;) {
+    ssize_t n = ::pread(content.fd, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A source that ends before its size would leave a file cut short.
+      *error = n < 0 ? errno : EIO;
+      return false;
+    }
+    if (!write_bytes_at(to, {buffer.data(), static_cast<std::size_t>(n)}, at, error)) return false;
+    at += n;
+  }
+  return true;
+}
+
+// Writes the content at the start of fd.
+bool write_content(int fd, const Content& content, int* error) {
+  if (content.fd < 0) return write_bytes_at(fd, content.bytes, 0, error);
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    *error = errno;
+    return false;
+  }
+  off_t at = 0;
+  while (static_cast<std::uint64_t>(at) < content.size) {
+    ssize_t n = ::sendfile(fd, content.fd, &at, static_cast<std::size_t>(content.size - static_cast<std::uint64_t>(at)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINVAL || errno == ENOSYS)) return copy_through_buffer(fd, content, at, error);
+    if (n <= 0) {
+      *error = n < 0 ? errno : EIO;
+      return false;
+    }
   }
   return true;
 }
@@ -230,7 +279,7 @@ enum class Replaced { Done, CannotKeepIdentity, CannotLinkUnnamed };
 // file's identity cannot be copied to it; CannotLinkUnnamed (nothing
 // changed) when an unnamed one was written but cannot be given a name.
 Result<Replaced> replace_atomically(const std::string& path, const std::string& target,
-                                    std::span<const std::uint8_t> bytes, const struct stat* old,
+                                    const Content& content, const struct stat* old,
                                     int old_fd, bool unnamed) {
   Fd fd;
   int error = 0;
@@ -246,7 +295,7 @@ Result<Replaced> replace_atomically(const std::string& path, const std::string& 
     drop_temporary(*temp);
     return Replaced::CannotKeepIdentity;
   }
-  bool written = write_all_at(fd.get(), bytes, &error);
+  bool written = write_content(fd.get(), content, &error);
   if (written && ::fsync(fd.get()) != 0) written = false, error = errno;
   // An unnamed file stays open until it is linked: closing it would end it.
   if (written && !temp->empty() && !fd.close_checked()) written = false, error = errno;
@@ -283,21 +332,21 @@ Result<Replaced> replace_atomically(const std::string& path, const std::string& 
 
 // An unnamed temporary first; a named one when it could not be linked.
 Result<Replaced> replace_with_temporary(const std::string& path, const std::string& target,
-                                        std::span<const std::uint8_t> bytes, const struct stat* old, int old_fd) {
-  auto replaced = replace_atomically(path, target, bytes, old, old_fd, true);
+                                        const Content& content, const struct stat* old, int old_fd) {
+  auto replaced = replace_atomically(path, target, content, old, old_fd, true);
   if (replaced && replaced.value() == Replaced::CannotLinkUnnamed)
-    return replace_atomically(path, target, bytes, old, old_fd, false);
+    return replace_atomically(path, target, content, old, old_fd, false);
   return replaced;
 }
 
-Status write_in_place(const std::string& path, int fd, std::span<const std::uint8_t> bytes) {
+Status write_in_place(const std::string& path, int fd, const Content& content) {
   // Reserve the space first: a full disk is found before any byte changes.
-  if (!bytes.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+  if (content.size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size)) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS)
     return failure(path, errno);
   int error = 0;
-  if (!write_all_at(fd, bytes, &error)) return failure(path, error);
-  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
+  if (!write_content(fd, content, &error)) return failure(path, error);
+  if (::ftruncate(fd, static_cast<off_t>(content.size)) != 0 || ::fsync(fd) != 0)
     return failure(path, errno);
   return ok_status();
 }
@@ -308,9 +357,7 @@ bool names_a_folder(const std::string& path) {
   return path.back() == '/' || path == "." || (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0);
 }
 
-}  // namespace
-
-Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+Status save_content(const std::string& path, const Content& content) {
   if (path.empty() || path.find('\0') != std::string::npos) return failure(path, ENOENT);
   if (names_a_folder(path)) {
     struct stat what {};
@@ -332,7 +379,7 @@ Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   struct stat old {};
   if (::stat(target->c_str(), &old) != 0) {
     if (errno != ENOENT) return failure(path, errno);
-    auto created = replace_with_temporary(path, *target, bytes, nullptr, -1);
+    auto created = replace_with_temporary(path, *target, content, nullptr, -1);
     if (!created) return Error{created.error()};
     return ok_status();
   }
@@ -343,24 +390,25 @@ Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   Fd existing(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (existing.get() < 0) return failure(path, errno);
   if (old.st_nlink == 1) {
-    auto replaced = replace_with_temporary(path, *target, bytes, &old, existing.get());
+    auto replaced = replace_with_temporary(path, *target, content, &old, existing.get());
     if (!replaced) return Error{replaced.error()};
     if (replaced.value() == Replaced::Done) return ok_status();
   }
   // Hard links share the file: every name must see the new bytes.
-  return write_in_place(path, existing.get(), bytes);
+  return write_in_place(path, existing.get(), content);
+}
+
+}  // namespace
+
+Status save_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return save_content(path, in_memory(bytes));
 }
 
 Status save_file_from_fd(const std::string& path, int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return failure(path, errno);
-  if (info.st_size == 0) return save_file(path, std::span<const std::uint8_t>());
-  void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mapped == MAP_FAILED) return failure(path, errno);
-  auto saved = save_file(path, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped),
-                                                             static_cast<std::size_t>(info.st_size)));
-  ::munmap(mapped, static_cast<std::size_t>(info.st_size));
-  return saved;
+  if (!S_ISREG(info.st_mode)) return Error{"failed to write file " + path + ": its bytes do not come from a file"};
+  return save_content(path, Content{{}, fd, static_cast<std::uint64_t>(info.st_size)});
 }
 
 void finish_saves(std::chrono::milliseconds limit) {

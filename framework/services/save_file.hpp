@@ -28,7 +28,8 @@ Status save_file(const std::string& path, std::span<const std::uint8_t> bytes);
 inline Status save_file(const std::string& path, const Bytes& bytes) {
   return save_file(path, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
 }
-// The whole content of an open file (a memfd, for example), from offset 0.
+// The whole content of an open file (a memfd, for example), from offset 0,
+// copied by the kernel: the bytes are never mapped or held here.
 Status save_file_from_fd(const std::string& path, int fd);
 
 // Called once as the program ends: waits up to limit for saves in flight,

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <algorithm>
 
+#include "framework/core/memory_file.hpp"
 #include "framework/core/resolve_links.hpp"
 #include "framework/services/save_file.hpp"
 #include "tests/host/case_name.hpp"
@@ -67,32 +68,40 @@ class SaveFileTest : public testing::TestWithParam<SaveCase> {};
 const std::string kOld = "the old bytes of the user's file, longer than the new";
 const std::string kNew = "%PDF-1.7 new";
 
+// Saves kNew from memory, or from a sealed memory file as the pages' calls
+// bring their bytes (copied by the kernel, never mapped).
+fw::Status save_new(const std::string& path, bool from_memory_file) {
+  if (!from_memory_file) return fw::save_file(path, bytes_of(kNew));
+  auto file = fw::sealed_memory_file(bytes_of(kNew));
+  if (!file) return fw::Error{file.error()};
+  return fw::save_file_from_fd(path, file.value().get());
+}
+
 TEST_P(SaveFileTest, KeepsTheFileWholeAndLeavesNoTemporary) {
   const auto& c = GetParam();
-  TempTree tree;
-  // The child runs as nobody: the tree must be open to them.
-  if (c.unprivileged) fs::permissions(tree.root(), fs::perms::all);
-  const std::string path = c.setup(tree);
-  const ino_t before = inode_of(path);
-  std::string outcome;
-  if (c.unprivileged) {
-    outcome = host_test::run_unprivileged([&] {
-      auto saved = fw::save_file(path, bytes_of(kNew));
+  for (bool from_memory_file : {false, true}) {
+    SCOPED_TRACE(from_memory_file ? "from a memory file" : "from memory");
+    TempTree tree;
+    // The child runs as nobody: the tree must be open to them.
+    if (c.unprivileged) fs::permissions(tree.root(), fs::perms::all);
+    const std::string path = c.setup(tree);
+    const ino_t before = inode_of(path);
+    std::string outcome;
+    auto save = [&] {
+      auto saved = save_new(path, from_memory_file);
       return saved ? std::string("saved") : saved.error();
-    });
-  } else {
-    auto saved = fw::save_file(path, bytes_of(kNew));
-    outcome = saved ? "saved" : saved.error();
+    };
+    outcome = c.unprivileged ? host_test::run_unprivileged(save) : save();
+    if (c.saved) {
+      EXPECT_EQ(outcome, "saved");
+      EXPECT_EQ(read_text(path), kNew);
+    } else {
+      EXPECT_EQ(outcome.rfind("failed to write file " + path + ": ", 0), 0u) << outcome;
+      EXPECT_EQ(read_text(path), kOld);
+    }
+    EXPECT_EQ(temporaries_under(tree.root()), std::vector<std::string>{});
+    if (c.check) c.check(tree, before);
   }
-  if (c.saved) {
-    EXPECT_EQ(outcome, "saved");
-    EXPECT_EQ(read_text(path), kNew);
-  } else {
-    EXPECT_EQ(outcome.rfind("failed to write file " + path + ": ", 0), 0u) << outcome;
-    EXPECT_EQ(read_text(path), kOld);
-  }
-  EXPECT_EQ(temporaries_under(tree.root()), std::vector<std::string>{});
-  if (c.check) c.check(tree, before);
 }
 
 // A file made by the tests that the unprivileged child owns.
@@ -259,12 +268,28 @@ TEST(SaveFileTest, ExtendedAttributesAreKept) {
 
 TEST(SaveFileTest, SavesFromAnOpenFile) {
   TempTree tree;
-  std::string source = tree.file("source.bin", kNew);
+  // Larger than one piece of any buffer on the way, and not a multiple of a page.
+  std::string content(9 * 1024 * 1024 + 123, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 131 >> 7);
+  std::string source = tree.file("source.bin", content);
   int fd = ::open(source.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
+  // Read from the start whatever the descriptor's position.
+  ASSERT_EQ(::lseek(fd, 1000, SEEK_SET), 1000);
   ASSERT_TRUE(fw::save_file_from_fd(tree.path("copy.pdf"), fd));
   ::close(fd);
-  EXPECT_EQ(read_text(tree.path("copy.pdf")), kNew);
+  EXPECT_EQ(read_text(tree.path("copy.pdf")), content);
+
+  // A pipe has no whole content to save: refused, the old file kept.
+  std::string kept = tree.file("kept.pdf", kOld);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  auto from_pipe = fw::save_file_from_fd(kept, pipe_ends[0]);
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  ASSERT_FALSE(from_pipe);
+  EXPECT_EQ(from_pipe.error(), "failed to write file " + kept + ": its bytes do not come from a file");
+  EXPECT_EQ(read_text(kept), kOld);
 }
 
 // The program's end during a large save: the file holds either its old or

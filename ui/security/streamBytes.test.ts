@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { makeStreamEndsPdf, rawStreamData, STREAM_DATA } from '../../tests/fixtures/streams/make.mjs';
 import { run, writeTemp } from '../testing/watermarkTestSupport';
-import { encryptPdf } from './encrypt';
+import { encryptPdf } from './encrypt/engine';
 import { emptyFields, writeMetadata } from './metadata/metadataEngine';
 import { initialWatermarkConfig, watermarkPdf } from './watermark/watermarkEngine';
 

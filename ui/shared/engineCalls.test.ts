@@ -69,6 +69,25 @@ describe('inWorker', () => {
     expect(workers.started).toBe(3);
   });
 
+  it('starts a worker before the first call when prepared, and keeps the one waiting until every holder lets go', async () => {
+    const { workers, call } = runners(40);
+    const pause = () => new Promise((resolve) => setTimeout(resolve, 80));
+    const releaseView = call.prepare();
+    const releaseOther = call.prepare();
+    expect(workers.started).toBe(1);
+    expect(await call('sum', { bytes: new Uint8Array([1, 2]) }, {})).toBe(3);
+    expect(workers.started).toBe(1);
+    await pause();
+    expect(workers.terminated).toBe(0);
+    releaseView();
+    releaseView();
+    await pause();
+    expect(workers.terminated).toBe(0);
+    releaseOther();
+    await pause();
+    expect([workers.started, workers.terminated]).toEqual([1, 1]);
+  });
+
   it('hands buffers over: the input named in the transfer list and what hooks return leave this side', async () => {
     const { call } = runners();
     const input = new Uint8Array([5, 6, 7]);

@@ -167,6 +167,16 @@ type HookTable = Record<string, (...args: any[]) => unknown>;
  */
 export const KEPT_FOR_MS = 30_000;
 
+/** Engine calls in workers, and a way to have one started before the first call. */
+export type WorkerCall<T extends EngineTable> = EngineCall<T> & {
+  /**
+   * Starts a worker now, so its module is loaded when the first call comes;
+   * it and the workers that answer wait for calls without end until the
+   * returned release is called (by every holder).
+   */
+  prepare(): () => void;
+};
+
 /**
  * Engine calls of table T in workers: `spawn` starts one when none is waiting,
  * and a worker that answered waits `keptFor` ms for the next call (one at a
@@ -174,33 +184,53 @@ export const KEPT_FOR_MS = 30_000;
  * side; what a hook returns is handed over to the worker. Failures of the
  * classes in `kinds` arrive as instances of their class.
  */
-export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: ErrorKinds = {}, keptFor = KEPT_FOR_MS): EngineCall<T> {
-  let waiting: { worker: WorkerLike; ends: ReturnType<typeof setTimeout>; drop: () => void } | null = null;
+export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: ErrorKinds = {}, keptFor = KEPT_FOR_MS): WorkerCall<T> {
+  let waiting: { worker: WorkerLike; ends: ReturnType<typeof setTimeout> | null; drop: () => void } | null = null;
+  let holders = 0;
+  const endLater = (drop: () => void) => {
+    if (holders > 0) return null;
+    const ends = setTimeout(drop, keptFor);
+    // In Node a waiting worker does not hold the process open.
+    (ends as { unref?(): void }).unref?.();
+    return ends;
+  };
   const take = () => {
     if (!waiting) return spawn();
     const { worker, ends, drop } = waiting;
     waiting = null;
-    clearTimeout(ends);
+    if (ends) clearTimeout(ends);
     worker.removeEventListener('error', drop);
     return worker;
   };
   const keep = (worker: WorkerLike) => {
-    if (waiting || keptFor <= 0) return worker.terminate();
+    if (waiting || (keptFor <= 0 && holders === 0)) return worker.terminate();
     // Ends when its time is up, or when it fails while waiting: a failed worker is not handed a call.
     const drop = () => {
       if (waiting?.worker === worker) {
-        clearTimeout(waiting.ends);
+        if (waiting.ends) clearTimeout(waiting.ends);
         waiting = null;
       }
       worker.terminate();
     };
-    const ends = setTimeout(drop, keptFor);
-    // In Node a waiting worker does not hold the process open.
-    (ends as { unref?(): void }).unref?.();
     worker.addEventListener('error', drop);
-    waiting = { worker, ends, drop };
+    waiting = { worker, ends: endLater(drop), drop };
   };
-  return ((name: string, input: unknown, hooks: HookTable = {}, transfer: Transferable[] = []) =>
+  const prepare = () => {
+    holders++;
+    if (!waiting) keep(spawn());
+    else if (waiting.ends) {
+      clearTimeout(waiting.ends);
+      waiting.ends = null;
+    }
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      holders--;
+      if (waiting && !waiting.ends) waiting.ends = endLater(waiting.drop);
+    };
+  };
+  const call = ((name: string, input: unknown, hooks: HookTable = {}, transfer: Transferable[] = []) =>
     new Promise((resolve, reject) => {
       const worker = take();
       let ended = false;
@@ -234,6 +264,7 @@ export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: 
       worker.addEventListener('error', onError as (event: MessageEvent & ErrorEvent) => void);
       worker.postMessage({ kind: 'call', name, input, hooks: Object.keys(hooks) } satisfies ToWorker, transfer);
     })) as unknown as EngineCall<T>;
+  return Object.assign(call, { prepare });
 }
 
 /** Engine calls of table T on this thread, for tests in Node and anywhere a worker would gain nothing. */

@@ -18,6 +18,7 @@ import {
   PDFPage,
   PDFPageLeaf,
   ParseSpeeds,
+  PDFRawStream,
   PDFRef,
   PDFStream,
   PDFString,
@@ -59,13 +60,22 @@ export const createPdf = () => PDFDocument.create();
 export async function saveWithCredit(doc: PDFDocument): Promise<Uint8Array> {
   doc.setCreator(CREDIT);
   doc.setProducer(CREDIT);
-  return doc.save(SAVE_WITHOUT_PAUSES);
+  // A one-page file has few objects to pack, and each packed stream costs a
+  // compressor set up anew: written loose, a split into single pages takes
+  // half the time for a fifth more bytes.
+  return doc.save(doc.getPageCount() === 1 ? { ...SAVE_WITHOUT_PAUSES, useObjectStreams: false } : SAVE_WITHOUT_PAUSES);
 }
 
 const DROPPED = Symbol('dropped');
 type Copied = PDFObject | typeof DROPPED;
 
-const name = (text: string) => PDFName.of(text);
+// The library's own lookup decodes the text every time; a copy asks for the same few names per object.
+const knownNames = new Map<string, PDFName>();
+const name = (text: string) => {
+  let found = knownNames.get(text);
+  if (!found) knownNames.set(text, (found = PDFName.of(text)));
+  return found;
+};
 const INHERITED = ['Resources', 'MediaBox', 'CropBox', 'Rotate'];
 
 /** The name under `key`, or undefined when there is none or it is no name (damaged files). */
@@ -96,6 +106,18 @@ export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, s
 
 // Read once per loaded source: a split copies from one source many times.
 const namedCache = new WeakMap<PDFDocument, Map<string, PDFObject>>();
+const pagesCache = new WeakMap<PDFDocument, { pages: PDFPage[]; refs: Set<PDFRef> }>();
+
+/** The source's pages in tree order and the set of their references, walked once per loaded source. */
+function pagesOf(source: PDFDocument) {
+  let found = pagesCache.get(source);
+  if (!found) {
+    const pages = source.getPages();
+    found = { pages, refs: new Set(pages.map((page) => page.ref)) };
+    pagesCache.set(source, found);
+  }
+  return found;
+}
 
 /** The source's named destinations: the catalog's /Dests and the /Names tree's /Dests. */
 function namedDestinations(source: PDFDocument): Map<string, PDFObject> {
@@ -135,8 +157,7 @@ export class PageCopier {
     private readonly target: PDFDocument,
     indices: readonly number[],
   ) {
-    this.sourcePages = source.getPages();
-    this.pageRefs = new Set(this.sourcePages.map((page) => page.ref));
+    ({ pages: this.sourcePages, refs: this.pageRefs } = pagesOf(source));
     for (const index of indices) {
       const page = this.sourcePages[index];
       if (!page) throw new Error(`Page index ${index} is out of range (the document has ${this.sourcePages.length} pages)`);
@@ -233,7 +254,8 @@ export class PageCopier {
       return copied;
     }
     if (value instanceof PDFStream) {
-      const copied = value.clone(this.target.context);
+      // A loaded stream's bytes are never changed in place: the copy shares them.
+      const copied = value instanceof PDFRawStream ? PDFRawStream.of(value.dict.clone(this.target.context), value.contents) : value.clone(this.target.context);
       this.copyEntries(value.dict, copied.dict);
       return copied;
     }

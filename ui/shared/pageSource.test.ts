@@ -2,7 +2,7 @@ import { PDFDocument } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { overChannel } from '../testing/engines';
 import { pageCopyEngines } from './pageCopyWorker';
-import { openPageSource } from './pageSource';
+import { openPageSource, WRITES_AT_ONCE, writeCopies, type PageSource } from './pageSource';
 
 async function pdfOfWidths(widths: number[]) {
   const doc = await PDFDocument.create();
@@ -36,5 +36,75 @@ describe('openPageSource', () => {
     const source = await openPageSource(overChannel(pageCopyEngines), await pdfOfWidths([100]));
     await expect(source.copy([5])).rejects.toThrow();
     await expect(source.close()).rejects.toThrow();
+  });
+});
+
+/** A source whose copies are the chunk's indices as bytes, made at once. */
+const fakeSource = (): PageSource => ({
+  pageCount: 100,
+  copy: async (indices) => Uint8Array.from(indices),
+  make: () => Promise.reject(new Error('not used')),
+  close: async () => {},
+});
+
+/** Writes that end when the test says, in any order; records what was on its way at once. */
+function heldWrites() {
+  const pending = new Map<string, { bytes: number[]; finish(error?: Error): void }>();
+  const log = { mostAtOnce: 0, begun: [] as string[] };
+  const write = (path: string, bytes: Uint8Array) =>
+    new Promise<void>((resolve, reject) => {
+      log.begun.push(path);
+      pending.set(path, { bytes: [...bytes], finish: (error) => (error ? reject(error) : resolve()) });
+      log.mostAtOnce = Math.max(log.mostAtOnce, pending.size);
+    });
+  const finish = (path: string, error?: Error) => {
+    const entry = pending.get(path)!;
+    pending.delete(path);
+    entry.finish(error);
+  };
+  return { pending, log, write, finish };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe('writeCopies', () => {
+  const chunks = [[0], [1, 2], [3], [4], [5], [6]];
+  const paths = chunks.map((_, i) => `/out/${i}.pdf`);
+
+  it('keeps a few writes on their way at once, each file its own chunk, and reports them in order however they end', async () => {
+    const writes = heldWrites();
+    const reported: string[] = [];
+    const run = writeCopies(fakeSource(), chunks, paths, writes.write, (path) => reported.push(path));
+    const seen = new Map<string, number[]>();
+    while (seen.size < paths.length) {
+      await settle();
+      // The newest first: later writes end before earlier ones.
+      const newest = [...writes.pending.keys()].at(-1);
+      if (newest === undefined) continue;
+      seen.set(newest, writes.pending.get(newest)!.bytes);
+      writes.finish(newest);
+    }
+    await run;
+    expect(writes.log.mostAtOnce).toBe(WRITES_AT_ONCE);
+    expect(reported).toEqual(paths);
+    expect(paths.map((path) => seen.get(path))).toEqual(chunks);
+  });
+
+  it('after a failed write, lets the writes begun finish, starts no more, and throws that failure', async () => {
+    const writes = heldWrites();
+    const reported: string[] = [];
+    const run = writeCopies(fakeSource(), chunks, paths, writes.write, (path) => reported.push(path));
+    let outcome: unknown = 'running';
+    run.then(() => (outcome = 'done'), (error) => (outcome = error));
+    while (writes.pending.size < WRITES_AT_ONCE) await settle();
+    writes.finish(paths[0], new Error('disk full'));
+    await settle();
+    // The others still on their way hold the failure back.
+    expect(outcome).toBe('running');
+    for (const path of [...writes.pending.keys()]) writes.finish(path);
+    await settle();
+    expect((outcome as Error).message).toBe('disk full');
+    expect(writes.log.begun).toEqual(paths.slice(0, WRITES_AT_ONCE));
+    expect(reported).toEqual([]);
   });
 });

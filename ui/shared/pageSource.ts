@@ -17,9 +17,17 @@ export interface PageSource {
 export type OpenPageSource = (bytes: Uint8Array) => Promise<PageSource>;
 
 /**
+ * How many files may be on their way to disk at once: the host writes each on
+ * one of its few threads and waits for the disk to hold it, so one at a time
+ * leaves the engine waiting on the disk for every file.
+ */
+export const WRITES_AT_ONCE = 3;
+
+/**
  * Writes a new document of each chunk's pages (first page 0) to the path at
- * its place, in order, calling `written` after each: every next document is
- * made in the engine while the one before is written.
+ * its place, calling `written` after each, in order: every next document is
+ * made in the engine while the ones before are written. After a failure the
+ * writes already begun are let finish before it is thrown.
  */
 export async function writeCopies(
   source: PageSource,
@@ -29,14 +37,31 @@ export async function writeCopies(
   written: (path: string) => void,
 ): Promise<void> {
   if (chunks.length === 0) return;
+  const writing: Array<{ path: string; done: Promise<void> }> = [];
+  // Known as soon as it happens: no write begins after a failed one.
+  let failed = false;
+  const settleFirst = async () => {
+    const { path, done } = writing.shift()!;
+    await done;
+    written(path);
+  };
   let made = source.copy(chunks[0]);
-  for (const i of chunks.keys()) {
-    const bytes = await made;
-    if (i + 1 < chunks.length) made = source.copy(chunks[i + 1]);
-    // A failed write leaves that copy unread: its own failure is no news.
-    made.catch(() => {});
-    await write(paths[i], bytes);
-    written(paths[i]);
+  try {
+    for (const i of chunks.keys()) {
+      const bytes = await made;
+      if (failed) break;
+      if (i + 1 < chunks.length) made = source.copy(chunks[i + 1]);
+      // A failed write leaves that copy unread: its own failure is no news.
+      made.catch(() => {});
+      const done = write(paths[i], bytes);
+      done.catch(() => (failed = true));
+      writing.push({ path: paths[i], done });
+      if (writing.length >= WRITES_AT_ONCE) await settleFirst();
+    }
+    while (writing.length > 0) await settleFirst();
+  } catch (error) {
+    await Promise.allSettled(writing.map(({ done }) => done));
+    throw error;
   }
 }
 
@@ -116,3 +141,5 @@ const pageCopyWorker = inWorker<PageCopyEngines>(
 
 /** The program's way: the source loaded in a worker of its own. */
 export const openPageSourceInWorker: OpenPageSource = (bytes) => openPageSource(pageCopyWorker, bytes);
+
+export const preparePageSourceWorker = pageCopyWorker.prepare;

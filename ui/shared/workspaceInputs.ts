@@ -2,9 +2,11 @@
 import type { Dispatch, SetStateAction } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import type { LogEntry, LogFilters } from './logger';
-import type { ToolId } from './toolIds';
 
 export type Setter<T> = Dispatch<SetStateAction<T>>;
+
+/** A tool's name, as its definition gives it (see toolDefinition.ts). */
+export type ToolId = string;
 
 export interface WorkspaceInputs {
   activeTool: ToolId;

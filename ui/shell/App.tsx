@@ -4,7 +4,9 @@ import { currentWindowLabel } from '../platform/core';
 import type { DocumentRecord } from '../platform/host';
 import { useBusEvent } from '../shared/useBusEvent';
 import { ALL_LEVELS, appLogger, type LogEntry, type LogFilters } from '../shared/logger';
-import { ExitDialog, ExportDialog, HelpDialog } from './dialogs';
+import { ExportDialog } from '../advanced/export';
+import { hasShownEdits } from '../editor';
+import { ExitDialog, HelpDialog } from './help';
 import { ImportDialog } from './ImportDialog';
 import { importLaunchFiles } from './importRecords';
 import { useOpenFailed } from '../shared/openStates';
@@ -12,10 +14,10 @@ import { OptionsPanel } from './OptionsPanel';
 import { PasswordDialog } from './PasswordDialog';
 import { TitleBar } from './TitleBar';
 import { ToolSidebar } from './ToolSidebar';
-import { INITIAL_TOOL } from './tools';
-import type { ToolId } from '../shared/toolIds';
+import { INITIAL_TOOL } from './toolList';
+import type { ToolId } from '../shared/workspaceInputs';
 import { Workspace } from './Workspace';
-import { entryBatches } from './logs/entryBatches';
+import { entryBatches } from './logs';
 
 export const STARTUP_LINE = 'Application initialized successfully. Backend engine: PDFium v98.';
 
@@ -115,9 +117,10 @@ export function App() {
           setLockedQueue={setLockedQueue}
         />
       )}
-      {exportOpen && ExportDialog && <ExportDialog onClose={() => setExportOpen(false)} activeDoc={activeDoc} />}
-      {helpOpen && HelpDialog && <HelpDialog onClose={() => setHelpOpen(false)} />}
-      {exitOpen && ExitDialog && <ExitDialog onCancel={() => setExitOpen(false)} />}
+      {/* The export copies the file as stored: it is told which documents have edits, to say they stay out. */}
+      {exportOpen && <ExportDialog onClose={() => setExportOpen(false)} activeDoc={activeDoc} hasEdits={hasShownEdits} />}
+      {helpOpen && <HelpDialog onClose={() => setHelpOpen(false)} />}
+      {exitOpen && <ExitDialog onCancel={() => setExitOpen(false)} />}
       {/* Not keyed by file: the next queued file keeps what was typed. */}
       {lockedQueue.length > 0 && <PasswordDialog file={lockedQueue[0]} onSuccess={onUnlocked} onCancel={onSkip} />}
 

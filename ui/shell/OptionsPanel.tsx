@@ -3,7 +3,7 @@ import { Fragment } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import { documentInfoDateText } from './dates';
 import { HeldStateProvider } from '../shared/heldState';
-import { TOOL_ROUTES } from './routes';
+import { toolNamed } from './toolList';
 import { type OptionsInputs } from '../shared/workspaceInputs';
 import { GREYED, SMALL_CAPS_HEADING } from '../shared/designTokens';
 
@@ -46,7 +46,7 @@ export function OptionsPanel(inputs: OptionsInputs) {
           {activeTool + ' Options'}
         </h3>
         <HeldStateProvider>
-          <Fragment key={activeTool}>{TOOL_ROUTES[activeTool].panel?.(inputs)}</Fragment>
+          <Fragment key={activeTool}>{toolNamed(activeTool)?.panel?.(inputs)}</Fragment>
         </HeldStateProvider>
       </div>
     </aside>

@@ -3,9 +3,9 @@ import { useEffect, useRef, useState } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import { GREYED, SMALL_CAPS_HEADING } from '../shared/designTokens';
 import { sameDocument } from '../shared/documents';
-import type { Setter } from '../shared/workspaceInputs';
-import { BOTTOM_TOOLS, TOOL_GROUPS, TOOL_ICONS } from './tools';
-import { type ToolId } from '../shared/toolIds';
+import type { ToolDefinition } from '../shared/toolDefinition';
+import type { Setter, ToolId } from '../shared/workspaceInputs';
+import { BOTTOM_TOOLS, TOOL_GROUPS } from './toolList';
 
 export interface ToolSidebarProps {
   activeTool: ToolId;
@@ -15,20 +15,20 @@ export interface ToolSidebarProps {
   setActiveDoc: Setter<DocumentRecord | null>;
 }
 
-function ToolEntry({ tool, active, onPick }: { tool: ToolId; active: boolean; onPick: (tool: ToolId) => void }) {
-  const Icon = TOOL_ICONS[tool];
+function ToolEntry({ tool, active, onPick }: { tool: ToolDefinition; active: boolean; onPick: (tool: ToolId) => void }) {
+  const { id, icon: Icon } = tool;
   return (
     <button
       type="button"
-      data-tool={tool}
+      data-tool={id}
       aria-pressed={active}
-      onClick={() => onPick(tool)}
+      onClick={() => onPick(id)}
       className={`flex h-8 w-full items-center gap-2.5 rounded px-2.5 text-left text-[13px] ${
         active ? 'bg-[#d0d0d0] font-medium text-slate-900' : 'text-slate-700 hover:bg-black/[0.06]'
       }`}
     >
       <Icon size={16} strokeWidth={1.75} className="shrink-0" />
-      <span className="truncate">{tool}</span>
+      <span className="truncate">{id}</span>
     </button>
   );
 }
@@ -104,7 +104,7 @@ export function ToolSidebar({ activeTool, setActiveTool, importedDocs, activeDoc
           <section key={group.heading} className="mb-2">
             <h3 className={`${SMALL_CAPS_HEADING} px-2.5 pb-1 pt-2`}>{group.heading}</h3>
             {group.tools.map((tool) => (
-              <ToolEntry key={tool} tool={tool} active={tool === activeTool} onPick={setActiveTool} />
+              <ToolEntry key={tool.id} tool={tool} active={tool.id === activeTool} onPick={setActiveTool} />
             ))}
           </section>
         ))}
@@ -112,7 +112,7 @@ export function ToolSidebar({ activeTool, setActiveTool, importedDocs, activeDoc
 
       <div className="border-t border-[#d9d9d9] bg-[#e8e8e8] px-2 py-2">
         {BOTTOM_TOOLS.map((tool) => (
-          <ToolEntry key={tool} tool={tool} active={tool === activeTool} onPick={setActiveTool} />
+          <ToolEntry key={tool.id} tool={tool} active={tool.id === activeTool} onPick={setActiveTool} />
         ))}
       </div>
     </aside>

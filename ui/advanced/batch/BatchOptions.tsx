@@ -1,7 +1,7 @@
 import { Image as ImageIcon, Layers, Play, Type } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { openDialog } from '../../platform/host';
-import { imageFileName } from '../../security/watermark/watermarkTool';
+import { imageFileName } from '../../security/watermark';
 import { BusyStartButton, LabelledField, PanelSection } from '../../shared/toolControls';
 import { initialBatchConfig, type BatchAction, type BatchConfig } from './batchEngine';
 

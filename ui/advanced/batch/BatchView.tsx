@@ -9,7 +9,7 @@ import { useBusEvent } from '../../shared/useBusEvent';
 import { runBatch } from './batchTool';
 import { inWorker } from '../../shared/engineCalls';
 import type { BatchEngines } from './batchWorker';
-import { CompressionError } from '../compress/compressPdf';
+import { CompressionError } from '../compress/engine';
 
 const batchWorker = inWorker<BatchEngines>(() => new Worker(new URL('./batchWorker.ts', import.meta.url), { type: 'module' }), { CompressionError });
 

@@ -1,7 +1,7 @@
 import { execFileSync } from 'node:child_process';
 import { degrees, PDFDocument, type PDFPage } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
-import { encryptPdf } from '../../security/encrypt';
+import { encryptPdf } from '../../security/encrypt/engine';
 import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { makePdf, scratch, writeTemp } from '../../testing/compressTestSupport';
 import { installedFontFiles } from '../../testing/fontTestSupport';

@@ -2,9 +2,9 @@
 // that is its own: the batch watermark, drawn the same way on every file. The
 // other actions call the encryption, compression and page-image engines.
 import { StandardFonts } from 'pdf-lib';
-import type { CompressionPreset } from '../compress/compressPdf';
-import type { EncryptPdfOptions } from '../../security/encrypt';
-import { drawStamp, isPngPath, type WatermarkImage } from '../../security/watermark/watermarkEngine';
+import type { CompressionPreset } from '../compress/engine';
+import type { EncryptPdfOptions } from '../../security/encrypt/engine';
+import { drawStamp, isPngPath, type WatermarkImage } from '../../security/watermark/engine';
 import { hexColor } from '../../shared/colors';
 import { DocumentFonts, servedFontFiles, stampRuns, type FontFiles } from '../../shared/documentFonts';
 import { loadPdf } from '../../shared/pdfLoad';

@@ -3,7 +3,7 @@ import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { DocumentRecord } from '../../platform/host';
-import { encryptPdf } from '../../security/encrypt';
+import { encryptPdf } from '../../security/encrypt/engine';
 import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { COMPLETED_MESSAGE, FOLDER_DIALOG_TITLE, NO_FILES_MESSAGE, NO_PICTURE_MESSAGE, NO_USER_PASSWORD_MESSAGE, runBatch } from './batchTool';
 import { A4, config, makePdf, makeSources, outputs, record, recordingSteps, scratch, threeFileRun, writeTemp } from '../../testing/batchTestSupport';

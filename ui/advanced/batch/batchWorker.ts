@@ -1,11 +1,10 @@
 // Worker entry and its table: every batch action's work on one file, pages
 // drawn here too.
-import { encryptPdf } from '../../security/encrypt';
+import { encryptPdf } from '../../security/encrypt/engine';
 import { byArgs, serveInWorker } from '../../shared/engineCalls';
 import { pageFiles, type PageDrawing } from '../../shared/pageFiles';
 import { workerDrawing } from '../../shared/workerPages';
-import { compressEngine, type CompressionEnvironment } from '../compress/compressPdf';
-import { workerCompression } from '../compress/workerCompression';
+import { compressEngine, workerCompression, type CompressionEnvironment } from '../compress/engine';
 import { stampBatchWatermark } from './batchEngine';
 
 /** The table with pages drawn on `drawing` and compressed in `compression`. */

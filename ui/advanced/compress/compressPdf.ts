@@ -107,7 +107,11 @@ export interface CompressionEnvironment extends ImageRecoder {
   pause(ms: number): Promise<void>;
 }
 
-/** The local worker of the same version as the on-demand renderer, served from the interface's files. */
+/**
+ * Where the library would start its parser's worker from. Never fetched: each
+ * environment loads the parser on the engine's own thread first, and the
+ * library then answers itself; it is set so that no other address is tried.
+ */
 export const LOCAL_WORKER_PATH = '/pdf.js/pdf.worker.min.mjs';
 
 
@@ -180,7 +184,7 @@ function statsFor(originalSize: number, compressedSize: number, preset: Compress
   };
 }
 
-/** Opens `bytes` with the local worker; the program fetches no code at run time, so there is no other. */
+/** Opens `bytes` with the parser the environment loaded on this thread. */
 async function openWithRenderer(renderer: RendererModule, bytes: Uint8Array) {
   renderer.GlobalWorkerOptions.workerSrc = LOCAL_WORKER_PATH;
   return await renderer.getDocument({ data: bytes.slice() }).promise;

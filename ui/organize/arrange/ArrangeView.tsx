@@ -17,6 +17,7 @@ import { oneAtATime } from '../../shared/runs';
 import { loadFailedRefusal } from '../../shared/errors';
 import { hostFileVersion, type FileVersion } from '../../shared/sourceVersion';
 import { useBusEvent } from '../../shared/useBusEvent';
+import { usePreparedWorker } from '../../shared/usePreparedWorker';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { WindowedGrid } from '../../shared/WindowedGrid';
 import {
@@ -139,6 +140,7 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
   const draggedId = useRef<string | null>(null);
   const [overId, setOverId] = useState<string | null>(null);
   const { open, previews, shown } = usePreviewCache();
+  usePreparedWorker(arrangeWorker.prepare);
   // After a failed load the cards are the document's before: no request may act on them.
   const refusedAfterFailedLoad = () => {
     if (loadError) window.alert(loadFailedRefusal(loadError));

@@ -5,7 +5,7 @@ import { degrees, PDFDocument, PDFName, PDFNumber, StandardFonts } from 'pdf-lib
 import { describe, expect, it, vi } from 'vitest';
 import { replacesSourceMessage } from '../../shared/outputPaths';
 import { objectsOfType, pageGeometry, pageObjects, pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
-import { encryptPdf } from '../../security/encrypt';
+import { encryptPdf } from '../../security/encrypt/engine';
 import { nodeFileIdentity, nodeFileVersion, STILL } from '../../testing/fileIdentity';
 import { changedSinceShownMessage } from '../../shared/sourceVersion';
 import { makeLinkedPdf } from '../../testing/linkedPdf';

@@ -7,7 +7,7 @@ import { outputClash, type FileIdentity } from '../../shared/outputPaths';
 import { copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
 import { isPdfPath } from '../../shared/folders';
 import { changedSinceShownMessage, readShownSource, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
-import { moveItem } from '../merge/reorder';
+import { moveItem } from '../../shared/reorder';
 import type { Engine, EngineCall } from '../../shared/engineCalls';
 
 export const BLANK = 'blank';

@@ -13,6 +13,7 @@ import { oneAtATime } from '../../shared/runs';
 import { hostFileVersion } from '../../shared/sourceVersion';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
+import { usePreparedWorker } from '../../shared/usePreparedWorker';
 import { usePagePicker } from '../../shared/usePagePicker';
 import { FOLDER_TITLE, runExtract, SAVE_TITLE } from './extractTool';
 import type { ExtractEngines } from './extractWorker';
@@ -28,6 +29,7 @@ const LOAD_TEXTS = { failureLog: 'Failed to load PDF for extract:', failureText:
 export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const picker = usePagePicker(activeDoc, LOAD_TEXTS);
   const [running, setRunning] = useState(false);
+  usePreparedWorker(extractWorker.prepare);
 
   useBusEvent('start-extract', (detail) => {
     if (!activeDoc) return;

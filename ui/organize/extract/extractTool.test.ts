@@ -11,7 +11,7 @@ import { nodeFileIdentity, nodeFileVersion } from '../../testing/fileIdentity';
 import { changedSinceReadMessage, changedSinceShownMessage } from '../../shared/sourceVersion';
 import { linkTargets, makeLinkedPdf } from '../../testing/linkedPdf';
 import { run } from '../../testing/mergeTestSupport';
-import { encryptPdf } from '../../security/encrypt';
+import { encryptPdf } from '../../security/encrypt/engine';
 import { makePdf, scratch } from '../../testing/mergeTestSupport';
 import { overChannel } from '../../testing/engines';
 import { openPageSource } from '../../shared/pageSource';

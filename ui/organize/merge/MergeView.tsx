@@ -4,8 +4,10 @@ import { openDialog, type DocumentRecord } from '../../platform/host';
 import { PDF_FILTERS, recordsForNewPaths } from '../../shared/fileRecords';
 import { useHeldState } from '../../shared/heldState';
 import type { Setter } from '../../shared/workspaceInputs';
+import { usePreparedWorker } from '../../shared/usePreparedWorker';
+import { prepareMergeWorker } from './mergeDocuments';
 import { removeFromQueue } from './removal';
-import { dragSource, moveItem } from './reorder';
+import { dragSource, moveItem } from '../../shared/reorder';
 
 export interface MergeViewProps {
   mergeQueue: DocumentRecord[];
@@ -67,6 +69,7 @@ const headCell = 'px-3 py-2 text-left text-[11px] font-semibold uppercase tracki
 export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewProps) {
   const [mode, setMode] = useHeldState<DisplayMode>('merge.mode', 'list');
   const { dragIndex, dragProps } = useQueueDrag(setMergeQueue);
+  usePreparedWorker(prepareMergeWorker);
 
   const browseFiles = async () => {
     const known = mergeQueue;

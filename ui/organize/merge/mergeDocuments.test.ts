@@ -7,7 +7,7 @@ import { listen } from '../../shared/events';
 import { useFakePage } from '../../testing/fakePage';
 import { sizeText } from '../../shared/fileRecords';
 import type { LogEntry } from '../../shared/logger';
-import type { ToolId } from '../../shared/toolIds';
+import type { ToolId } from '../../shared/workspaceInputs';
 import { FAILURE_TEXT, MERGE_FAILURES, mergeDocuments, RESULT_NAME, type MergeHost } from './mergeDocuments';
 import { A4, LETTER, ORIGINAL_SIZES, type MergeConfig } from './mergeEngine';
 import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';

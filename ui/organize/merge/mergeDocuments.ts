@@ -4,8 +4,7 @@
 import { joinPath, readFile, tempFolder, writeFile, type DocumentRecord } from '../../platform/host';
 import { makeFileRecord } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
-import type { Setter } from '../../shared/workspaceInputs';
-import type { ToolId } from '../../shared/toolIds';
+import type { Setter, ToolId } from '../../shared/workspaceInputs';
 import { inWorker, type EngineCall } from '../../shared/engineCalls';
 import type { MergeEngines } from './mergeWorker';
 import { failureText } from '../../shared/errors';
@@ -46,6 +45,11 @@ export interface MergeHost {
 /** The merge's own failures, which keep their kind across the worker. */
 export const MERGE_FAILURES = { MergeSourceError };
 
+const mergeWorker = inWorker<MergeEngines>(() => new Worker(new URL('./mergeWorker.ts', import.meta.url), { type: 'module' }), MERGE_FAILURES);
+
+/** Starts the merge's worker ahead of the request; see `usePreparedWorker`. */
+export const prepareMergeWorker = mergeWorker.prepare;
+
 const pageHost: MergeHost = {
   readFile,
   tempFolder,
@@ -53,7 +57,7 @@ const pageHost: MergeHost = {
   writeFile,
   alert: (message) => window.alert(message),
   now: () => Date.now(),
-  engine: inWorker(() => new Worker(new URL('./mergeWorker.ts', import.meta.url), { type: 'module' }), MERGE_FAILURES),
+  engine: mergeWorker,
 };
 
 /** The message box of a failed merge: the file and the reason when a source failed. */

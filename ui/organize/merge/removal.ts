@@ -1,6 +1,6 @@
 // Taking a record out of the queue; a document with edits is only removed on yes.
 import type { DocumentRecord } from '../../platform/host';
-import { hasUnsavedEdits } from '../../editor/model/editStore';
+import { hasUnsavedEdits } from '../../editor';
 import type { Setter } from '../../shared/workspaceInputs';
 
 export const unsavedQuestion = (name: string) => `The file "${name}" has unsaved edits. Are you sure you want to remove it?`;

@@ -7,10 +7,11 @@ import { folderExists } from '../../shared/folders';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
 import { hostFileIdentity } from '../../shared/outputPaths';
-import { openPageSourceInWorker } from '../../shared/pageSource';
+import { openPageSourceInWorker, preparePageSourceWorker } from '../../shared/pageSource';
 import { oneAtATime } from '../../shared/runs';
 import { hostFileVersion } from '../../shared/sourceVersion';
 import { useBusEvent } from '../../shared/useBusEvent';
+import { usePreparedWorker } from '../../shared/usePreparedWorker';
 import { usePagePicker } from '../../shared/usePagePicker';
 import { FOLDER_TITLE, runSplit } from './splitTool';
 
@@ -23,6 +24,7 @@ const LOAD_TEXTS = { failureLog: 'Failed to load PDF for split:', failureText: '
 export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const picker = usePagePicker(activeDoc, LOAD_TEXTS);
   const [running, setRunning] = useState(false);
+  usePreparedWorker(preparePageSourceWorker);
 
   useBusEvent('start-split', (config) => {
     if (!activeDoc) return;

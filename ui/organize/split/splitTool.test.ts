@@ -6,7 +6,7 @@ import type { DocumentRecord } from '../../platform/host';
 import { listen } from '../../shared/events';
 import { useFakePage } from '../../testing/fakePage';
 import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
-import { encryptPdf } from '../../security/encrypt';
+import { encryptPdf } from '../../security/encrypt/engine';
 import { makePdf, scratch } from '../../testing/mergeTestSupport';
 import { nodeFileIdentity, nodeFolderExists, STILL } from '../../testing/fileIdentity';
 import { makeLinkedPdf } from '../../testing/linkedPdf';

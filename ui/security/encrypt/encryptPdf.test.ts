@@ -1,6 +1,6 @@
 import { PDFDocument, PDFHexString, PDFName, PDFString, type PDFDict, type PDFRef } from 'pdf-lib';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { AlreadyEncryptedError, encryptPdf, PasswordEncodingError, permissionValue, type EncryptPdfOptions } from './index';
+import { AlreadyEncryptedError, encryptPdf, PasswordEncodingError, permissionValue, type EncryptPdfOptions } from './engine';
 import { FIXED_ID, makeDocument, makeWalkDocument, rawObjects, readTemp, run, writeTemp, type Fixture } from '../../testing/encryptTestSupport';
 
 const latin1 = (bytes: Uint8Array) => Buffer.from(bytes).toString('latin1');

@@ -2,7 +2,7 @@
 
 import { PDFArray, PDFDict, PDFName, PDFString, type PDFHexString } from 'pdf-lib';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { encryptPdf } from './index';
+import { encryptPdf } from './engine';
 import { makeDocument, PAGE_TEXT, rawObjects, readTemp, run, writeTemp, type FixtureOptions } from '../../testing/encryptTestSupport';
 
 type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');

@@ -2,8 +2,8 @@
 // where the interface fetches them.
 import { readFileSync } from 'node:fs';
 import type { Plugin } from 'vite';
-import { BUNDLED_FONTS } from './bundledFonts';
-import { servedFontBytes } from './fontTables';
+import { BUNDLED_FONTS } from '../ui/shared/bundledFonts';
+import { servedFontBytes } from '../ui/shared/fontTables';
 
 export function bundledFontFiles(): Plugin {
   return {

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { dirname, isAbsolute, join, relative, resolve, sep } from 'node:path';
 import type { Plugin } from 'vite';
-import { NOTICES_FILE } from './noticesFile';
+import { NOTICES_FILE } from '../ui/shared/noticesFile';
 
 const LICENCE_FILE = /^(licen[cs]e|copying|notice)([._-].*)?$/i;
 
@@ -53,7 +53,7 @@ const CARRIED_DATA: Record<string, string> = {
 const COMPILED_IN: Record<string, string> = {
   'tesseract.js-core': 'tesseract-engine-libraries.txt',
 };
-const NOTICES_FOLDER = resolve(dirname(new URL(import.meta.url).pathname), '../../packaging/notices');
+const NOTICES_FOLDER = resolve(dirname(new URL(import.meta.url).pathname), '../packaging/notices');
 
 const authorOf = (manifest: { author?: string | { name: string } }) =>
   typeof manifest.author === 'string' ? manifest.author.replace(/\s*[<(].*$/, '') : manifest.author?.name;

@@ -1,9 +1,9 @@
 // The options column's wrapper around the batch panel: it turns the panel's
 // start into `start-batch` and hands it the running flag from `batch-progress`.
 import { useCallback, useState, type ReactNode } from 'react';
-import { sendEvent } from '../shared/events';
-import { useBusEvent } from '../shared/useBusEvent';
-import type { BatchConfig } from '../advanced/batch';
+import { sendEvent } from '../../shared/events';
+import { useBusEvent } from '../../shared/useBusEvent';
+import type { BatchConfig } from './batchEngine';
 
 export interface BatchPanelInputs {
   onStartBatch: (config: BatchConfig) => void;

@@ -7,7 +7,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import type { Plugin } from 'vite';
-import { CMAPS_PATH, STANDARD_FONTS_PATH, WASM_PATH } from './pdfjsDataPaths';
+import { CMAPS_PATH, STANDARD_FONTS_PATH, WASM_PATH } from '../ui/shared/pdfjsDataPaths';
 
 const FOLDERS = [
   { folder: 'standard_fonts', served: STANDARD_FONTS_PATH },

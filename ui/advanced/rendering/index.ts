@@ -1,2 +1,0 @@
-export { RenderOptions } from './RenderOptions';
-export { RenderView } from './RenderView';

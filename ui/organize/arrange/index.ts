@@ -1,2 +1,0 @@
-export { ArrangeOptions } from './ArrangeOptions';
-export { ArrangeView } from './ArrangeView';

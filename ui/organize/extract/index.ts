@@ -1,2 +1,0 @@
-export { ExtractOptions } from './ExtractOptions';
-export { ExtractView } from './ExtractView';

@@ -1,2 +1,0 @@
-export { SplitOptions } from './SplitOptions';
-export { SplitView } from './SplitView';
