@@ -1,9 +1,10 @@
 // Build step: the OCR engine's worker, core and bundled language data, copied
-// from their installed packages.
+// from their installed packages, and the program's own worker script around them.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import type { Plugin } from 'vite';
-import { ENGINE_FILES } from '../ui/advanced/ocr/engineFiles';
+import { fileURLToPath } from 'node:url';
+import { ENGINE_FILES, ENGINE_FOLDER, ENGINE_WORKER_FILE, ENGINE_WORKER_SOURCE } from '../ui/advanced/ocr/engineFiles';
 
 const resolvePackageFile = createRequire(import.meta.url).resolve;
 
@@ -17,6 +18,8 @@ export function ocrEngineFiles(): Plugin {
         const original = resolvePackageFile(source);
         this.emitFile({ type: 'asset', fileName: served, originalFileName: original, source: readFileSync(original) });
       }
+      const ownWorker = fileURLToPath(new URL(`../${ENGINE_WORKER_SOURCE}`, import.meta.url));
+      this.emitFile({ type: 'asset', fileName: `${ENGINE_FOLDER}/${ENGINE_WORKER_FILE}`, source: readFileSync(ownWorker) });
     },
   };
 }

@@ -7,21 +7,21 @@ import { copyFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, it } from 'node:test';
-import { fixtures, launchApp, repoRoot, scratchFolder } from './harness.mjs';
+import { fixtures, launchApp, repoRoot, scratchFolder, until } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const dropSource = process.env.KORVEL_DROP_SOURCE ?? join(repoRoot, 'build', 'drop_source');
 
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-async function windowNamed(name) {
-  for (let i = 0; i < 100; i++) {
+function windowNamed(name) {
+  const found = () => {
     try {
       return xdotool('search', '--onlyvisible', '--name', `^${name}$`).split('\n')[0];
     } catch {
-      await sleep(100);
+      return undefined;
     }
-  }
-  throw new Error(`no window named ${name}`);
+  };
+  return until(found, { timeout: 10000, message: `no window named ${name}` });
 }
 function centreOf(window) {
   const geometry = Object.fromEntries(
@@ -47,10 +47,7 @@ async function dropOnMainWindow(files) {
     }
     await sleep(300);
     xdotool('mouseup', '1');
-    for (let i = 0; !said.includes('drag ended'); i++) {
-      if (i > 100) throw new Error('the drag never ended');
-      await sleep(100);
-    }
+    await until(() => said.includes('drag ended'), { timeout: 10000, message: 'the drag never ended' });
   } finally {
     source.kill();
   }
@@ -75,10 +72,9 @@ describe('the window keeps the program', () => {
 
   const refusals = (key, uri) => app.hostLog().filter((entry) => entry[key] === 'refused' && entry.uri === uri);
   async function waitForRefusal(key, uri) {
-    for (let i = 0; refusals(key, uri).length === 0; i++) {
-      assert.ok(i < 150, `no refused ${key} to ${uri}: ${JSON.stringify(app.hostLog().filter((e) => e.navigation || e.new_window))}`);
-      await sleep(100);
-    }
+    await until(() => refusals(key, uri).length > 0, { timeout: 15000, message: `no refused ${key} to ${uri}` }).catch((error) => {
+      throw new Error(`${error.message}: ${JSON.stringify(app.hostLog().filter((e) => e.navigation || e.new_window))}`);
+    });
   }
   async function assertProgramStays() {
     const [same, href, picked] = await app.execute(

@@ -193,19 +193,22 @@ describe('a long walk through the pages', () => {
     await viewerSteps(app).open('long.pdf');
   });
 
-  it('draws every page that comes into view, page after page', async () => {
-    // Each step scrolls one page down, as the Page Down key would, then waits for the pages in view.
+  it('draws every page that comes into view, page after page, a sliver of one included', async () => {
+    // Each step scrolls about one page down and stops with only the top 24 px of page n's box in
+    // view, under page n - 1 (page boxes stand 32 px apart), then waits for page n to be mounted
+    // and for every page in view to be drawn.
     for (let n = 2; n <= PAGES; n++) {
       await app.execute(`const column = document.querySelector('[data-testid=page-column]');
-        const page = document.getElementById('pdf-page-' + arguments[0]);
-        column.scrollTop += page.getBoundingClientRect().top - column.getBoundingClientRect().top;`, [n]);
+        const above = document.querySelector('[data-page-box="' + (arguments[0] - 1) + '"]');
+        column.scrollTop += above.getBoundingClientRect().bottom + 32 - (column.getBoundingClientRect().bottom - 24);`, [n]);
       try {
         await app.waitFor(`const view = document.querySelector('[data-testid=page-column]').getBoundingClientRect();
           const shown = [...document.querySelectorAll('[data-page-box]')].filter((box) => {
             const r = box.getBoundingClientRect();
             return r.bottom > view.top && r.top < view.bottom;
           });
-          return shown.length > 0 && shown.every((box) => box.dataset.rendered === 'true');`, { timeout: 20000 });
+          return shown.some((box) => box.dataset.pageBox === String(arguments[0])) && shown.every((box) => box.dataset.rendered === 'true');`,
+          { timeout: 20000, args: [n] });
       } catch {
         const state = await app.execute(`return [...document.querySelectorAll('[data-page-box]')].map((b) => b.dataset.pageBox + ':' + b.dataset.rendered).join(' ');`);
         assert.fail(`at page ${n} a page in view was not drawn: ${state}`);

@@ -8,14 +8,13 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { A4, blackBounds, GRID_BOX, greyPage, LINES, occurrences, OPEN, pathsUnder, SECRET, SHAPES, shownSize, STRINGS_BOX, writeGridPdf, writeLinesPdf, writeShapesPdf, writeStringsPdf } from '../fixtures/redact/make.mjs';
-import { launchApp, scratchFolder } from './harness.mjs';
+import { launchApp, scratchFolder, until } from './harness.mjs';
 
 describe('Redact on figures, close lines and shaped pages', () => {
   let app;
   let folder;
   const files = {};
   const clickText = async (text, css = 'button') => app.click(await app.findByText(text, css));
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const dialogsSeen = (kind) => app.hostLog().filter((entry) => entry.dialog === kind);
 
   /**
@@ -64,10 +63,7 @@ describe('Redact on figures, close lines and shaped pages', () => {
     // The run's console errors, to tell why one failed.
     await app.execute(`window.__errors = []; const error = console.error; console.error = (...parts) => { window.__errors.push(parts.map(String).join(' ')); error(...parts); };`);
     await clickText('Apply Redactions');
-    for (let i = 0; dialogsSeen('save').length === saves; i++) {
-      assert.ok(i < 200, 'the save dialog was never asked for');
-      await sleep(50);
-    }
+    await until(() => dialogsSeen('save').length > saves, { timeout: 10000, message: 'the save dialog was never asked for' });
     await app.waitFor(`return window.__notices.length > 0 && !document.querySelector('[data-testid=redact-busy]');`, { timeout: 60000 });
     const notices = await app.execute(`return window.__notices.splice(0);`);
     const errors = await app.execute(`return window.__errors;`);

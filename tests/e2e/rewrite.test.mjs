@@ -7,14 +7,13 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { makeStreamEndsPdf, rawStreamData, STREAM_DATA } from '../fixtures/streams/make.mjs';
-import { launchApp, scratchFolder } from './harness.mjs';
+import { launchApp, scratchFolder, until } from './harness.mjs';
 
 describe('rewriting tools', () => {
   let app;
   let folder;
   const clickText = async (text, css = 'button') => app.click(await app.findByText(text, css));
   const savesSeen = () => app.hostLog().filter((entry) => entry.dialog === 'save').length;
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
   async function openTool(tool, ready) {
     await app.click(await app.find('[data-tool="Merge"]'));
@@ -27,10 +26,7 @@ describe('rewriting tools', () => {
     const saves = savesSeen();
     await app.waitFor(`return document.querySelector('[data-sonner-toast]') === null;`, { timeout: 10000 });
     await clickText(button);
-    for (let i = 0; savesSeen() === saves; i++) {
-      assert.ok(i < 200, 'the save dialog was never asked for');
-      await sleep(50);
-    }
+    await until(() => savesSeen() > saves, { timeout: 10000, message: 'the save dialog was never asked for' });
     await app.waitFor(`return window.__notices.length > 0;`, { timeout: 30000 });
     return app.execute(`return window.__notices.splice(0);`);
   }

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, PDFString, StandardFonts } from 'pdf-lib';
 import { HEIGHT, makePicturePdf } from '../fixtures/pictures/make.mjs';
-import { launchApp, scratchFolder } from './harness.mjs';
+import { launchApp, scratchFolder, until } from './harness.mjs';
 import { expectNothingToStartOn } from './unopened.mjs';
 import { apart } from './imageCompare.mjs';
 
@@ -69,12 +69,7 @@ describe('Security tools', () => {
   const notices = () => app.execute(`return window.__notices.splice(0);`);
   const dialogsSeen = (kind) => app.hostLog().filter((entry) => entry.dialog === kind);
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  async function waitUntil(test, failure) {
-    for (let i = 0; !test(); i++) {
-      assert.ok(i < 100, failure);
-      await sleep(50);
-    }
-  }
+  const waitUntil = (test, failure) => until(test, { timeout: 5000, message: failure });
   async function openTool(tool, options) {
     await app.click(await app.find('[data-tool="Merge"]'));
     await app.click(await app.find(`[data-tool="${tool}"]`));

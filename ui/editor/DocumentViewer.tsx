@@ -139,7 +139,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   }
   if (!pdfDoc) return null;
 
-  const { offsets, first, end } = pageWindow;
+  const { offsets, first, end, inView } = pageWindow;
   const pages = Array.from({ length: end - first }, (_, i) => first + i);
   return (
     <div
@@ -178,6 +178,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
               armedShape={armedShape}
               scale={zoom}
               isActive={n === currentPage}
+              inView={n >= inView.first && n < inView.end}
               triggerAddText={triggerAddText}
               pageData={pageDataOf(docState, n)}
               updatePageData={edits.updatePageData}

@@ -5,7 +5,6 @@ import { Loader2 } from 'lucide-react';
 import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type HTMLAttributes, type MouseEvent } from 'react';
 import { backingSize, isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from '../shared/pageRender';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
-import { watchFirstVisibility } from './firstVisibility';
 import { pagePixelRatio, PLACEHOLDER_BOX } from './viewerMath';
 import { useReleasedOnUnmount } from '../shared/useReleasedOnUnmount';
 import { getPageInTurn, holdBackgroundReads } from './pageQueue';
@@ -113,13 +112,10 @@ function PageEditorFrame(props: PageEditorProps) {
   );
 
   // Seen once is seen for good.
+  const { inView } = props;
   useEffect(() => {
-    const box = pageBoxRef.current;
-    if (!box || isVisible) return;
-    return watchFirstVisibility(box, () => {
-      setIsVisible(true);
-    });
-  }, [isVisible]);
+    if (inView) setIsVisible(true);
+  }, [inView]);
 
   useGuardedEffect(
     (isCurrent) => {

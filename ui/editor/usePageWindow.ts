@@ -5,7 +5,7 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, type RefObject } from 'react';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { scrollParentOf, useScrollSpan } from '../shared/useScrollSpan';
-import { mountedItems, type Offsets } from '../shared/windowing';
+import { itemsInSpan, mountedItems, type Offsets } from '../shared/windowing';
 import { usePageSizes, type PageSize } from './usePageSizes';
 import { anchorAt, pageInView, pageOffsets, topOfAnchor, type ScrollAnchor } from './viewerMath';
 
@@ -14,6 +14,9 @@ export const MOUNTED_PAGES = 8;
 
 /** Where the box's visible top stands in the list, read now rather than at the last scroll event. */
 const topInList = (list: Element, box: Element) => box.getBoundingClientRect().top - list.getBoundingClientRect().top;
+
+/** How far beyond the visible area a page counts as in view, and is drawn. */
+export const IN_VIEW_MARGIN = 100;
 
 /** How long a scroll to a page follows the page as sizes come in. */
 const HEADING_MS = 3000;
@@ -24,6 +27,8 @@ export interface PageWindow {
   /** Mounted pages, from 1: first to last - 1. */
   first: number;
   end: number;
+  /** Pages in view, from 1: any part within the margin of the visible area; first to last - 1. */
+  inView: { first: number; end: number };
   currentPage: number;
   /** Widest page at the zoom, so the column scrolls sideways as far as any page needs. */
   widest: number;
@@ -68,6 +73,9 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
   }, [pdfDoc, offsets, span, list, measure]);
 
   const { first, end } = mountedItems(offsets, span, span.height, MOUNTED_PAGES);
+  // From the layout itself, not from how much of a page shows: a sliver of a page, or a small
+  // share of one far taller than the view, is in view all the same. Nothing before the view is measured.
+  const seen = span.height > 0 ? itemsInSpan(offsets, span.top - IN_VIEW_MARGIN, span.top + span.height + IN_VIEW_MARGIN) : { first: 0, end: 0 };
   const widest = useMemo(() => sizes.reduce((w, size) => Math.max(w, (size?.width ?? 0) * zoom), 0), [sizes, zoom]);
 
   const latest = useRef({ offsets });
@@ -84,5 +92,14 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
     [list],
   );
 
-  return { offsets, sizes, first: first + 1, end: end + 1, currentPage: pageInView(offsets, span), widest, scrollToPage };
+  return {
+    offsets,
+    sizes,
+    first: first + 1,
+    end: end + 1,
+    inView: { first: seen.first + 1, end: seen.end + 1 },
+    currentPage: pageInView(offsets, span),
+    widest,
+    scrollToPage,
+  };
 }

@@ -23,7 +23,7 @@ import {
   type OcrSource,
 } from './ocrTool';
 import { pictureResolution, recognitionScale } from './pageResolution';
-import { createRecognizer } from './recognizer';
+import { createRecognizer, prepareEngine } from './recognizer';
 import type { Transform } from './textLayer';
 
 /**
@@ -168,6 +168,9 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [loaded, setLoaded] = useState<LoadedPdf | null>(null);
   const [run, setRun] = useState<OcrRunState>(IDLE_RUN);
   const [loadFailure, setLoadFailure] = useState<unknown>(null);
+
+  // The engine compiles while the user picks the settings.
+  useEffect(prepareEngine, []);
 
   useGuardedEffect(
     (isCurrent) => {

@@ -18,14 +18,23 @@ export interface EngineFile {
 
 // WebKit has SIMD but not relaxed SIMD, so the SIMD build of the LSTM-only core
 // is pinned rather than shipping every variant for the library to choose from.
-export const CORE_FILE = 'tesseract-core-simd-lstm.wasm.js';
+// The page compiles the engine (ENGINE_FILE) once and hands it to each worker;
+// the loader (CORE_FILE) only wraps it.
+export const CORE_FILE = 'tesseract-core-simd-lstm.js';
+export const ENGINE_FILE = 'tesseract-core-simd-lstm.wasm';
+const LIBRARY_WORKER_FILE = 'worker.min.js';
+/** The program's worker script: the library's worker on the page's compiled engine. */
+export const ENGINE_WORKER_FILE = 'engine-worker.js';
+/** Where that script lies in the source tree, from the project's root. */
+export const ENGINE_WORKER_SOURCE = 'ui/advanced/ocr/engineWorker.js';
 
 /** The languages whose data ships with the program. */
 export const BUNDLED_LANGUAGES: readonly string[] = ['eng', 'fra'];
 
 export const ENGINE_FILES: EngineFile[] = [
-  { served: `${ENGINE_FOLDER}/worker.min.js`, source: 'tesseract.js/dist/worker.min.js' },
+  { served: `${ENGINE_FOLDER}/${LIBRARY_WORKER_FILE}`, source: `tesseract.js/dist/${LIBRARY_WORKER_FILE}` },
   { served: `${ENGINE_FOLDER}/${CORE_FILE}`, source: `tesseract.js-core/${CORE_FILE}` },
+  { served: `${ENGINE_FOLDER}/${ENGINE_FILE}`, source: `tesseract.js-core/${ENGINE_FILE}` },
   ...BUNDLED_LANGUAGES.map((language) => ({
     served: `${ENGINE_FOLDER}/lang/${language}.traineddata.gz`,
     source: `@tesseract.js-data/${language}/4.0.0_best_int/${language}.traineddata.gz`,
@@ -35,6 +44,8 @@ export const ENGINE_FILES: EngineFile[] = [
 export interface EngineLocations {
   workerPath: string;
   corePath: string;
+  /** The compiled engine's file. */
+  enginePath: string;
   langPath: string;
   /** Whether the data file is the packed one (".traineddata.gz"). */
   gzip: boolean;
@@ -44,9 +55,11 @@ export interface EngineLocations {
 export function engineLocations(language: string, base: string): EngineLocations {
   const local = (path: string) => new URL(path, base).href;
   const bundled = BUNDLED_LANGUAGES.includes(language);
+  const parts = new URLSearchParams({ core: CORE_FILE, library: LIBRARY_WORKER_FILE });
   return {
-    workerPath: local(`${ENGINE_FOLDER}/worker.min.js`),
+    workerPath: local(`${ENGINE_FOLDER}/${ENGINE_WORKER_FILE}?${parts}`),
     corePath: local(`${ENGINE_FOLDER}/${CORE_FILE}`),
+    enginePath: local(`${ENGINE_FOLDER}/${ENGINE_FILE}`),
     langPath: bundled ? local(`${ENGINE_FOLDER}/lang`) : local(INSTALLED_DATA_FOLDER),
     gzip: bundled,
   };

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { engineLocations } from './engineFiles';
 import { languageHint, missingLanguageMessage, stalledLanguageMessage, systemPackage } from './languagePacks';
 import { OCR_LANGUAGES } from './languages';
-import { checkLanguageData, isLanguageDataLayout, START_LIMIT_SECONDS, withStartLimit } from './recognizer';
+import { checkLanguageData, handingEngine, isLanguageDataLayout, START_LIMIT_SECONDS, withStartLimit } from './recognizer';
 
 const PAGE = 'korvel://localhost/index.html';
 const SYSTEM_DATA = '/usr/share/tesseract-ocr/5/tessdata';
@@ -114,5 +114,62 @@ describe('withStartLimit', () => {
     await vi.advanceTimersByTimeAsync(60_000);
     expect(worker.terminate).not.toHaveBeenCalled();
     expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('handingEngine', () => {
+  class StandInWorker {
+    static made: StandInWorker[] = [];
+    posted: unknown[] = [];
+    constructor(readonly address: string) {
+      StandInWorker.made.push(this);
+    }
+    postMessage(data: unknown) {
+      this.posted.push(data);
+    }
+  }
+  const engine = new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+  const standIn = () => {
+    StandInWorker.made = [];
+    return { Worker: StandInWorker as unknown as typeof Worker };
+  };
+
+  it("posts the engine to the worker the start makes, before the start's own messages are answered, and puts the scope's Worker back", async () => {
+    const scope = standIn();
+    const library = { terminate: vi.fn(async () => {}) };
+    const started = handingEngine(async () => {
+      const worker = new scope.Worker('engine-worker.js') as unknown as StandInWorker;
+      worker.postMessage({ action: 'load' });
+      await Promise.resolve();
+      return library;
+    }, engine, scope);
+    expect(scope.Worker).toBe(StandInWorker);
+    expect(await started).toBe(library);
+    const [worker] = StandInWorker.made;
+    expect(worker.address).toBe('engine-worker.js');
+    expect(worker.posted).toEqual([{ action: 'load' }, engine]);
+    expect(library.terminate).not.toHaveBeenCalled();
+  });
+
+  it.each([0, 2])('fails when the start makes %i workers, and ends what it started', async (count) => {
+    const scope = standIn();
+    const library = { terminate: vi.fn(async () => {}) };
+    const started = handingEngine(async () => {
+      for (let i = 0; i < count; i++) new scope.Worker('engine-worker.js');
+      return library;
+    }, engine, scope);
+    await expect(started).rejects.toThrow(`The recognition engine could not be handed over (${count} workers started)`);
+    await vi.waitFor(() => expect(library.terminate).toHaveBeenCalledTimes(1));
+    expect(StandInWorker.made.flatMap((worker) => worker.posted)).toEqual([]);
+  });
+
+  it("puts the scope's Worker back when the start throws", () => {
+    const scope = standIn();
+    expect(() =>
+      handingEngine(() => {
+        throw new Error('no start');
+      }, engine, scope),
+    ).toThrow('no start');
+    expect(scope.Worker).toBe(StandInWorker);
   });
 });

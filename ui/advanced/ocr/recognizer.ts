@@ -64,28 +64,76 @@ export function withStartLimit<T extends { terminate(): Promise<unknown> }>(star
   return Promise.race([starting, limit]).finally(() => clearTimeout(timer));
 }
 
+let compiledEngine: Promise<WebAssembly.Module> | null = null;
+
+/**
+ * The recognition engine, compiled once for the page's life. Every worker runs
+ * on it, so the web view's optimised code for it, made while the first pages
+ * are read, serves every later worker and run; a worker that compiled the
+ * engine itself would read its first page several times slower.
+ */
+export function compiledEngineAt(address: string): Promise<WebAssembly.Module> {
+  compiledEngine ??= WebAssembly.compileStreaming(fetch(address)).catch((error: unknown) => {
+    compiledEngine = null;
+    throw error;
+  });
+  return compiledEngine;
+}
+
+/** Starts compiling the engine ahead of a run. */
+export const prepareEngine = () => void compiledEngineAt(engineLocations('eng', document.baseURI).enginePath).catch(() => {});
+
+/**
+ * Runs `start`, which makes exactly one Worker before it first waits (as the
+ * library's `createWorker` does), and posts `engine` to that Worker ahead of
+ * anything else the worker waits for (engineWorker.js takes it).
+ */
+export function handingEngine<T extends { terminate(): Promise<unknown> }>(start: () => Promise<T>, engine: WebAssembly.Module, scope: { Worker: typeof Worker } = globalThis): Promise<T> {
+  const Original = scope.Worker;
+  const made: Worker[] = [];
+  scope.Worker = class extends Original {
+    constructor(...args: ConstructorParameters<typeof Worker>) {
+      super(...args);
+      made.push(this);
+    }
+  };
+  let starting: Promise<T>;
+  try {
+    starting = start();
+  } finally {
+    scope.Worker = Original;
+  }
+  if (made.length !== 1) {
+    starting.then((worker) => worker.terminate(), () => {});
+    return Promise.reject(new Error(`The recognition engine could not be handed over (${made.length} workers started)`));
+  }
+  made[0].postMessage(engine);
+  return starting;
+}
+
 export async function createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer> {
-  const { gzip, ...locations } = engineLocations(language, document.baseURI);
-  await checkLanguageData(language, { gzip, ...locations }, fetch);
+  const locations = engineLocations(language, document.baseURI);
+  await checkLanguageData(language, locations, fetch);
+  const { enginePath, ...libraryLocations } = locations;
+  const engine = await compiledEngineAt(enginePath);
   // The library never settles its start when the engine refuses the data; it
   // reports that only to the error handler, so the start fails from there.
   let refused: (reason: Error) => void = () => {};
   const refusal = new Promise<never>((_, reject) => (refused = reject));
   refusal.catch(() => {});
   let started = false;
-  const starting = createWorker(language, OEM.LSTM_ONLY, {
-    ...locations,
-    gzip,
+  const starting = handingEngine(() => createWorker(language, OEM.LSTM_ONLY, {
+    ...libraryLocations,
     // The worker script is our own file; a blob wrapper around it would only add an origin.
     workerBlobURL: false,
-    // The program keeps no state between runs.
+    // Language data is read afresh for each run, never kept.
     cacheMethod: 'none',
     logger: ({ status, progress }) => logger({ status, progress }),
     // Later failures reach the caller as rejected promises; without a handler the library also throws them unhandled.
     errorHandler: (report: unknown) => {
       if (!started) refused(new Error(`${damagedLanguageMessage(language)} (${String(report)})`));
     },
-  });
+  }), engine);
   const worker = await withStartLimit(Promise.race([starting, refusal]), START_LIMIT_SECONDS, stalledLanguageMessage(language, START_LIMIT_SECONDS));
   started = true;
   return {

@@ -35,6 +35,8 @@ export interface PageEditorProps {
   searchConfig: SearchConfig;
   /** The page's size at zoom 1 as the viewer has it, for the box until the page's own size is read. */
   knownSize?: { width: number; height: number };
+  /** Some part of the page lies within 100 px of the viewer's visible area. */
+  inView: boolean;
   /** The shape armed on every page when this page editor was mounted, if any. */
   armedShape?: ShapeType | null;
 }

@@ -4,8 +4,8 @@ import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { WindowedGrid } from '../../shared/WindowedGrid';
-import { openDocument, type PdfLoading } from '../../shared/pdfjs';
-import { EMPTY_SEARCH, markedParts, searchDocument, type SearchResult } from './searchEngine';
+import { EMPTY_SEARCH, markedParts, type SearchResult } from './searchEngine';
+import { searchFile } from './searchFile';
 
 const isBlank = (text: string) => text.trim() === '';
 
@@ -55,10 +55,9 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
     setSearching(true);
     setResults([]);
     setSearched(false);
-    let loadingTask: PdfLoading | null = null;
     try {
-      loadingTask = openDocument(activeDoc);
-      const found = await searchDocument(await loadingTask.promise, input, { matchCase, wholeWord });
+      // Read in workers: the window keeps answering while thousands of pages are read.
+      const found = await searchFile(activeDoc.full_path, input, { matchCase, wholeWord });
       // A search that ends after the panel went must not mark the pages again.
       if (!mounted.current) return;
       setResults(found.results);
@@ -67,7 +66,6 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
     } catch (error) {
       console.error('Search error:', error);
     } finally {
-      void loadingTask?.destroy();
       if (mounted.current) setSearching(false);
     }
   };

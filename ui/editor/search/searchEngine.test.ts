@@ -1,7 +1,9 @@
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
+import { overChannel } from '../../testing/engines';
 import { openInNode } from '../../testing/pdfjsNode';
 import { findHits, markedParts, pageTextOf, searchDocument, snippetAt } from './searchEngine';
+import { searchEnginesWith } from './searchWorker';
 
 const loose = { matchCase: false, wholeWord: false };
 const words = { matchCase: false, wholeWord: true };
@@ -74,5 +76,19 @@ describe('searching a document', () => {
     const exact = await searchDocument(pdfDoc, 'cat', { matchCase: true, wholeWord: true });
     expect(exact.results.map((r) => r.pageNumber)).toEqual([1, 3]);
     expect(exact.config).toEqual({ query: 'cat', matchCase: true, wholeWord: true });
+  });
+});
+
+describe('searching in a worker', () => {
+  it('gives the hits of the document as read on the page, and fails on a file that is no PDF', async () => {
+    const made = await PDFDocument.create();
+    const font = await made.embedFont(StandardFonts.Helvetica);
+    for (const line of ['a cat', 'none', 'cat d cat e']) made.addPage([300, 100]).drawText(line, { x: 10, y: 50, size: 12, font });
+    const bytes = await made.save();
+    const engine = overChannel(searchEnginesWith(openInNode));
+    const found = await engine('searchText', { source: bytes.slice(), input: 'CAT', options: loose }, {});
+    expect(found).toEqual(await searchDocument(await openInNode(bytes), 'CAT', loose));
+    expect(found.results.map((r) => r.pageNumber)).toEqual([1, 3, 3]);
+    await expect(engine('searchText', { source: new TextEncoder().encode('not a pdf'), input: 'x', options: loose }, {})).rejects.toThrow();
   });
 });
