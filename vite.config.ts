@@ -2,6 +2,7 @@ import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
+import { bundledFontFiles } from './buildtools/bundledFontFiles';
 import { ocrEngineFiles } from './buildtools/ocrEngineFiles';
 import { pdfjsDataFiles } from './buildtools/pdfjsDataFiles';
 import { rendererWorkerFile } from './buildtools/rendererWorkerFile';
@@ -15,7 +16,7 @@ const notices = thirdPartyNotices();
 export default defineConfig({
   root: uiRoot,
   base: './',
-  plugins: [react(), tailwindcss(), ocrEngineFiles(), rendererWorkerFile(), pdfjsDataFiles(), notices.page],
+  plugins: [react(), tailwindcss(), ocrEngineFiles(), bundledFontFiles(), rendererWorkerFile(), pdfjsDataFiles(), notices.page],
   build: {
     outDir: fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,

@@ -1,6 +1,9 @@
-// Pieces every benchmark uses: the median, running a reference tool, and
-// loading the interface's TypeScript modules in Node through Vite.
-import { spawnSync } from 'node:child_process';
+// Pieces every benchmark uses: the median, running a reference tool, real
+// manuals' pages as a scanner gives them, processor time, and loading the
+// interface's TypeScript modules in Node through Vite.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { createServer } from 'vite';
 
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -11,6 +14,42 @@ export function runTool(command, args) {
   if (result.status !== 0) throw new Error(`${command} ${args.join(' ')}: ${result.stderr}`);
   return result.stdout;
 }
+
+/**
+ * Pages `first`..`last` of the PDF `manual` as a scanner gives them: drawn at
+ * `dpi` in grey by pdftoppm, with grain and a slight turn; the picture files
+ * (PNG, carrying their resolution) in page order.
+ */
+export function scannedPages(folder, manual, first, last, dpi) {
+  const prefix = join(folder, `scan-${first}-${last}-${dpi}`);
+  runTool('pdftoppm', ['-f', String(first), '-l', String(last), '-r', String(dpi), '-gray', '-png', manual, prefix]);
+  const pictures = readdirSync(folder).filter((name) => name.startsWith(`${prefix.split('/').pop()}-`) && name.endsWith('.png')).sort().map((name) => join(folder, name));
+  for (const picture of pictures)
+    runTool('convert', [picture, '-attenuate', '0.3', '+noise', 'Gaussian', '-rotate', '1.2', '-background', 'white', '-flatten', '-colorspace', 'Gray', '-depth', '8', '-density', String(dpi), '-units', 'PixelsPerInch', picture]);
+  return pictures;
+}
+
+const TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+const cpuOf = (stat, first) => {
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return ((Number(fields[first]) + Number(fields[first + 1])) / TICKS) * 1000;
+};
+
+/** Processor time (user and system, ms) of the processes whose environment holds `variable` (every thread of each). */
+export function processorTimeOf(variable) {
+  let total = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(variable)) total += cpuOf(readFileSync(`/proc/${pid}/stat`, 'utf8'), 11);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+/** Processor time (ms) of this process's children that have ended. */
+export const childrenProcessorTime = () => cpuOf(readFileSync('/proc/self/stat', 'utf8'), 13);
 
 /** A Vite server that loads the interface's modules; close it when done. */
 export function moduleLoader() {

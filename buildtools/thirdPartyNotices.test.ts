@@ -7,12 +7,16 @@ import { packageFolderOf, thirdPartyNotices } from './thirdPartyNotices';
 const modules = resolve('node_modules');
 const NANUM = '/usr/share/fonts/truetype/nanum/NanumGothicCoding.ttf';
 
-/** The start of a TrueType file that lists these tables (and holds none). */
-function fontWith(tags: string[]) {
+/** The start of a TrueType file that lists these tables (and holds none), of these lengths. */
+function fontWith(tags: string[], lengths: Record<string, number> = {}) {
   const bytes = new Uint8Array(12 + 16 * tags.length);
-  new DataView(bytes.buffer).setUint32(0, 0x00010000);
-  new DataView(bytes.buffer).setUint16(4, tags.length);
-  tags.forEach((tag, i) => bytes.set([...tag].map((c) => c.charCodeAt(0)), 12 + 16 * i));
+  const view = new DataView(bytes.buffer);
+  view.setUint32(0, 0x00010000);
+  view.setUint16(4, tags.length);
+  tags.forEach((tag, i) => {
+    bytes.set([...tag].map((c) => c.charCodeAt(0)), 12 + 16 * i);
+    view.setUint32(24 + 16 * i, lengths[tag] ?? 0);
+  });
   return bytes;
 }
 
@@ -51,12 +55,18 @@ describe('third-party notices', () => {
   });
 
   it('name each bundled package and copied font with its licence, and say what was changed', () => {
-    const fonts = fakePackage('fakefont', { license: 'OFL-1.1' }, { NOTICE: 'the fake font licence', LICENSE: 'its code licence', 'font.ttf': fontWith(['cmap', 'glyf', 'GSUB', 'GPOS']) });
+    const fonts = fakePackage('fakefont', { license: 'OFL-1.1' }, {
+      NOTICE: 'the fake font licence',
+      LICENSE: 'its code licence',
+      'font.ttf': fontWith(['cmap', 'glyf', 'GSUB', 'GPOS']),
+      'odd.ttf': fontWith(['cmap', 'glyf', 'GSUB'], { glyf: 999 }),
+    });
     const text = noticesFor(
       [join(modules, 'react/index.js'), join(modules, '@pdf-lib/fontkit/dist/fontkit.es.js'), resolve('ui/main.tsx')],
       [
         { fileName: 'fonts/font.ttf', original: join(fonts, 'font.ttf'), source: fontWith(['cmap', 'glyf']) },
-        { fileName: 'ocr-engine/fonts/NanumGothicCoding.ttf', original: NANUM, source: readFileSync(NANUM) },
+        { fileName: 'fonts/odd.ttf', original: join(fonts, 'odd.ttf'), source: fontWith(['cmap', 'glyf'], { glyf: 1004 }) },
+        { fileName: 'fonts/NanumGothicCoding.ttf', original: NANUM, source: readFileSync(NANUM) },
         { fileName: 'favicon.svg', original: resolve('ui/public/favicon.svg'), source: new Uint8Array([1]) },
       ],
     );
@@ -65,9 +75,11 @@ describe('third-party notices', () => {
     expect(text).toContain(readFileSync(join(modules, 'react/LICENSE'), 'utf8').trim());
     // fontkit ships no licence file: the MIT text stands in, with its author.
     expect(text).toMatch(/@pdf-lib\/fontkit [\d.]+ \(MIT\)\n  code in assets\/index\.js\n=+\n\nThe package declares the MIT licence[^]*Copyright \(c\) Andrew Dillon/);
-    expect(text).toMatch(/fakefont 1\.0\.0 \(OFL-1\.1\)\n  fonts\/font\.ttf \(from fakefont\/font\.ttf\)\n  Changed here: fonts\/font\.ttf: the font tables GSUB, GPOS are left out\n=+\n\nits code licence\n\nthe fake font licence\n/);
+    expect(text).toMatch(
+      /fakefont 1\.0\.0 \(OFL-1\.1\)\n  fonts\/font\.ttf \(from fakefont\/font\.ttf\)\n  fonts\/odd\.ttf \(from fakefont\/odd\.ttf\)\n  Changed here: fonts\/font\.ttf: the font tables GSUB, GPOS are left out\n  Changed here: fonts\/odd\.ttf: the font tables GSUB are left out; its glyphs are padded to even lengths\n=+\n\nits code licence\n\nthe fake font licence\n/,
+    );
     // Nanum is copied whole: its licence keeps its name for unchanged copies.
-    expect(text).toMatch(/fonts-nanum \S+ \(Debian package\)\n  ocr-engine\/fonts\/NanumGothicCoding\.ttf \(from \S+\)\n=+/);
+    expect(text).toMatch(/fonts-nanum \S+ \(Debian package\)\n  fonts\/NanumGothicCoding\.ttf \(from \S+\)\n=+/);
     expect(text).toContain('Reserved Font Name');
     expect(text).not.toContain('favicon');
     expect(text).not.toContain('ui/main.tsx');

@@ -125,20 +125,25 @@ export function noticesText(entries: Iterable<Entry>): string {
   return `${[head, ...body].join('\n\n')}\n`;
 }
 
-/** The tables of a TrueType or OpenType font, or none for other files. */
-function fontTables(bytes: Uint8Array): string[] | null {
+/** The tables of a TrueType or OpenType font with their lengths, or none for other files. */
+function fontTables(bytes: Uint8Array): Map<string, number> | null {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (bytes.length < 12 || ![0x00010000, 0x4f54544f].includes(view.getUint32(0))) return null;
   const count = view.getUint16(4);
-  return Array.from({ length: count }, (_, k) => String.fromCharCode(...bytes.subarray(12 + 16 * k, 16 + 16 * k)));
+  return new Map(Array.from({ length: count }, (_, k) => [String.fromCharCode(...bytes.subarray(12 + 16 * k, 16 + 16 * k)), view.getUint32(24 + 16 * k)]));
 }
 
 /** What differs in a copied file from its original, for licences that ask changed files to say so. */
 function changeOf(original: Uint8Array, served: Uint8Array): string | undefined {
   if (Buffer.compare(original, served) === 0) return undefined;
   const [before, after] = [fontTables(original), fontTables(served)];
-  if (before && after) return `the font tables ${before.filter((t) => !after.includes(t)).join(', ')} are left out`;
-  return 'changed from the original';
+  if (!before || !after) return 'changed from the original';
+  const changes: string[] = [];
+  const left = [...before.keys()].filter((tag) => !after.has(tag));
+  if (left.length > 0) changes.push(`the font tables ${left.join(', ')} are left out`);
+  // The only change the build makes to outlines.
+  if (before.get('glyf') !== after.get('glyf')) changes.push('its glyphs are padded to even lengths');
+  return changes.length > 0 ? changes.join('; ') : 'changed from the original';
 }
 
 /**

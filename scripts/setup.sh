@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and running the program needs on Debian 12 (as root),
 # then builds the interface and the program. With --tests, also what the tests
-# need, and the host tests. Quick when everything is already in place.
+# need, and the host tests; with --bench, that and the benchmarks' documents and
+# tools. Quick when everything is already in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=false
+bench=false
 [ "${1:-}" = --tests ] && tests=true
+[ "${1:-}" = --bench ] && tests=true && bench=true
 
 packages=(
   build-essential cmake pkg-config
@@ -22,7 +25,12 @@ test_packages=(
   # The tesseract command line and the Russian data: the OCR tests' reference and installed language.
   tesseract-ocr tesseract-ocr-rus tesseract-ocr-fra
 )
+bench_packages=(
+  # Real manuals to scan (English, Russian, and gnuplot's) and the scans' wrapper.
+  texlive-latex-base-doc texlive-lang-cyrillic gnuplot-doc img2pdf
+)
 $tests && packages+=("${test_packages[@]}")
+$bench && packages+=("${bench_packages[@]}")
 # Any Node.js and npm will do to start: a newer one is brought below when needed.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()

@@ -1,14 +1,16 @@
 // What one read_file and one write_file of a large file add at their peak to
 // the host's and the web process's memory, on both roads, and how long they
-// take next to cat (read) and cp + sync (write) of the same size in the same run.
+// take next to cat (read) and cp + sync (write) of the same size, each timed
+// just before the program's call (a loaded machine changes from minute to minute).
 //   node bench/channel/peaks.mjs [MB ...]   (default 100 1000; starts its own X server)
+//   BENCH_RUNS (3), BENCH_ROADS (message,scheme)
 // Peaks are the processes' VmHWM after the call, reset to the resident size
 // just before it (/proc/PID/clear_refs), less that resident size.
 import { readdirSync, readFileSync, statSync, writeFileSync, unlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp, privateDisplay, programPids, scratchFolder } from '../../tests/e2e/harness.mjs';
 import { median } from '../support.mjs';
-import { catAndCopyTimes } from './reference.mjs';
+import { catTime, copyTime, referenceSource } from './reference.mjs';
 
 const sizes = (process.argv.length > 2 ? process.argv.slice(2).map(Number) : [100, 1000]).map((mb) => mb * 1e6);
 const runs = Number(process.env.BENCH_RUNS ?? 3);
@@ -17,7 +19,7 @@ const schemeLimit = 300e6;
 const roads = [
   { road: 'message', env: {} },
   { road: 'scheme', env: { KORVEL_WEB_CHANNEL: 'off' } },
-];
+].filter(({ road }) => (process.env.BENCH_ROADS ?? 'message,scheme').split(',').includes(road));
 const folder = scratchFolder('korvel-peaks-');
 const MB = (kb) => kb / 1024;
 
@@ -48,7 +50,7 @@ async function peaks(pids, work) {
   return { value, added: pids.map((pid, i) => MB(status(pid, 'VmHWM') - before[i])) };
 }
 
-const reference = catAndCopyTimes(folder, sizes, runs);
+const sources = Object.fromEntries(sizes.map((size) => [size, referenceSource(folder, size)]));
 
 const rows = [];
 const screen = await privateDisplay();
@@ -77,6 +79,8 @@ try {
         const path = join(folder, `${road}-${size}.bin`);
         const writes = [];
         const reads = [];
+        const copies = [];
+        const cats = [];
         let writePeak;
         let readPeak;
         for (let i = 0; i < runs; i++) {
@@ -85,6 +89,7 @@ try {
              for (let i = 0; i < args[0]; i += 4096) __bytes[i] = i & 255;`,
             [size],
           );
+          copies.push(copyTime(sources[size]));
           const w = await peaks([host, page], () =>
             call(
               `const t = performance.now();
@@ -96,6 +101,7 @@ try {
           );
           if (statSync(path).size !== size) throw new Error('short write');
           await app.evaluate(`if (window.gc) gc(); await new Promise((r) => setTimeout(r, 500));`);
+          cats.push(catTime(sources[size]));
           const r = await peaks([host, page], () =>
             call(
               `const t = performance.now();
@@ -112,7 +118,8 @@ try {
           readPeak = r.added.map((v, k) => Math.max(v, readPeak?.[k] ?? 0));
         }
         unlinkSync(path);
-        rows.push({ road, size, write: median(writes), read: median(reads), writePeak, readPeak });
+        rows.push({ road, size, write: median(writes), read: median(reads), writePeak, readPeak,
+                    ref: { write: median(copies), read: median(cats) } });
       }
     } finally {
       await app.quit();
@@ -124,8 +131,7 @@ try {
 
 console.log(`medians of ${runs} runs; peaks are the largest added, in MB and as a multiple of the file's size`);
 const x = (mb, size) => `${mb.toFixed(0).padStart(5)} MB (${(mb / (size / 1048576)).toFixed(2)}x)`;
-for (const { road, size, write, read, writePeak, readPeak } of rows) {
-  const ref = reference[size];
+for (const { road, size, write, read, writePeak, readPeak, ref } of rows) {
   const mb = `${size / 1e6} MB`.padStart(7);
   console.log(
     `${road.padEnd(7)} write ${mb}: ${write.toFixed(0).padStart(6)} ms | cp + sync ${ref.write.toFixed(0).padStart(6)} ms | ratio ${(write / ref.write).toFixed(2)}` +

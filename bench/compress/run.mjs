@@ -13,22 +13,20 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, w
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { median, moduleLoader, runTool } from '../support.mjs';
+import { median, moduleLoader, runTool, scannedPages } from '../support.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
 const MANUALS = ['/usr/share/doc/gnuplot/gnuplot.pdf', '/usr/share/doc/octave/liboctave.pdf', '/usr/share/doc/octave/octave.pdf'];
 
-/** Pages `first`..`last` of `manual` scanned at 300 dpi with grain and a slight turn, wrapped by img2pdf; with `recognised`, tesseract's searchable PDF of them instead. */
+/** Pages `first`..`last` of `manual` scanned at 300 dpi, wrapped by img2pdf; with `recognised`, tesseract's searchable PDF of them instead. */
 function scannedManual(folder, manual, first, last, recognised) {
-  const prefix = join(folder, `scan-${first}`);
-  runTool('pdftoppm', ['-f', String(first), '-l', String(last), '-r', '300', '-gray', '-png', manual, prefix]);
-  const pictures = readdirSync(folder).filter((name) => name.startsWith(`scan-${first}-`) && name.endsWith('.png')).sort().map((name) => join(folder, name));
-  for (const picture of pictures) runTool('convert', [picture, '-attenuate', '0.3', '+noise', 'Gaussian', '-rotate', '1.2', '-background', 'white', '-flatten', '-colorspace', 'Gray', '-depth', '8', picture]);
+  const pictures = scannedPages(folder, manual, first, last, 300);
   const output = join(folder, recognised ? `scan-ocr-${first}-${last}` : `scan-${first}-${last}.pdf`);
   if (!recognised) runTool('img2pdf', [...pictures, '-o', output]);
   else {
     writeFileSync(join(folder, 'pictures.txt'), pictures.join('\n'));
-    runTool('tesseract', [join(folder, 'pictures.txt'), output, '-l', 'eng', 'pdf']);
+    // One thread: OpenMP's waiting threads take minutes a page on a loaded machine.
+    execFileSync('tesseract', [join(folder, 'pictures.txt'), output, '-l', 'eng', 'pdf'], { stdio: 'ignore', env: { ...process.env, OMP_THREAD_LIMIT: '1' } });
   }
   return recognised ? `${output}.pdf` : output;
 }

@@ -7,7 +7,8 @@
 //     view has rested back on page 1; the time each page takes to be drawn
 //     after its scroll, beside pdftoppm drawing the same pages at the same
 //     resolution; and far jumps across the document;
-//  3. the first row of the page grid of a 3,464-page document ("Split");
+//  3. the first card and the first row of the page grid ("Split") of the 3,464-page
+//     document and of the manual of step 2;
 //  4. a search with thousands of hits in the document of step 2, beside
 //     pdftotext | grep, with the longest the window went without a frame.
 // Step 2 runs in a program of its own, so that its memory is that document's.
@@ -116,7 +117,8 @@ async function closeApp() {
 }
 
 try {
-  await openApp(documents);
+  // The manual too, for its page grid.
+  await openApp(documents.some((d) => d.path === scrollDoc.path) ? documents : [...documents, scrollDoc]);
 
   // 1. Page 1, document by document in turn, on a page-side clock from the pick to page 1 drawn.
   const pickAndDraw = (name) =>
@@ -137,7 +139,7 @@ try {
          await new Promise((r) => requestAnimationFrame(r));
        }
        return performance.now() - start;`,
-      [name, documents.find((d) => d.name === name).pages],
+      [name, [...documents, scrollDoc].find((d) => d.name === name).pages],
     );
   const ours = new Map(documents.map((d) => [d.name, []]));
   const theirs = new Map(documents.map((d) => [d.name, []]));
@@ -168,34 +170,44 @@ try {
        return document.querySelector('[data-testid=zoom-level]').textContent;`,
       [label, key],
     );
-  // 3. The first row of the longest document's page grid, from the tool's click.
-  const longest = documents.at(-1);
-  await pickAndDraw(longest.name);
-  const gridTimes = [];
-  const reference = [];
-  for (let run = 0; run < runs; run++) {
-    const t = process.hrtime.bigint();
-    execFileSync('pdftoppm', ['-f', '1', '-l', '4', '-scale-to', '300', '-png', longest.path, join(folder, 'row')]);
-    reference.push(Number(process.hrtime.bigint() - t) / 1e6);
-    gridTimes.push(
-      await app.evaluate(
-        `const start = performance.now();
-         document.querySelector('[data-tool="Split"]').click();
-         for (;;) {
-           const grid = document.querySelector('[data-testid=page-grid]');
-           const cards = grid ? [...grid.children] : [];
-           const top = cards[0]?.getBoundingClientRect().top;
-           const row = cards.filter((card) => card.getBoundingClientRect().top === top);
-           if (row.length > 0 && row.every((card) => card.dataset.rendered === 'true')) return performance.now() - start;
-           await new Promise((r) => requestAnimationFrame(r));
-         }`,
-      ),
+  // 3. The first card and the first row of the page grid ("Split") of the longest document and of
+  // the manual of step 2, from the tool's click, beside pdftoppm drawing the same pages.
+  const firstRow = (name) =>
+    app.evaluate(
+      `const start = performance.now();
+       let card = null;
+       document.querySelector('[data-tool="Split"]').click();
+       for (;;) {
+         const grid = document.querySelector('[data-testid=page-grid]');
+         const cards = grid ? [...grid.children] : [];
+         const top = cards[0]?.getBoundingClientRect().top;
+         const row = cards.filter((c) => c.getBoundingClientRect().top === top);
+         if (card === null && row.some((c) => c.dataset.rendered === 'true')) card = performance.now() - start;
+         if (row.length > 0 && row.every((c) => c.dataset.rendered === 'true')) return [card, performance.now() - start, row.length];
+         await new Promise((r) => requestAnimationFrame(r));
+       }`,
     );
-    await app.click(await app.find('[data-tool="Edit PDF"]'));
-    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 60000 });
+  for (const doc of [documents.at(-1), scrollDoc]) {
+    await pickAndDraw(doc.name);
+    const cardTimes = [];
+    const rowTimes = [];
+    const reference = [];
+    let columns = 0;
+    for (let run = 0; run < runs; run++) {
+      const t = process.hrtime.bigint();
+      execFileSync('pdftoppm', ['-f', '1', '-l', '4', '-scale-to', '300', '-png', doc.path, join(folder, 'row')]);
+      reference.push(Number(process.hrtime.bigint() - t) / 1e6);
+      const [card, row, count] = await firstRow(doc.name);
+      cardTimes.push(card);
+      rowTimes.push(row);
+      columns = count;
+      await app.click(await app.find('[data-tool="Edit PDF"]'));
+      await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 120000 });
+    }
+    console.log(`\npage grid of ${doc.name}, ${doc.pages} pages ("Split"), from the tool's click (aim: the first row within 1 s)`);
+    console.log(`  program: first card median ${ms(median(cardTimes))}, first row of ${columns} median ${ms(median(rowTimes))} over ${runs}`);
+    console.log(`  pdftoppm drawing pages 1-4 at 300 px: median ${ms(median(reference))}; row ratio ${(median(rowTimes) / median(reference)).toFixed(1)}`);
   }
-  console.log(`\nfirst row of the ${longest.pages}-page grid ("Split"), from the tool's click (aim: within 1 s)`);
-  console.log(`  program: median ${ms(median(gridTimes))} over ${runs}; pdftoppm drawing pages 1-4 at 300 px: median ${ms(median(reference))}`);
   // 2. Memory and drawing while scrolling page by page, at 100 % and at 200 %, in a
   // fresh program that has opened only the document it scrolls through.
   await closeApp();

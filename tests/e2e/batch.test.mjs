@@ -159,6 +159,35 @@ describe('Batch Process', () => {
     assert.match(execFileSync('pdfinfo', [join(out, 'Report_watermarked.pdf')], { encoding: 'utf8' }), /^Pages:\s+2$/m);
   });
 
+  it('watermarks with a text Helvetica cannot encode in the bundled fonts, embedded, and names a character none has', async () => {
+    const textField = await app.find('[data-testid=batch-options] input[type=text]');
+    await app.clear(textField);
+    await app.type(textField, 'Черновик 草稿');
+    const out = scratchFolder('korvel-batch-unicode-');
+    assert.deepEqual(await run([out]), ['Report_watermarked.pdf', 'notes_watermarked.pdf']);
+    await expectLogs('Watermark');
+    const report = join(out, 'Report_watermarked.pdf');
+    execFileSync('qpdf', ['--check', report]);
+    // Poppler reads the slanted line glyph by glyph.
+    const pages = execFileSync('pdftotext', ['-raw', report, '-'], { encoding: 'utf8' }).split('\f').slice(0, -1);
+    assert.deepEqual(pages.map((page) => page.replace(/\s+/g, '').includes('Черновик草稿')), [true, true]);
+    const embedded = execFileSync('pdffonts', [report], { encoding: 'utf8' }).split('\n').filter((line) => /CID TrueType/.test(line));
+    assert.deepEqual(embedded.map((line) => [line.split(/\s+/)[0].replace(/-\d+$/, ''), line.split(/\s+/)[4]]), [['DejaVuSans', 'yes'], ['DroidSansFallback', 'yes']]);
+
+    await app.clear(textField);
+    // A rare dash that none of them has (WebDriver keeps private-use characters for its keys).
+    await app.type(textField, 'Черновик ⸻');
+    const refused = scratchFolder('korvel-batch-unicode-refused-');
+    assert.deepEqual(await run([refused], 'Batch process completed! 0 files succeeded, 3 failed.'), []);
+    const reason = 'the text has the character "⸻" (U+2E3B), which none of the program\'s fonts can draw';
+    const logs = await logsSince();
+    for (const name of ['Report.PDF', 'notes.pdf']) assert.ok(logs.includes(`ERROR Batch process failed for ${name}: ${reason}`), logs.join('\n'));
+    const marks = await app.execute(`return [...document.querySelectorAll('[data-testid=batch-files] li [data-testid=batch-failure]')].map((mark) => mark.title);`);
+    assert.deepEqual(marks.slice(0, 2), [reason, reason]);
+    await app.clear(textField);
+    await app.type(textField, 'CONFIDENTIAL');
+  });
+
   /** Starts a run that must be refused with `message`, before any folder is asked for. */
   async function expectRefusal(message) {
     const [messages, opens] = [hostSeen('message').length, hostSeen('open').length];

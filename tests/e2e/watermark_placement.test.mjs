@@ -73,6 +73,12 @@ const CASES = [
     await app.type(field, 'Entwurf – Größe');
     await app.click(await app.find('button[aria-label="Position 0"]'));
   }],
+  // Drawn in the bundled fonts, the baseline still set by the chosen font.
+  ...['Черновик', '草稿'].map((text) => [`"${text}" at the centre`, async (app) => {
+    const field = await app.find('[data-testid=watermark-text]');
+    await app.clear(field);
+    await app.type(field, text);
+  }]),
   ['the picture at position 2', (app, files) => choosePicture(app, files, 2)],
   ['the picture at position 6', (app, files) => choosePicture(app, files, 6)],
 ];

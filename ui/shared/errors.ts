@@ -21,6 +21,15 @@ export class DamagedFileError extends Error {
   }
 }
 
+/** Raised where a text has a character that none of the program's fonts can draw. */
+export class MissingGlyphError extends Error {
+  override name = 'MissingGlyphError';
+  constructor(readonly character: string) {
+    const code = character.codePointAt(0)!.toString(16).toUpperCase().padStart(4, '0');
+    super(`the text has the character "${character}" (U+${code}), which none of the program's fonts can draw`);
+  }
+}
+
 /** The failure came from a password-protected file: a tool refused it, or a library wanted a password. */
 export const isPasswordProtected = (error: unknown) =>
   error instanceof PasswordProtectedError ||
@@ -45,8 +54,17 @@ export function describeFailure(error: unknown): string {
 /** What a tool that rewrites a file's bytes says when the file is password-protected. */
 export const PASSWORD_PROTECTED = 'The document is password-protected, so this tool cannot rewrite it.';
 
-/** What a tool that rewrites the file tells the user of a failure: a password-protected source by name, else its own text. */
-export const failureNotice = (error: unknown, generic: string) => (isPasswordProtected(error) ? PASSWORD_PROTECTED : generic);
+/**
+ * What a tool that rewrites the file tells the user of a failure: a
+ * password-protected source by name, a character it cannot draw with the
+ * character, else its own text.
+ */
+export function failureNotice(error: unknown, generic: string): string {
+  if (isPasswordProtected(error)) return PASSWORD_PROTECTED;
+  // By name: the error may have crossed from a worker.
+  if (error instanceof Error && error.name === 'MissingGlyphError') return `${generic}: ${error.message}.`;
+  return generic;
+}
 
 /** A start request refused because the tool's document failed to load: what it shows is not that document. */
 export const loadFailedRefusal = (loadError: string) => `${loadError} Nothing was started: choose a document that can be opened.`;

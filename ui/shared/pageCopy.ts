@@ -223,7 +223,8 @@ export class PageCopier {
       this.direct.set(value, copied);
       return copied;
     }
-    return value.clone();
+    // Numbers, names, strings and the like never change in place: shared, not cloned.
+    return value;
   }
 
   private copyRef(ref: PDFRef): Copied {
@@ -255,24 +256,30 @@ export class PageCopier {
     }
     if (value instanceof PDFStream) {
       // A loaded stream's bytes are never changed in place: the copy shares them.
-      const copied = value instanceof PDFRawStream ? PDFRawStream.of(value.dict.clone(this.target.context), value.contents) : value.clone(this.target.context);
+      const copied = value instanceof PDFRawStream ? PDFRawStream.of(this.emptyLike(value.dict), value.contents) : value.clone(this.target.context);
       this.copyEntries(value.dict, copied.dict);
       return copied;
     }
     if (value instanceof PDFDict) {
       if (!checked && this.isDead(value)) return DROPPED;
-      const copied = value.clone(this.target.context);
+      const copied = this.emptyLike(value);
       this.copyEntries(value, copied);
       return copied;
     }
-    return value.clone();
+    return value;
   }
 
+  /** A plain dictionary starts empty; one of the library's own kinds keeps its class by a clone whose entries are then replaced. */
+  private emptyLike(dict: PDFDict): PDFDict {
+    return dict.constructor === PDFDict ? PDFDict.withContext(this.target.context) : dict.clone(this.target.context);
+  }
+
+  /** Sets the copy of each of `from`'s entries in `into`, in their order, leaving out the dropped ones. */
   private copyEntries(from: PDFDict, into: PDFDict): void {
     // A form field's tree reaches the widgets of other pages: the form is not copied.
-    if (nameIn(from, 'Subtype') === WIDGET) into.delete(name('Parent'));
-    for (const [key, value] of into.entries()) {
-      const copied = this.copyEntry(from, key, value);
+    const formless = nameIn(from, 'Subtype') === WIDGET;
+    for (const [key, value] of from.entries()) {
+      const copied = formless && key === name('Parent') ? DROPPED : this.copyEntry(from, key, value);
       if (copied === DROPPED) into.delete(key);
       else into.set(key, copied);
     }

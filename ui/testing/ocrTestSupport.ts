@@ -1,12 +1,11 @@
 // Fixtures made by code and reader helpers for the OCR tool's tests.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { withoutShapingTables } from '../advanced/ocr/fontTables';
-import { LAYER_FONTS } from '../advanced/ocr/layerFonts';
-import { LayerFonts } from '../advanced/ocr/textLayer';
+import { DocumentFonts } from '../shared/documentFonts';
+import { installedFontFiles } from './fontTestSupport';
 
 /** A document of A4 pages, each carrying its own printed label. */
 export async function makeSource(labels: string[]): Promise<Uint8Array> {
@@ -31,7 +30,4 @@ export function read(command: string, args: string[]): string {
 }
 
 /** The text layer's fonts for `doc`, read from the installed files as the build copies them. */
-export function installedLayerFonts(doc: PDFDocument): LayerFonts {
-  const sources = new Map(LAYER_FONTS.map(({ served, source }) => [served, source]));
-  return new LayerFonts(doc, [...sources.keys()], async (served) => withoutShapingTables(readFileSync(sources.get(served)!)));
-}
+export const installedLayerFonts = (doc: PDFDocument) => new DocumentFonts(doc, installedFontFiles());

@@ -149,3 +149,21 @@ export function trace(path: string): { texts: TracedText[]; images: TracedImage[
   }
   return { texts, images };
 }
+
+export interface ListedFont {
+  /** The font's name without a subset's tag. */
+  name: string;
+  type: string;
+  embedded: boolean;
+}
+
+/** The fonts pdffonts lists for a file. */
+export function listedFonts(path: string): ListedFont[] {
+  const lines = run('pdffonts', [path]).split('\n').slice(2).filter(Boolean);
+  return lines.map((line) => {
+    const [name, ...rest] = line.split(/\s+/);
+    // type may be two words ("CID TrueType"); the columns after it are encoding, emb, sub, uni, object, generation.
+    const type = rest.slice(0, rest.length - 6).join(' ');
+    return { name: name.replace(/^[A-Z]{6}\+/, '').replace(/-\d+$/, ''), type, embedded: rest[rest.length - 5] === 'yes' };
+  });
+}

@@ -4,6 +4,8 @@ import { describe, expect, it } from 'vitest';
 import { encryptPdf } from '../../security/encrypt/engine';
 import { pageTexts, pdfInfo, qpdfCheck } from '../../testing/testReaders';
 import { makePdf, scratch, writeTemp } from '../../testing/compressTestSupport';
+import { installedFontFiles } from '../../testing/fontTestSupport';
+import { listedFonts } from '../../testing/watermarkTestSupport';
 import {
   batchEncryptOptions,
   batchOutputPath,
@@ -115,6 +117,32 @@ describe('batch watermark', () => {
     const [dx, dy] = [glyphs[4][0] - glyphs[0][0], glyphs[4][1] - glyphs[0][1]];
     expect(Math.sign(dx)).toBe(sx);
     expect(dy * sy).toBeCloseTo(dx * sx, 2);
+  });
+
+  it('draws a text Helvetica cannot encode in the bundled fonts, one run after the other on the same rising line', async () => {
+    const source = await makePdf([A4], { text: 'body' });
+    const path = writeTemp(folder, 'unicode.pdf', await stampBatchWatermark(source, config({ watermarkText: 'Черновик 草稿' }), null, installedFontFiles()));
+    qpdfCheck(path);
+    // Poppler reads a slanted line glyph by glyph.
+    expect(pageTexts(path)[0].replace(/\s+/g, '')).toContain('Черновик草稿');
+    expect(listedFonts(path).filter((font) => font.type === 'CID TrueType')).toEqual([
+      { name: 'DejaVuSans', type: 'CID TrueType', embedded: true },
+      { name: 'DroidSansFallback', type: 'CID TrueType', embedded: true },
+    ]);
+    const spans = [...trace(path).matchAll(/<span font="([^"]+)"[^]*?<\/span>/g)].filter(([, font]) => font !== 'Helvetica');
+    expect(spans.map(([, font]) => font.replace(/-\d+$/, ''))).toEqual(['DejaVuSans', 'DroidSansFallback']);
+    const starts = spans.map(([span]) => /<g unicode="." glyph="\w+" x="([\d.]+)" y="([\d.]+)"/.exec(span)!.slice(1).map(Number));
+    expect(starts[0]).toEqual([148.75, 421]);
+    // The second run starts up and to the right along the 45 degree baseline, past the first.
+    const [dx, dy] = [starts[1][0] - starts[0][0], starts[1][1] - starts[0][1]];
+    expect(dx).toBeGreaterThan(100);
+    expect(dy).toBeCloseTo(dx, 2);
+  });
+
+  it('rejects a text with a character no bundled font has, naming it', async () => {
+    await expect(stampBatchWatermark(await makePdf([A4]), config({ watermarkText: 'Черновик 🦜' }), null, installedFontFiles())).rejects.toThrow(
+      `the text has the character "🦜" (U+1F99C), which none of the program's fonts can draw`,
+    );
   });
 
   it('draws a picture at half its pixel size about the centre, turned 45 degrees', async () => {

@@ -6,6 +6,7 @@ import type { CompressionPreset } from '../compress/engine';
 import type { EncryptPdfOptions } from '../../security/encrypt/engine';
 import { drawStamp, isPngPath, type WatermarkImage } from '../../security/watermark/engine';
 import { hexColor } from '../../shared/colors';
+import { DocumentFonts, servedFontFiles, stampRuns, type FontFiles } from '../../shared/documentFonts';
 import { loadPdf } from '../../shared/pdfLoad';
 import { shownPage } from '../../shared/shownPage';
 
@@ -73,20 +74,25 @@ const IMAGE_SCALE = 0.5;
 // Anticlockwise as seen, about the mark's start.
 const TURN = { clockwise: -45, offset: { x: 0, y: 0 } };
 
+// Fetched once for all the files of a run.
+const bundledFonts = servedFontFiles();
+
 /**
  * The source with the batch watermark on every page as it is shown (crop box,
  * /Rotate): the text from a quarter of the width at mid-height, or the picture
  * at half its pixel size around the centre, both turned 45 degrees
- * anticlockwise about their start. An image watermark without a picture
+ * anticlockwise about their start. A text Helvetica cannot encode is drawn in
+ * the bundled fonts (from `fonts`). An image watermark without a picture
  * re-saves the file unstamped. A picture that cannot be embedded rejects, so
  * that file fails instead of passing unstamped.
  */
-export async function stampBatchWatermark(source: Uint8Array, config: BatchConfig, image: WatermarkImage | null): Promise<Uint8Array> {
+export async function stampBatchWatermark(source: Uint8Array, config: BatchConfig, image: WatermarkImage | null, fonts: FontFiles = bundledFonts): Promise<Uint8Array> {
   const doc = await loadPdf(source);
   if (config.watermarkType === 'Text') {
     const font = await doc.embedFont(StandardFonts.HelveticaBold);
     const color = hexColor(config.watermarkColor);
-    const mark = { kind: 'text' as const, text: config.watermarkText, font, size: TEXT_SIZE, color, opacity: OPACITY };
+    const runs = await stampRuns(config.watermarkText, font, new DocumentFonts(doc, fonts));
+    const mark = { kind: 'text' as const, runs, size: TEXT_SIZE, color, opacity: OPACITY };
     for (const page of doc.getPages()) {
       const { width, height } = shownPage(page);
       drawStamp(page, mark, { pivot: { x: width / 4, y: height / 2 }, ...TURN });

@@ -4,13 +4,13 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
+import { DocumentFonts, servedFontFiles } from '../../shared/documentFonts';
 import { notify, sendEvent } from '../../shared/events';
 import { renderPageInto, type PDFDocumentProxy } from '../../shared/pageRender';
 import { openDocument, type PdfLoading } from '../../shared/pdfjs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { grayPortableMap } from './grayImage';
-import { LAYER_FONTS } from './layerFonts';
 import {
   barPercent,
   failRun,
@@ -24,7 +24,7 @@ import {
 } from './ocrTool';
 import { pictureResolution, recognitionScale } from './pageResolution';
 import { createRecognizer, prepareEngine } from './recognizer';
-import { LayerFonts, type Transform } from './textLayer';
+import type { Transform } from './textLayer';
 
 /**
  * The opened document of the active record. A run keeps using it after the
@@ -95,12 +95,6 @@ function IdleCard({ doc, pdf }: { doc: DocumentRecord | null; pdf: PDFDocumentPr
 }
 
 /** The text layer's fonts, read from the program's own files when a word first needs one. */
-async function loadLayerFont(file: string): Promise<Uint8Array> {
-  const response = await fetch(new URL(file, document.baseURI));
-  if (!response.ok) throw new Error(`The text layer font ${file} could not be read (${response.status})`);
-  return new Uint8Array(await response.arrayBuffer());
-}
-
 function ProgressCard({ run, onCancel }: { run: OcrRunState; onCancel: (() => void) | null }) {
   return (
     <div data-testid="ocr-progress" className="w-full max-w-md">
@@ -222,7 +216,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       write: writeFile,
       createRecognizer,
       recognizerCount: parallelRecognizers,
-      layerFonts: (target) => new LayerFonts(target, LAYER_FONTS.map((font) => font.served), loadLayerFont),
+      layerFonts: (target) => new DocumentFonts(target, servedFontFiles()),
       setRunState: (change) => setRun((current) => ({ ...current, ...change })),
       sendProgress: (status) => mounted.current && sendEvent('ocr-progress', { status }),
       notify,

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import { OCR_LANGUAGES } from './languages';
-import { LayerFonts } from './textLayer';
+import { DocumentFonts, FontFiles } from '../../shared/documentFonts';
 import {
   barPercent,
   errorMessage,
@@ -296,9 +296,9 @@ describe('runOcr', () => {
     [
       'a text layer font that cannot be read',
       PDF,
-      { layerFonts: (target) => new LayerFonts(target, ['fonts/a.ttf'], () => Promise.reject(new Error('The text layer font fonts/a.ttf could not be read (404)'))) },
+      { layerFonts: (target) => new DocumentFonts(target, new FontFiles(['fonts/a.ttf'], () => Promise.reject(new Error('The font fonts/a.ttf could not be read (404)')))) },
       [recognized('fine')],
-      /^The text layer font fonts\/a\.ttf could not be read \(404\)$/,
+      /^The font fonts\/a\.ttf could not be read \(404\)$/,
       ['worker', 'terminate'],
       'OCR process failed.',
     ],

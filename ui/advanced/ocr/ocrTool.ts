@@ -2,12 +2,13 @@
 // shown percentage, the save dialog's options, and one run from the source to
 // the written file. The host, the page renderer and the recognition library
 // come in as `OcrRunSteps` and `OcrSource`, so the run is testable in Node.
+import type { DocumentFonts } from '../../shared/documentFonts';
 import { failureNotice, isPasswordProtected, PASSWORD_PROTECTED } from '../../shared/errors';
 import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
-import { drawTextLayer, type LayerFonts, type OcrLine, type OcrWord, type Transform, type WordBox } from './textLayer';
+import { drawTextLayer, type OcrLine, type OcrWord, type Transform, type WordBox } from './textLayer';
 import { loadPdf } from '../../shared/pdfLoad';
 
 export type { OcrLine, OcrWord } from './textLayer';
@@ -123,7 +124,7 @@ export interface OcrRunSteps {
   /** How many recognizers may read pages side by side; one when left out. */
   recognizerCount?(): number;
   /** The fonts of the searchable copy's invisible text. */
-  layerFonts(target: PDFDocument): LayerFonts;
+  layerFonts(target: PDFDocument): DocumentFonts;
   setRunState(change: Partial<OcrRunState>): void;
   sendProgress(status: OcrProgressStatus): void;
   notify(type: AppNotification['type'], message: string): void;

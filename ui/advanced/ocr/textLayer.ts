@@ -1,7 +1,6 @@
 // The searchable layer of an OCR copy: every recognised word drawn as invisible
 // text exactly over the word in the page picture, so it can be selected and
 // found, and read back in the order of the lines.
-import fontkit from '@pdf-lib/fontkit';
 import {
   beginText,
   endText,
@@ -12,12 +11,12 @@ import {
   setTextRenderingMode,
   showText,
   TextRenderingMode,
-  type PDFDocument,
   type PDFFont,
   type PDFName,
   type PDFOperator,
   type PDFPage,
 } from 'pdf-lib';
+import type { DocumentFonts } from '../../shared/documentFonts';
 
 /** A box in pixels of the page picture, y growing downwards. */
 export interface WordBox {
@@ -107,60 +106,13 @@ export function placeLine(line: OcrLine, pictureTransform: Transform): WordPlace
   });
 }
 
-type FontkitFont = ReturnType<typeof fontkit.create>;
-
-// Characters that draw nothing and that no font needs to carry.
-const IGNORABLE = /[\s\u200b-\u200f\u2060\ufeff]/u;
-
-/**
- * The fonts of one document's text layer, tried in order for every word: the
- * first that has all its characters draws it. A font is fetched, read and
- * embedded (as a subset of the glyphs used) only when a word first needs it.
- */
-interface FontEntry {
-  file: string;
-  bytes?: Uint8Array;
-  font?: FontkitFont;
-  embedded?: PDFFont;
-}
-
-export class LayerFonts {
-  private readonly entries: FontEntry[];
-
-  constructor(
-    private readonly doc: PDFDocument,
-    files: readonly string[],
-    private readonly load: (file: string) => Promise<Uint8Array>,
-  ) {
-    doc.registerFontkit(fontkit);
-    this.entries = files.map((file) => ({ file }));
-  }
-
-  /** The embedded font that draws `text`; with no font having every character, the one having most. */
-  async fontFor(text: string): Promise<PDFFont> {
-    const characters = [...text].filter((c) => !IGNORABLE.test(c)).map((c) => c.codePointAt(0)!);
-    let best: { entry: FontEntry; count: number } | null = null;
-    for (const entry of this.entries) {
-      entry.bytes ??= await this.load(entry.file);
-      entry.font ??= fontkit.create(entry.bytes);
-      const count = characters.filter((code) => entry.font!.hasGlyphForCodePoint(code)).length;
-      if (!best || count > best.count) best = { entry, count };
-      if (count === characters.length) break;
-    }
-    if (!best) throw new Error('No font for the text layer');
-    if (best.count < characters.length) console.warn('No font of the text layer has every character of', JSON.stringify(text));
-    best.entry.embedded ??= await this.doc.embedFont(best.entry.bytes!, { subset: true });
-    return best.entry.embedded;
-  }
-}
-
 /**
  * Draws the recognised lines on `page` as invisible text (rendering mode 3:
  * neither filled nor stroked, yet selectable and searchable). The writing
  * library wraps the page's own content in a saved graphics state, so a
  * transform that content leaves behind cannot move the words.
  */
-export async function drawTextLayer(page: PDFPage, lines: readonly OcrLine[], pictureTransform: Transform, fonts: LayerFonts): Promise<void> {
+export async function drawTextLayer(page: PDFPage, lines: readonly OcrLine[], pictureTransform: Transform, fonts: DocumentFonts): Promise<void> {
   const placements = lines.flatMap((line) => placeLine(line, pictureTransform));
   if (placements.length === 0) return;
   const keys = new Map<PDFFont, PDFName>();

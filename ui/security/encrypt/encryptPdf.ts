@@ -1,6 +1,6 @@
 import { PDFArray, PDFBool, PDFDict, PDFDocument, PDFHexString, PDFName, PDFNumber, PDFString, type PDFContext } from 'pdf-lib';
 import { aesCbcEncrypt, concatBytes, importAesKey, randomBytes } from './crypto';
-import { hasObjectStreams, packObjects, saveCompact } from './compactSave';
+import { hasObjectStreams, packObjects, saveCompact } from '../../shared/compactSave';
 import { AlreadyEncryptedError, PasswordEncodingError } from './errors';
 import { collectEncryptionJobs, toHex, type EncryptionJob } from './objectWalk';
 import { padRc4Password, prepareAes256Password } from './password';
@@ -200,7 +200,7 @@ async function encryptLoaded(document: PDFDocument, userPassword: string, option
   const permissions = permissionValue(options);
   const fileId = settleFileId(context);
   if (compact) await document.flush();
-  const packings = compact ? packObjects(context) : null;
+  const packings = compact ? await packObjects(context) : null;
 
   const entries =
     algorithmOf(options) === 'AES-256'

@@ -11,7 +11,7 @@ import { failureNotice, failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
 import { handOver, type ByArgs, type EngineCall } from '../../shared/engineCalls';
 import { loadPdf } from '../../shared/pdfLoad';
-import { hasObjectStreams } from './compactSave';
+import { hasObjectStreams } from '../../shared/compactSave';
 
 export interface EncryptPermissions {
   allowPrinting: boolean;

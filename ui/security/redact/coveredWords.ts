@@ -94,7 +94,8 @@ function kindOf(key: string, holder: PDFDict, info: PDFDict | undefined): string
 }
 
 /** Strings that name things (fields, destinations, the file's identity) rather than say them: blanking them breaks the file. */
-const NAMING_KEYS = new Set(['ID', 'D', 'Dest', 'Limits', 'Type', 'S', 'Subtype', 'Filter', 'BaseFont', 'Ordering', 'Registry']);
+const NAMING_KEYS = new Set(['ID', 'D', 'Dest', 'Limits', 'Type', 'S', 'Subtype', 'Filter', 'BaseFont', 'Ordering', 'Registry'].map(PDFName.of));
+const [T, JS, V, DV, METADATA, NAMES] = ['T', 'JS', 'V', 'DV', 'Metadata', 'Names'].map(PDFName.of);
 const isField = (dict: PDFDict) => dict.has(PDFName.of('FT')) || dict.get(PDFName.of('Subtype')) === PDFName.of('Widget');
 
 /**
@@ -117,33 +118,33 @@ export function cleanStrings(doc: PDFDocument, words: Set<string>): Map<string, 
     return bytes ? new TextDecoder('utf-8', { fatal: false }).decode(bytes) : null;
   };
 
+  // Names are compared as the library's own shared objects: most dictionaries hold no text at all.
   const visitDict = (dict: PDFDict) => {
     for (const [name, value] of dict.entries()) {
-      const key = name.decodeText();
-      if (NAMING_KEYS.has(key) || (key === 'T' && isField(dict))) continue;
+      if (NAMING_KEYS.has(name) || (name === T && isField(dict))) continue;
       const text = textOf(value);
       if (text !== null && holds(text)) {
         dict.set(name, PDFString.of(''));
-        count(kindOf(key, dict, info));
-        if (key === 'V' || key === 'DV') dropAppearances(dict);
-      } else if (key === 'JS' && holds(streamText(value) ?? '')) {
+        count(kindOf(name.decodeText(), dict, info));
+        if (name === V || name === DV) dropAppearances(dict);
+      } else if (name === JS && holds(streamText(value) ?? '')) {
         dict.set(name, PDFString.of(''));
         count('script');
-      } else if (key === 'Metadata' && holds(streamText(value) ?? '')) {
+      } else if (name === METADATA && holds(streamText(value) ?? '')) {
         dict.delete(name);
         count('XMP metadata');
-      } else if (value instanceof PDFArray) visitArray(value, key);
+      } else if (value instanceof PDFArray) visitArray(value, name);
       else if (value instanceof PDFDict && !(value instanceof PDFStream)) visitDict(value);
     }
   };
-  const visitArray = (array: PDFArray, key: string) => {
+  const visitArray = (array: PDFArray, key: PDFName | null) => {
     for (let i = 0; i < array.size(); i++) {
       const item = array.get(i);
       // A name tree's keys name its entries; its values are visited.
-      const text = key === 'Names' && i % 2 === 0 ? null : textOf(item);
+      const text = key === NAMES && i % 2 === 0 ? null : textOf(item);
       if (text !== null && holds(text)) {
         array.set(i, PDFString.of(''));
-        count(key === 'JS' ? 'script' : 'other text');
+        count(key === JS ? 'script' : 'other text');
       } else if (item instanceof PDFArray) visitArray(item, key);
       else if (item instanceof PDFDict && !(item instanceof PDFStream)) visitDict(item);
     }
@@ -156,7 +157,7 @@ export function cleanStrings(doc: PDFDocument, words: Set<string>): Map<string, 
   for (const [, object] of context.enumerateIndirectObjects()) {
     if (object instanceof PDFStream) visitDict(object.dict);
     else if (object instanceof PDFDict) visitDict(object);
-    else if (object instanceof PDFArray) visitArray(object, '');
+    else if (object instanceof PDFArray) visitArray(object, null);
   }
   return cleaned;
 }

@@ -25,6 +25,8 @@ import {
 } from 'pdf-lib';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import { hexColor } from '../../shared/colors';
+import { saveCompactly } from '../../shared/compactSave';
+import { loadSourcePdf, SAVE_WITHOUT_PAUSES } from '../../shared/pageCopy';
 import { dropUnreachable } from '../../shared/unreachableObjects';
 import { JPEG_QUALITY, type DrawingSurfaces } from '../../shared/pageImage';
 import { shownPage } from '../../shared/shownPage';
@@ -385,7 +387,7 @@ async function wordsUnder<C>(source: Uint8Array, plans: Array<{ pageIndex: numbe
  * too (see cleanStrings), reported with the file.
  */
 export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[], env: RedactEnvironment<C>): Promise<RedactResult> {
-  const doc = await PDFDocument.load(source);
+  const doc = await loadSourcePdf(source);
   const { context } = doc;
   doc.setCreator('Brannock');
   doc.setProducer('Brannock');
@@ -403,7 +405,7 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
     const drawn = [page.node.get(PDFName.of('Contents')), page.node.getInheritableAttribute(PDFName.of('Resources')), ...annotations.gone];
     return { pageIndex, onPage, page, rects, annotations, drawn };
   });
-  if (plans.length === 0) return { pdf: await doc.save(), cleaned: [] };
+  if (plans.length === 0) return { pdf: await saveCompactly(doc), cleaned: [] };
   const words = await wordsUnder(source, plans, env);
 
   // What the redacted pages drew, to be taken out of resources other pages share without drawing it.
@@ -422,7 +424,7 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
   if (pictured.length > 0) {
     const kept = pictured.flatMap((plan) => plan.annotations.kept);
     const flags = setHidden(context, kept, true);
-    const shownBytes = kept.length > 0 ? await doc.save({ useObjectStreams: false }) : source;
+    const shownBytes = kept.length > 0 ? await doc.save({ ...SAVE_WITHOUT_PAUSES, useObjectStreams: false }) : source;
     setHidden(context, kept, false, flags);
     const shown = await env.open(shownBytes);
     try {
@@ -442,5 +444,6 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
   // Before dropping what nothing reaches: what the cleaning lets go (appearances, metadata) goes too.
   const cleaned = cleanStrings(doc, words);
   dropUnreachable(context);
-  return { pdf: await doc.save(), cleaned: [...cleaned] };
+  const pdf = await saveCompactly(doc);
+  return { pdf, cleaned: [...cleaned] };
 }

@@ -2,7 +2,8 @@ import { degrees, PDFDocument, StandardFonts } from 'pdf-lib';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { hexColor } from '../../shared/colors';
 import { initialWatermarkConfig, previewScale, stampCentre, stampTextSize, watermarkPdf, type WatermarkConfig } from './watermarkEngine';
-import { A4, LETTER, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, renderGrey, trace, wordBoxes, writeTemp } from '../../testing/watermarkTestSupport';
+import { installedFontFiles } from '../../testing/fontTestSupport';
+import { A4, LETTER, listedFonts, makeImage, makePdf, pageText, pdfInfo, qpdfCheck, renderGrey, trace, wordBoxes, writeTemp } from '../../testing/watermarkTestSupport';
 
 const config = (changes: Partial<WatermarkConfig> = {}): WatermarkConfig => ({ ...initialWatermarkConfig(), ...changes });
 
@@ -120,11 +121,8 @@ describe('watermarkPdf, judged by mupdf, poppler and qpdf', () => {
     error.mockRestore();
   });
 
-  it.each([
-    ['a text the standard fonts cannot encode', () => source, config({ text: 'Ελληνικά' })],
-    ['a damaged source', () => new TextEncoder().encode('%PDF-1.7 not really'), config()],
-  ])('rejects %s', async (_, bytes, settings) => {
-    await expect(watermarkPdf(bytes(), settings, null)).rejects.toThrow();
+  it('rejects a damaged source', async () => {
+    await expect(watermarkPdf(new TextEncoder().encode('%PDF-1.7 not really'), config(), null)).rejects.toThrow();
   });
 
   it('keeps a creation date the source had', async () => {
@@ -133,6 +131,50 @@ describe('watermarkPdf, judged by mupdf, poppler and qpdf', () => {
     doc.setCreationDate(new Date('2020-01-02T03:04:05Z'));
     const path = writeTemp(await watermarkPdf(await doc.save(), config(), null));
     expect(pdfInfo(path).CreationDate).toMatch(/^2020-01-02T03:04:05/);
+  });
+});
+
+describe('texts the standard fonts cannot encode, judged by poppler and mupdf', () => {
+  const fonts = installedFontFiles();
+  let source: Uint8Array;
+  beforeAll(async () => {
+    source = await makePdf([A4, LETTER]);
+  });
+
+  it.each([
+    ['Черновик', ['DejaVuSans']],
+    ['草稿', ['DroidSansFallback']],
+    ['Ελληνικά', ['DejaVuSans']],
+    ['Черновик 草稿', ['DejaVuSans', 'DroidSansFallback']],
+  ])('draws "%s" level at the centre in an embedded subset of %j, found by pdftotext', async (text, names) => {
+    const path = writeTemp(await watermarkPdf(source, config({ text, rotation: 0, color: '#000000', opacity: 100 }), null, fonts));
+    qpdfCheck(path);
+    expect(pageText(path, 2).replace(/\s+/g, ' ')).toContain(text);
+    const listed = listedFonts(path).filter((font) => font.type === 'CID TrueType');
+    expect(listed.map((font) => font.name).sort()).toEqual(names);
+    expect(listed.every((font) => font.embedded)).toBe(true);
+    // Glyphs are drawn (not blanks), about as wide as the text, centred on the page.
+    const ink = inkBox(writeTemp(await watermarkPdf(await shapedPages([{ size: A4 }]), config({ text, rotation: 0, color: '#000000', opacity: 100 }), null, fonts)));
+    const size = stampTextSize({ width: A4[0], height: A4[1] });
+    expect(ink.right - ink.left).toBeGreaterThan(size * [...text].length * 0.45);
+    expect(Math.abs((ink.left + ink.right) / 2 - A4[0] / 2)).toBeLessThan(size * 0.3);
+    expect(Math.abs((ink.top + ink.bottom) / 2 - A4[1] / 2)).toBeLessThan(size * 0.3);
+    // The chosen standard font is no longer what draws it.
+    expect(trace(path).texts.filter((span) => span.page === 1).map((span) => span.font)).not.toContain('Helvetica-Bold');
+  });
+
+  it('keeps a text the standard fonts can encode in the chosen standard font', async () => {
+    const path = writeTemp(await watermarkPdf(source, config({ text: 'Entwurf – Größe', font: 'Courier' }), null, fonts));
+    const spans = trace(path).texts.filter((span) => span.page === 1 && span.font !== 'Helvetica');
+    expect(spans.map((span) => [span.font, span.text])).toEqual([['Courier-Bold', 'Entwurf – Größe']]);
+    expect(listedFonts(path).some((font) => font.type === 'CID TrueType')).toBe(false);
+  });
+
+  it.each([
+    ['Entwurf 🦜', '"🦜" (U+1F99C)'],
+    ['\ue000', '"\ue000" (U+E000)'],
+  ])('refuses "%s", naming the character no bundled font has', async (text, named) => {
+    await expect(watermarkPdf(source, config({ text }), null, fonts)).rejects.toThrow(`the text has the character ${named}, which none of the program's fonts can draw`);
   });
 });
 

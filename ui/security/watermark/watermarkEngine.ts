@@ -1,6 +1,7 @@
 // Stamping a text or an image onto every page, and where the stamp goes.
-import { degrees, StandardFonts, type PDFFont, type PDFImage, type PDFPage, type RGB } from 'pdf-lib';
+import { degrees, StandardFonts, type PDFImage, type PDFPage, type RGB } from 'pdf-lib';
 import { hexColor } from '../../shared/colors';
+import { DocumentFonts, servedFontFiles, stampRuns, type FontFiles, type TextRun } from '../../shared/documentFonts';
 import { shownPage } from '../../shared/shownPage';
 import { loadPdf } from '../../shared/pdfLoad';
 
@@ -87,22 +88,34 @@ export interface StampPlace {
 }
 
 export type StampMark =
-  | { kind: 'text'; text: string; font: PDFFont; size: number; color: RGB; opacity: number }
+  | { kind: 'text'; runs: TextRun[]; size: number; color: RGB; opacity: number }
   | { kind: 'image'; image: PDFImage; width: number; height: number; opacity: number };
+
+/** The width of a text mark's runs set one after another. */
+export const runsWidth = (runs: readonly TextRun[], size: number) => runs.reduce((width, { text, font }) => width + font.widthOfTextAtSize(text, size), 0);
 
 /**
  * Draws `mark` where `place` says in the page as viewers show it (crop box,
  * /Rotate), upright there; the drawing shared by the Watermark tool and the
- * batch watermark.
+ * batch watermark. A text's runs follow each other along its baseline.
  */
 export function drawStamp(page: PDFPage, mark: StampMark, { pivot, offset, clockwise }: StampPlace) {
   const shown = shownPage(page);
   const turn = (-clockwise * Math.PI) / 180;
   const [cos, sin] = [Math.cos(turn), Math.sin(turn)];
-  const { x, y } = shown.toPage(pivot.x + offset.x * cos - offset.y * sin, pivot.y + offset.x * sin + offset.y * cos);
+  const at = (dx: number, dy: number) => shown.toPage(pivot.x + dx * cos - dy * sin, pivot.y + dx * sin + dy * cos);
   const rotate = degrees(shown.turn - clockwise);
-  if (mark.kind === 'text') page.drawText(mark.text, { x, y, size: mark.size, font: mark.font, color: mark.color, opacity: mark.opacity, rotate });
-  else page.drawImage(mark.image, { x, y, width: mark.width, height: mark.height, opacity: mark.opacity, rotate });
+  if (mark.kind === 'image') {
+    const { x, y } = at(offset.x, offset.y);
+    page.drawImage(mark.image, { x, y, width: mark.width, height: mark.height, opacity: mark.opacity, rotate });
+    return;
+  }
+  let before = 0;
+  for (const { text, font } of mark.runs) {
+    const { x, y } = at(offset.x + before, offset.y);
+    page.drawText(text, { x, y, size: mark.size, font, color: mark.color, opacity: mark.opacity, rotate });
+    before += font.widthOfTextAtSize(text, mark.size);
+  }
 }
 
 const FONTS: Record<string, StandardFonts> = { TimesRoman: StandardFonts.TimesRomanBold, Courier: StandardFonts.CourierBold };
@@ -115,14 +128,19 @@ export interface WatermarkImage {
 
 export const isPngPath = (path: string) => path.toLowerCase().endsWith('.png');
 
+// Fetched once for all the files a worker stamps.
+const bundledFonts = servedFontFiles();
+
 /**
  * The source with the watermark drawn on every page, credited to Brannock.
- * An image that cannot be embedded leaves the pages unstamped ("Failed to load
- * image:" on the console); anything else that fails rejects.
+ * A text the chosen standard font cannot encode is drawn in the bundled fonts
+ * (from `fonts`). An image that cannot be embedded leaves the pages unstamped
+ * ("Failed to load image:" on the console); anything else that fails rejects.
  */
-export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, image: WatermarkImage | null): Promise<Uint8Array> {
+export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, image: WatermarkImage | null, fonts: FontFiles = bundledFonts): Promise<Uint8Array> {
   const doc = await loadPdf(source);
   const font = await doc.embedFont(FONTS[config.font] ?? StandardFonts.HelveticaBold);
+  const runs = config.type === 'text' ? await stampRuns(config.text, font, new DocumentFonts(doc, fonts)) : [];
   const color = hexColor(config.color);
   const opacity = config.opacity / 100;
 
@@ -145,12 +163,13 @@ export async function watermarkPdf(source: Uint8Array, config: WatermarkConfig, 
       const { width, height } = embedded.scale(config.imageScale * k);
       drawStamp(page, { kind: 'image', image: embedded, width, height, opacity }, { pivot, offset: { x: -width / 2, y: -height / 2 }, clockwise: config.rotation });
     } else {
-      // A line as high as the text size, with the glyphs centred on it as the preview sets them.
+      // A line as high as the text size, with the glyphs centred on it as the
+      // preview sets them: the baseline by the chosen font, whichever fonts draw.
       const size = stampTextSize(shown);
-      const box = { width: font.widthOfTextAtSize(config.text, size), height: size };
+      const box = { width: runsWidth(runs, size), height: size };
       const belowCentre = font.heightAtSize(size, { descender: false }) - font.heightAtSize(size) / 2;
       const pivot = stampCentre(config.position, shown, box);
-      drawStamp(page, { kind: 'text', text: config.text, font, size, color, opacity }, { pivot, offset: { x: -box.width / 2, y: -belowCentre }, clockwise: config.rotation });
+      drawStamp(page, { kind: 'text', runs, size, color, opacity }, { pivot, offset: { x: -box.width / 2, y: -belowCentre }, clockwise: config.rotation });
     }
   }
   doc.setCreator('Brannock');

@@ -6,6 +6,9 @@ import { imageFileName, runWatermark } from './watermarkTool';
 import { makeImage, makePdf, trace, writeTemp } from '../../testing/watermarkTestSupport';
 import { overChannel } from '../../testing/engines';
 import { watermarkEngines } from './watermarkWorker';
+import { installedFontFiles } from '../../testing/fontTestSupport';
+import { watermarkPdf } from './watermarkEngine';
+import { byArgs } from '../../shared/engineCalls';
 
 const engine = overChannel(watermarkEngines);
 
@@ -37,6 +40,17 @@ describe('a watermark run', () => {
     const { steps, seen, written } = fakeCopySteps({}, new TextEncoder().encode('not a pdf'));
     await runWatermark(doc, initialWatermarkConfig(), { ...steps, readImage: vi.fn(), engine });
     expect(seen.slice(-2)).toEqual(['error Failed to apply watermark', 'idle']);
+    expect(written).toEqual([]);
+    error.mockRestore();
+  });
+
+  it('names the character that no bundled font has, across the worker, and writes nothing', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const fonts = installedFontFiles();
+    const withFonts = overChannel({ watermarkPdf: byArgs((source: Uint8Array, config, image) => watermarkPdf(source, config, image, fonts)) });
+    const { steps, seen, written } = fakeCopySteps({}, await makePdf([[300, 300]]));
+    await runWatermark(doc, { ...initialWatermarkConfig(), text: 'Черновик \u{1F99C}' }, { ...steps, readImage: vi.fn(), engine: withFonts });
+    expect(seen.slice(-2)).toEqual(['error Failed to apply watermark: the text has the character "\u{1F99C}" (U+1F99C), which none of the program\'s fonts can draw.', 'idle']);
     expect(written).toEqual([]);
     error.mockRestore();
   });

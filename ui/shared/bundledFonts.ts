@@ -1,10 +1,9 @@
-// Fonts of the searchable PDF's invisible text, copied at build time from
-// Debian's font packages (freely licensed: Bitstream Vera, OFL, Apache). A word
-// is drawn in the first font that has all its characters, so Latin, Greek and
-// Cyrillic pages need only the first; the others load when a word needs them.
-import { ENGINE_FOLDER } from './engineFiles';
+// Unicode fonts that ship with the program, copied at build time from Debian's
+// font packages (freely licensed: Bitstream Vera, OFL, Apache). They draw the
+// OCR layer's invisible words and stamped texts that the standard fonts cannot
+// encode (documentFonts.ts).
 
-export interface LayerFontFile {
+export interface BundledFontFile {
   /** Path under the built interface folder. */
   served: string;
   /** The installed file it is made from. */
@@ -19,9 +18,10 @@ const NOTO_SCRIPTS = [
   'Sinhala', 'Thai', 'Khmer', 'Myanmar', 'Ethiopic',
 ];
 
-const font = (source: string): LayerFontFile => ({ served: `${ENGINE_FOLDER}/fonts/${source.split('/').at(-1)}`, source });
+const font = (source: string): BundledFontFile => ({ served: `fonts/${source.split('/').at(-1)}`, source });
 
-export const LAYER_FONTS: LayerFontFile[] = [
+/** In the order they are tried. */
+export const BUNDLED_FONTS: BundledFontFile[] = [
   font('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'),
   ...NOTO_SCRIPTS.map((script) => font(`${NOTO}/NotoSans${script}-Regular.ttf`)),
   // Chinese and Japanese.

@@ -1,7 +1,10 @@
-// Writing an encrypted file as compactly as its source: the objects that are
-// not streams packed into object streams, found through a cross-reference
-// stream. An object stream is encrypted as a whole, so the strings inside it
-// are left for that; the cross-reference stream is never encrypted.
+// Writing a file as compactly as its source: the objects that are not
+// streams packed into object streams, found through a cross-reference stream.
+// The packed streams are compressed by the platform's own deflate: the
+// writing library's, in script, took most of a long document's save. An
+// encrypting caller packs before it encrypts, so an object stream is
+// encrypted as a whole and the strings inside it are left for that; the
+// cross-reference stream is never encrypted.
 import {
   PDFCrossRefStream,
   PDFHeader,
@@ -14,6 +17,7 @@ import {
   PDFStream,
   PDFTrailer,
   type PDFContext,
+  type PDFDocument,
   type PDFObject,
 } from 'pdf-lib';
 
@@ -39,7 +43,7 @@ type Entry = EntryList[number];
  * place. Called before encrypting, so the walk finds the object streams and no
  * longer the objects inside them.
  */
-export function packObjects(context: PDFContext): Packing[] {
+export async function packObjects(context: PDFContext): Promise<Packing[]> {
   const chunks: Array<[PDFRef, PDFObject][]> = [];
   for (const entry of context.enumerateIndirectObjects()) {
     const [ref, object] = entry;
@@ -47,18 +51,27 @@ export function packObjects(context: PDFContext): Packing[] {
     if (chunks.length === 0 || chunks.at(-1)!.length === OBJECTS_PER_STREAM) chunks.push([]);
     chunks.at(-1)!.push(entry);
   }
-  return chunks.map((chunk) => {
-    const packed = PDFObjectStream.withContextAndObjects(context, chunk, true);
-    const stream = PDFRawStream.of(packed.dict, packed.getContents());
+  const packings: Packing[] = [];
+  for (const chunk of chunks) {
+    const packed = PDFObjectStream.withContextAndObjects(context, chunk, false);
+    packed.dict.set(PDFName.of('Filter'), PDFName.of('FlateDecode'));
+    const stream = PDFRawStream.of(packed.dict, await deflate(packed.getContents()));
     for (const [ref] of chunk) context.delete(ref);
-    return { streamRef: context.register(stream), members: chunk.map(([ref]) => ref) };
-  });
+    packings.push({ streamRef: context.register(stream), members: chunk.map(([ref]) => ref) });
+  }
+  return packings;
+}
+
+/** zlib-wrapped deflate (what /FlateDecode reads), done by the platform. */
+export async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
+  const packed = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new CompressionStream('deflate'));
+  return new Uint8Array(await new Response(packed).arrayBuffer());
 }
 
 const encoder = new TextEncoder();
 
 /** The whole file: header, the objects left in the context, and a cross-reference stream for both kinds. */
-export function saveCompact(context: PDFContext, packings: Packing[]): Uint8Array {
+export async function saveCompact(context: PDFContext, packings: Packing[]): Promise<Uint8Array> {
   const parts: Uint8Array[] = [];
   let size = 0;
   const put = (bytes: Uint8Array) => {
@@ -94,9 +107,13 @@ export function saveCompact(context: PDFContext, packings: Packing[]): Uint8Arra
   const { Root, Encrypt, Info, ID } = context.trailerInfo;
   const dict = context.obj({ Size: PDFNumber.of(xrefRef.objectNumber + 1) });
   for (const [key, value] of Object.entries({ Root, Encrypt, Info, ID })) if (value) dict.set(PDFName.of(key), value as PDFObject);
-  const xref = PDFCrossRefStream.of(dict, [{ type: 0, ref: PDFRef.of(0, 65535), nextFreeObjectNumber: 0 } as Entry, ...entries], true);
+  const xref = PDFCrossRefStream.of(dict, [{ type: 0, ref: PDFRef.of(0, 65535), nextFreeObjectNumber: 0 } as Entry, ...entries], false);
+  const table = xref.getContents();
+  xref.updateDict();
+  const xrefDict = xref.dict.clone(context);
+  xrefDict.set(PDFName.of('Filter'), PDFName.of('FlateDecode'));
   const xrefOffset = size;
-  putObject(xrefRef, xref);
+  putObject(xrefRef, PDFRawStream.of(xrefDict, await deflate(table)));
 
   const trailer = PDFTrailer.forLastCrossRefSectionOffset(xrefOffset);
   const trailerBytes = new Uint8Array(trailer.sizeInBytes());
@@ -110,4 +127,11 @@ export function saveCompact(context: PDFContext, packings: Packing[]): Uint8Arra
     at += part.length;
   }
   return file;
+}
+
+/** Saves a document with its objects packed into object streams; the document is used up. */
+export async function saveCompactly(doc: PDFDocument): Promise<Uint8Array> {
+  // Fonts and pictures embedded on the way are written into the context first.
+  await doc.flush();
+  return saveCompact(doc.context, await packObjects(doc.context));
 }
