@@ -15,9 +15,10 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { appendFileSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { availableParallelism, loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after } from 'node:test';
+import { timeFactor } from '../../scripts/timeFactor.mjs';
 
 export const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
 export const binary = process.env.KORVEL_BINARY ?? join(repoRoot, 'build', 'korvel-pdf-editor');
@@ -43,8 +44,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
  * (the load per core it may use, up to 6 times) and by KORVEL_TEST_TIME_FACTOR.
  */
 export function within(ms) {
-  const busy = Math.min(6, Math.max(1, loadavg()[0] / availableParallelism()));
-  return Math.round(ms * busy * (Number(process.env.KORVEL_TEST_TIME_FACTOR) || 1));
+  return Math.round(ms * timeFactor());
 }
 
 /** Waits until `check()` (run here, in the test) answers a true value, and answers it. */
