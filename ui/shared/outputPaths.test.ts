@@ -29,4 +29,18 @@ describe('outputClash', () => {
   ])('%s', async (_label, outputs, sources, refusal) => {
     expect(await outputClash(outputs, sources, identity)).toBe(refusal);
   });
+
+  it('asks the host a share at a time, so a host that turns away a long queue still finds the clash', async () => {
+    // As the host does: beyond its queue, a call fails, which reads as "no file".
+    let waiting = 0;
+    const queued: FileIdentity = async (path) => {
+      if (waiting >= 100) return null;
+      waiting++;
+      await new Promise((r) => setTimeout(r, 1));
+      waiting--;
+      return known[path] ?? null;
+    };
+    const outputs = [...Array.from({ length: 5000 }, (_, i) => `/out/page_${i + 1}.pdf`), '/link/a.pdf'];
+    expect(await outputClash(outputs, ['/docs/a.pdf'], queued)).toBe(replacesSourceMessage('/link/a.pdf'));
+  });
 });

@@ -36,6 +36,15 @@ export const replacesSourceMessage = (path: string) =>
 export const sameOutputMessage = (path: string) =>
   `Two output files would be written to ${path}. Choose a name pattern that gives each file its own name; nothing was written.`;
 
+const IDENTITIES_AT_ONCE = 64;
+
+async function identitiesOf(paths: readonly string[], identity: FileIdentity): Promise<(string | null)[]> {
+  const ids: (string | null)[] = [];
+  for (let start = 0; start < paths.length; start += IDENTITIES_AT_ONCE)
+    ids.push(...(await Promise.all(paths.slice(start, start + IDENTITIES_AT_ONCE).map(identity))));
+  return ids;
+}
+
 /**
  * The refusal for outputs that would land on a source or on each other, or
  * null when every output has a place of its own. Paths are compared by their
@@ -55,11 +64,10 @@ export async function outputClash(
     if (seen.has(key)) return sameOutputMessage(output);
     seen.add(key);
   }
-  // Links and other spellings of one file: asked of the host for all at once.
-  const [sourceIds, outputIds] = await Promise.all([
-    Promise.all([...new Set(sources)].map(identity)),
-    Promise.all(outputs.map(identity)),
-  ]);
+  // Links and other spellings of one file: asked of the host a share at a
+  // time, since it turns away calls beyond its queue (an answer of "no file").
+  const sourceIds = await identitiesOf([...new Set(sources)], identity);
+  const outputIds = await identitiesOf(outputs, identity);
   const sourceSet = new Set(sourceIds.filter((id) => id !== null));
   const outputSet = new Set<string>();
   for (const [i, id] of outputIds.entries()) {
