@@ -88,24 +88,28 @@ describe('watermark placement', () => {
   let folder;
   let files;
 
-  // The stamp's box over the picture of page `n` in the preview, once that picture has the page's shape: the same in two screenshots running.
+  // The stamp's box over the picture of page `n` in the preview, once that picture has the page's shape: the same in three screenshots running.
   async function previewBox(n, name) {
     const [w, h] = SHOWN[n - 1];
-    const rect = await app.waitFor(
-      `const box = document.querySelector('[data-testid=watermark-preview]');
-       if (!box?.querySelector('[data-page-number="' + arguments[0] + '"][data-rendered=true]')) return null;
-       const r = box.querySelector('[data-testid=watermark-page-area]').getBoundingClientRect();
-       return Math.abs(r.height / r.width - arguments[1]) < 0.01 ? r.toJSON() : null;`,
-      { args: [n, h / w], timeout: 20000 },
-    );
-    let last = null;
+    const area = () =>
+      app.waitFor(
+        `const box = document.querySelector('[data-testid=watermark-preview]');
+         if (!box?.querySelector('[data-page-number="' + arguments[0] + '"][data-rendered=true]')) return null;
+         const r = box.querySelector('[data-testid=watermark-page-area]').getBoundingClientRect();
+         return Math.abs(r.height / r.width - arguments[1]) < 0.01 ? r.toJSON() : null;`,
+        { args: [n, h / w], timeout: 20000 },
+      );
+    // The page's area is measured again for each screenshot: on a busy machine
+    // the layout can still move after the first look.
+    const seen = [];
     for (let i = 0; ; i++) {
+      const rect = await area();
       const shot = join(folder, `${name}-preview-${n}.png`);
       await app.screenshot(shot);
       const box = redBox(`${shot}[${Math.round(rect.width)}x${Math.round(rect.height)}+${Math.round(rect.left)}+${Math.round(rect.top)}]`);
-      if (last && JSON.stringify(box) === JSON.stringify(last)) return box;
-      assert.ok(i < 20, 'the preview never settled');
-      last = box;
+      seen.push(JSON.stringify([rect.left, rect.top, rect.width, rect.height, box]));
+      if (seen.length >= 3 && seen.slice(-3).every((s) => s === seen.at(-1))) return box;
+      assert.ok(i < 30, 'the preview never settled');
     }
   }
 
