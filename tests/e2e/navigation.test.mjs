@@ -7,12 +7,16 @@ import { copyFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, it } from 'node:test';
-import { fixtures, launchApp, repoRoot, scratchFolder, until } from './harness.mjs';
+import { fixtures, launchApp, privateDisplay, repoRoot, scratchFolder, until } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const dropSource = process.env.KORVEL_DROP_SOURCE ?? join(repoRoot, 'build', 'drop_source');
 
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+// The drags move the real pointer: on an X server of this file's own, so
+// they cannot reach the windows of tests running beside it.
+const screen = await privateDisplay();
+const onScreen = { ...process.env, DISPLAY: screen.display };
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8', env: onScreen }).trim();
 function windowNamed(name) {
   const found = () => {
     try {
@@ -32,7 +36,7 @@ function centreOf(window) {
 
 /** Drags `files` from a file-manager-like window and drops them on the main window's centre. */
 async function dropOnMainWindow(files) {
-  const source = spawn(dropSource, files, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const source = spawn(dropSource, files, { stdio: ['ignore', 'pipe', 'inherit'], env: onScreen });
   let said = '';
   source.stdout.on('data', (d) => (said += d));
   try {
@@ -62,13 +66,16 @@ describe('the window keeps the program', () => {
     copyFileSync(join(fixtures, 'shell', 'plain.pdf'), join(folder, 'dropped.pdf'));
     // A page that would run its own script in the main window.
     writeFileSync(join(folder, 'dropped.html'), '<title>replaced</title><script>document.title = "ran";</script>');
-    app = await launchApp();
+    app = await launchApp({ env: { DISPLAY: screen.display } });
     await app.waitUntilShown();
     await app.importDocuments([join(folder, 'kept.pdf')]);
     // Gone with the first navigation: a new document starts without it.
     await app.execute('window.__sameDocument = true;');
   });
-  after(() => app?.quit());
+  after(async () => {
+    await app?.quit();
+    screen.stop();
+  });
 
   const refusals = (key, uri) => app.hostLog().filter((entry) => entry[key] === 'refused' && entry.uri === uri);
   async function waitForRefusal(key, uri) {
