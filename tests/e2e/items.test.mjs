@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { writeFlatPng } from '../fixtures/items/png.mjs';
 import { makeDocument } from '../fixtures/viewer/make.mjs';
-import { launchApp, scratchFolder } from './harness.mjs';
+import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 import { pageDriver } from './pageDriver.mjs';
 
 const CTRL = '\uE009';
@@ -16,10 +16,13 @@ const DELETE = '\uE017';
 describe('page items', () => {
   let app;
   let folder;
+  let screen;
   before(async () => {
     folder = scratchFolder('korvel-items-');
     const file = await makeDocument(join(folder, 'twelve.pdf'), 12);
-    app = await launchApp();
+    // Its own X server: its drags must not meet the window of a test running beside it.
+    screen = await privateDisplay();
+    app = await launchApp({ env: { DISPLAY: screen.display } });
     page = pageDriver(app);
     await app.waitUntilShown();
     app.setDialogs({ pick: [[file]] });
@@ -31,6 +34,7 @@ describe('page items', () => {
   });
   after(async () => {
     await app?.quit();
+    screen?.stop();
   });
 
   let page;
