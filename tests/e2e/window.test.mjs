@@ -1,17 +1,24 @@
 // Window dragging from the title bar's marked regions, through the host's drag script.
 import assert from 'node:assert/strict';
 import { after, before, it } from 'node:test';
-import { launchApp } from './harness.mjs';
+import { launchApp, privateDisplay } from './harness.mjs';
 
 let app;
+let screen;
 before(async () => {
-  app = await launchApp();
+  // Its own X server: the move drag the host starts grabs the real pointer,
+  // whose crossing then reaches the windows of the tests running beside it.
+  screen = await privateDisplay();
+  app = await launchApp({ env: { DISPLAY: screen.display } });
   // The main window is shown after the splash; presses need it on screen.
   await app.waitFor(
     `return document.querySelector('header[data-drag-region]') !== null && document.visibilityState === 'visible' && innerWidth > 0;`,
   );
 });
-after(() => app?.quit());
+after(async () => {
+  await app?.quit();
+  screen?.stop();
+});
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const windowRequests = () =>
