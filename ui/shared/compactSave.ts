@@ -87,14 +87,18 @@ async function throughZlib(bytes: Uint8Array, transform: CompressionStream | Dec
     chunks.push(read.value);
     size += read.value.length;
   }
-  if (chunks.length === 1) return chunks[0];
-  const joined = new Uint8Array(size);
+  return chunks.length === 1 ? chunks[0] : joined(chunks, size);
+}
+
+/** The parts, `size` bytes in all, one after another in one array. */
+export function joined(parts: readonly Uint8Array[], size: number): Uint8Array {
+  const whole = new Uint8Array(size);
   let at = 0;
-  for (const chunk of chunks) {
-    joined.set(chunk, at);
-    at += chunk.length;
+  for (const part of parts) {
+    whole.set(part, at);
+    at += part.length;
   }
-  return joined;
+  return whole;
 }
 
 const encoder = new TextEncoder();
@@ -148,14 +152,7 @@ export async function saveCompact(context: PDFContext, packings: Packing[]): Pro
   const trailerBytes = new Uint8Array(trailer.sizeInBytes());
   trailer.copyBytesInto(trailerBytes, 0);
   put(trailerBytes);
-
-  const file = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    file.set(part, at);
-    at += part.length;
-  }
-  return file;
+  return joined(parts, size);
 }
 
 /** Saves a document with its objects packed into object streams; the document is used up. */
