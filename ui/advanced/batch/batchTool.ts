@@ -6,7 +6,7 @@ import { describeFailure } from '../../shared/errors';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { reducedScaleNote } from '../../shared/pageImage';
 import { batchEncryptOptions, batchOutputPath, compressPresetFor, type BatchConfig } from './batchEngine';
-import type { BatchEngines } from './batchWorker';
+import type { BatchEngines } from './engine';
 import { outputNamer, pageOutputs, pdfOutputs, type ClaimOutputs, type OutputsOf } from './outputNames';
 
 export const NO_FILES_MESSAGE = 'Please add at least one PDF file.';

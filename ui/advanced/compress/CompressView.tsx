@@ -3,7 +3,8 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { writeFile, type DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
-import { handOver, inWorker } from '../../shared/engineCalls';
+import { handOver } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 import { listen, notify, sendEvent } from '../../shared/events';
 import { askPdfSavePath } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
@@ -23,12 +24,9 @@ import {
   type RunStats,
 } from './compressTool';
 import { CompressionError } from './compressPdf';
-import type { CompressEngines } from './compressWorker';
+import type { CompressEngines } from './engine';
 
-const compressWorker = inWorker<CompressEngines>(
-  () => new Worker(new URL('./compressWorker.ts', import.meta.url), { type: 'module' }),
-  { CompressionError },
-);
+const compressWorker = engineWorker<CompressEngines>('compress', { CompressionError });
 
 const LABEL = 'text-[11px] font-semibold uppercase tracking-wider text-slate-500';
 

@@ -12,7 +12,7 @@ import { ToolHeading } from '../../shared/ToolHeading';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
 import { openPdf } from '../../shared/pdfjs';
 import { hostFileIdentity } from '../../shared/outputPaths';
-import { inWorker } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/runs';
 import { loadFailedRefusal } from '../../shared/errors';
 import { hostFileVersion, type FileVersion } from '../../shared/sourceVersion';
@@ -35,7 +35,7 @@ import {
   type PageCard,
 } from './arrangeTool';
 
-const arrangeWorker = inWorker<ArrangeEngines>(() => new Worker(new URL('./arrangeWorker.ts', import.meta.url), { type: 'module' }));
+const arrangeWorker = engineWorker<ArrangeEngines>('arrange');
 
 // Inserting and saving take turns, for the window's life: a request made while
 // one runs is refused, also from the tool opened again meanwhile.
