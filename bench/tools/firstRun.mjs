@@ -104,7 +104,10 @@ const programs = BEFORE ? { before: BEFORE, after: undefined } : { after: undefi
 const times = Object.fromEntries(Object.keys(JOBS).map((job) => [job, Object.fromEntries([...Object.keys(programs), 'qpdf'].map((key) => [key, []]))]));
 for (let round = 1; round <= ROUNDS; round++) {
   for (const [job, { program, reference }] of Object.entries(JOBS)) {
-    for (const [key, path] of Object.entries(programs)) {
+    // The programs take turns at going first, so a round's drift touches both alike.
+    const order = Object.entries(programs);
+    if (round % 2 === 0) order.reverse();
+    for (const [key, path] of order) {
       const app = await openProgram(path);
       try {
         times[job][key].push(await program(app, join(folder, `${key}-${job.replace(' ', '-')}-${round}.pdf`)));
