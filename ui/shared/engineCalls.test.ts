@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { channelWorkers, tableWorkers } from '../testing/engines';
-import { handOver, inWorker, transferablesOf, type EngineTable, type WorkerLike } from './engineCalls';
+import { handOver, inWorker, serveTables, transferablesOf, type EngineTable, type MessageEnd, type WorkerLike } from './engineCalls';
 
 const table = {
   /** Reads two files through the hook, reports progress, returns their bytes joined. */
@@ -189,6 +189,23 @@ describe('a worker serving several tables', () => {
     expect(await second('whoami', undefined as never, {})).toBe('second');
     expect([loads, workers.started]).toEqual([['second'], 1]);
     release();
+  });
+
+  it('answers each call once when its script runs twice in one worker', async () => {
+    const runs: number[] = [];
+    const loaders = { counted: async () => ({ count: async (n: number) => (runs.push(n), n) }) };
+    const { port1, port2 } = new MessageChannel();
+    serveTables(loaders, port1 as unknown as MessageEnd);
+    serveTables(loaders, port1 as unknown as MessageEnd);
+    const answers: unknown[] = [];
+    port2.onmessage = ({ data }) => answers.push(data);
+    port2.postMessage({ kind: 'call', table: 'counted', name: 'count', input: 7, hooks: [] });
+    await vi.waitFor(() => expect(answers).toEqual([{ kind: 'done', value: 7 }]), { timeout: 30_000 });
+    // A second answer would have come by the time a later call is answered.
+    port2.postMessage({ kind: 'call', table: 'counted', name: 'count', input: 8, hooks: [] });
+    await vi.waitFor(() => expect(answers).toHaveLength(2), { timeout: 30_000 });
+    expect([answers, runs]).toEqual([[{ kind: 'done', value: 7 }, { kind: 'done', value: 8 }], [7, 8]]);
+    port1.close();
   });
 
   it('fails the call of a table it does not serve or cannot load, with the reason, and stays sound', async () => {

@@ -126,8 +126,14 @@ export const serveEngines = (table: EngineTable, end: MessageEnd = self as unkno
 /** Each table of a worker serving several, loaded when it is first named. */
 export type EngineTableLoaders = Record<string, () => Promise<EngineTable>>;
 
-/** Serves the tables of `loaders`, each call going to the table it names. */
+// Marks a scope already served: a worker's script run twice must not answer every call twice.
+const SERVED = Symbol.for('engine tables served');
+
+/** Serves the tables of `loaders`, each call going to the table it names; once for each `end`. */
 export function serveTables(loaders: EngineTableLoaders, end: MessageEnd = self as unknown as MessageEnd): void {
+  const marked = end as MessageEnd & { [SERVED]?: true };
+  if (marked[SERVED]) return;
+  marked[SERVED] = true;
   const loaded = new Map<string, Promise<EngineTable>>();
   const load = (table: string) => {
     if (!Object.hasOwn(loaders, table)) return Promise.reject(new Error(`No engine table named ${table}`));
