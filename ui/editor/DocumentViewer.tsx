@@ -124,7 +124,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   if (loading) {
     return (
       <div className="flex h-full w-full flex-col items-center justify-center gap-3" data-testid="viewer-loading">
-        <Loader2 className="h-12 w-12 animate-spin" color="#b12a27" />
+        <Loader2 className="h-12 w-12 animate-spin text-brand" />
         <p className="text-sm text-gray-500">Loading Document...</p>
       </div>
     );

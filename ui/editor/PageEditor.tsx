@@ -45,8 +45,6 @@ function useTextContent(pdfDoc: PDFDocumentProxy, pageNumber: number) {
   }, [held, pdfDoc, pageNumber]);
 }
 
-const ACCENT = '#b12a27';
-
 function PageEditorFrame(props: PageEditorProps) {
   const { pdfDoc, pageNumber, scale, searchConfig, updatePageData, holdPending, amendPageData, pageData } = props;
   const pageBoxRef = useRef<HTMLDivElement>(null);
@@ -256,7 +254,7 @@ function PageEditorFrame(props: PageEditorProps) {
       {!isRendered && (
         <div className="absolute inset-0 flex items-center justify-center bg-gray-100/50">
           {/* A spinner on each of a thousand unseen pages would keep the page busy animating them. */}
-          {isVisible && <Loader2 className="h-8 w-8 animate-spin" color={ACCENT} aria-label="Loading page" />}
+          {isVisible && <Loader2 className="h-8 w-8 animate-spin text-brand" aria-label="Loading page" />}
         </div>
       )}
       {/* Made on first sight: a thousand idle canvases would each weigh on every frame. */}
@@ -319,14 +317,14 @@ function OriginalTextBox({
     <div
       {...handlers}
       className={`pointer-events-auto absolute border ${
-        selected ? 'z-[2] border-[#b12a27] bg-[#b12a27]/10' : 'z-0 border-transparent hover:border-gray-400 hover:bg-gray-400/10'
+        selected ? 'z-[2] border-brand bg-brand/10' : 'z-0 border-transparent hover:border-gray-400 hover:bg-gray-400/10'
       }`}
       style={{ left: overlay.left, top: overlay.top, width: overlay.width, height: overlay.height }}
       data-overlay={overlay.id}
     >
       {selected &&
         ['-left-1 -top-1', '-right-1 -top-1', '-bottom-1 -left-1', '-bottom-1 -right-1'].map((corner) => (
-          <span key={corner} className={`absolute ${corner} h-2 w-2 border border-[#b12a27] bg-white`} />
+          <span key={corner} className={`absolute ${corner} h-2 w-2 border border-brand bg-white`} />
         ))}
     </div>
   );

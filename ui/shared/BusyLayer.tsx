@@ -9,7 +9,7 @@ import { Loader2 } from 'lucide-react';
 export function BusyLayer({ text, testId }: { text: string; testId: string }) {
   return (
     <div data-testid={testId} className="absolute inset-0 z-30 flex flex-col items-center justify-center bg-white/80">
-      <Loader2 size={40} className="animate-spin text-[#b12a27]" />
+      <Loader2 size={40} className="animate-spin text-brand" />
       <p className="mt-3 text-sm font-medium text-slate-700">{text}</p>
     </div>
   );

@@ -8,7 +8,7 @@ export function PageGridStartButton({ disabled, onClick, icon: Icon, children }:
       type="button"
       disabled={disabled}
       onClick={onClick}
-      className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#9c2421] disabled:cursor-not-allowed disabled:opacity-50"
+      className="flex h-9 w-full items-center justify-center gap-2 rounded bg-brand text-[13px] font-medium text-white hover:bg-brand-deep disabled:cursor-not-allowed disabled:opacity-50"
     >
       <Icon size={15} />
       {children}

@@ -33,7 +33,7 @@ export function PagePickerFrame({ testId, title, description, picker, busy, busy
       <SelectablePages pdfDoc={pdfDoc} selection={selection} onToggle={picker.toggle} />
     ) : null;
   return (
-    <div data-testid={testId} className="flex h-full w-full flex-col bg-[#f4f4f5] p-6">
+    <div data-testid={testId} className="flex h-full w-full flex-col bg-surface-dim p-6">
       <ToolHeading title={title} description={description}>
         <HeadingButton onClick={picker.selectAll}>Select All</HeadingButton>
         <HeadingButton onClick={picker.clearSelection}>Clear Selection</HeadingButton>

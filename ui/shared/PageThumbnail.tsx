@@ -75,8 +75,8 @@ export function PageThumbnail({
       <div
         className={`relative aspect-[1/1.414] w-full overflow-hidden rounded-sm bg-white ${
           isSelected
-            ? 'outline outline-2 outline-[#b12a27]'
-            : 'border border-gray-300 shadow-sm transition-colors hover:border-[#b12a27] hover:shadow'
+            ? 'outline outline-2 outline-brand'
+            : 'border border-gray-300 shadow-sm transition-colors hover:border-brand hover:shadow'
         }`}
       >
         {!hasRendered && (
@@ -98,8 +98,8 @@ export function PageThumbnail({
             }}
             className={`absolute left-2 top-2 z-10 flex h-5 w-5 items-center justify-center rounded border ${
               isSelected
-                ? 'border-[#b12a27] bg-[#b12a27]'
-                : 'border-gray-300 bg-white/90 opacity-0 hover:border-[#b12a27] group-hover:opacity-100'
+                ? 'border-brand bg-brand'
+                : 'border-gray-300 bg-white/90 opacity-0 hover:border-brand group-hover:opacity-100'
             }`}
           >
             {isSelected && (

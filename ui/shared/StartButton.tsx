@@ -6,7 +6,7 @@ export function StartButton({ icon: Icon, label, onClick }: { icon: LucideIcon; 
     <button
       type="button"
       onClick={onClick}
-      className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17]"
+      className="flex h-9 w-full items-center justify-center gap-2 rounded bg-brand text-[13px] font-medium text-white hover:bg-brand-hover"
     >
       <Icon size={15} />
       {label}

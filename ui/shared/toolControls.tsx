@@ -11,12 +11,12 @@ export function ChoiceCard(props: { title: string; text: string; chosen: boolean
       aria-pressed={props.chosen}
       onClick={props.onChoose}
       className={`flex w-full items-start gap-2.5 rounded-md border p-3 text-left transition-colors ${
-        props.chosen ? 'border-[#b12a27] bg-[#b12a27]/5' : 'border-[#e4e4e7] bg-white hover:border-[#d4d4d8] hover:bg-[#fafafa]'
+        props.chosen ? 'border-brand bg-brand/5' : 'border-line bg-white hover:border-line-strong hover:bg-surface'
       }`}
     >
       <span
         className={`mt-0.5 flex h-4 w-4 shrink-0 items-center justify-center rounded-full border ${
-          props.chosen ? 'border-[#b12a27] bg-[#b12a27]' : 'border-[#d4d4d8] bg-white'
+          props.chosen ? 'border-brand bg-brand' : 'border-line-strong bg-white'
         }`}
       >
         {props.chosen && <Check size={10} strokeWidth={3} className="text-white" />}
@@ -37,7 +37,7 @@ export function BusyStartButton(props: { busy: boolean; icon: LucideIcon; label:
       disabled={props.busy}
       onClick={props.onStart}
       className={`flex h-9 w-full items-center justify-center gap-2 rounded text-[13px] font-medium text-white ${
-        props.busy ? 'cursor-not-allowed bg-slate-400' : 'bg-[#b12a27] hover:bg-[#b11a17]'
+        props.busy ? 'cursor-not-allowed bg-slate-400' : 'bg-brand hover:bg-brand-hover'
       }`}
     >
       {props.busy ? <Loader2 size={15} className="animate-spin" /> : <Icon size={15} />}
@@ -63,7 +63,7 @@ export function LabelledField(props: {
         value={props.value}
         placeholder={props.placeholder}
         onChange={(event) => props.onChange(event.target.value)}
-        className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27]"
+        className="h-8 w-full rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand"
       />
     </label>
   );

@@ -35,7 +35,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
 
   return (
     <Overlay veil="bg-black/20" label="Import Documents">
-      <div className="flex h-full max-h-[500px] w-full max-w-[768px] flex-col overflow-hidden rounded-md border border-[#c8c8cc] bg-[#f4f4f5]">
+      <div className="flex h-full max-h-[500px] w-full max-w-[768px] flex-col overflow-hidden rounded-md border border-line-dark bg-surface-dim">
         <DialogHeader onClose={onClose} className="border-b border-[#dcdce0]">
           <h2 className="text-[13px] font-bold uppercase tracking-wider text-slate-700">Import Documents</h2>
         </DialogHeader>
@@ -44,7 +44,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
           <button
             type="button"
             onClick={importFiles}
-            className="flex h-9 items-center gap-2 rounded bg-[#b12a27] px-4 text-[13px] font-medium text-white hover:bg-[#b11a17]"
+            className="flex h-9 items-center gap-2 rounded bg-brand px-4 text-[13px] font-medium text-white hover:bg-brand-hover"
           >
             <img src="./pdf.svg" alt="" draggable={false} className="h-4 w-4" />
             Import File
@@ -52,7 +52,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
           <button
             type="button"
             onClick={importFolder}
-            className="flex h-9 items-center gap-2 rounded border border-[#c8c8cc] bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa]"
+            className="flex h-9 items-center gap-2 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface"
           >
             <img src="./folder.svg" alt="" draggable={false} className="h-4 w-4" />
             Import Folder
@@ -105,7 +105,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
           <button
             type="button"
             onClick={onClose}
-            className="h-8 rounded border border-[#c8c8cc] bg-white px-5 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa]"
+            className="h-8 rounded border border-line-dark bg-white px-5 text-[13px] font-medium text-slate-700 hover:bg-surface"
           >
             Done
           </button>

@@ -44,10 +44,10 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
 
   return (
     <Overlay veil="bg-black/40 backdrop-blur-[2px]" label="Password Required">
-      <form onSubmit={submit} className="w-full max-w-[384px] overflow-hidden rounded-lg border border-[#d4d4d8] bg-white">
-        <DialogHeader onClose={onCancel} className="border-b border-[#ececef]">
+      <form onSubmit={submit} className="w-full max-w-[384px] overflow-hidden rounded-lg border border-line-strong bg-white">
+        <DialogHeader onClose={onCancel} className="border-b border-line-soft">
           <h2 className="flex items-center gap-2 text-[14px] font-semibold text-slate-800">
-            <Lock size={16} className="text-[#b12a27]" />
+            <Lock size={16} className="text-brand" />
             Password Required
           </h2>
         </DialogHeader>
@@ -62,7 +62,7 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
             value={password}
             onChange={(event) => setPassword(event.target.value)}
             placeholder="Enter password..."
-            className="h-9 w-full rounded border border-[#c8c8cc] px-3 text-[13px] text-slate-800 outline-none focus:border-[#2563eb]"
+            className="h-9 w-full rounded border border-line-dark px-3 text-[13px] text-slate-800 outline-none focus:border-[#2563eb]"
           />
           {message !== '' && (
             <p role="alert" className="mt-2 flex items-center gap-1.5 text-[12px] text-red-600">
@@ -71,12 +71,12 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
             </p>
           )}
         </div>
-        <div className="flex justify-end gap-2 border-t border-[#ececef] bg-[#fafafa] px-4 py-3">
+        <div className="flex justify-end gap-2 border-t border-line-soft bg-surface px-4 py-3">
           <button
             type="button"
             disabled={checking}
             onClick={onCancel}
-            className="h-8 rounded border border-[#c8c8cc] bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-[#f4f4f5] disabled:opacity-50"
+            className="h-8 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface-dim disabled:opacity-50"
           >
             Skip File
           </button>

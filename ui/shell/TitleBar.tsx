@@ -54,7 +54,7 @@ export function TitleBar({ onOpenImport, onOpenExport, onOpenHelp, onOpenClose }
       <div data-drag-region="" className="flex h-full items-center gap-1 pl-3">
         <div data-drag-region="" className="mr-4 flex items-center gap-2 text-[15px] font-bold text-slate-800">
           <img src="./icon.png" alt="" draggable={false} className="h-7 w-7" />
-          PDF <span className="-ml-1 text-[#b12a27]">Editor</span>
+          PDF <span className="-ml-1 text-brand">Editor</span>
         </div>
         <button type="button" className={`${commandButton} flex items-center gap-1.5`} onClick={() => sendEvent('open-global-search')}>
           <Search size={15} strokeWidth={2} />

@@ -16,7 +16,7 @@ function ActiveView(inputs: WorkspaceInputs) {
 
 export function Workspace(inputs: WorkspaceInputs) {
   return (
-    <main data-testid="workspace" className="relative min-w-0 flex-1 overflow-auto bg-[#f4f4f5]">
+    <main data-testid="workspace" className="relative min-w-0 flex-1 overflow-auto bg-surface-dim">
       <HeldStateProvider>
         <ActiveView {...inputs} />
       </HeldStateProvider>

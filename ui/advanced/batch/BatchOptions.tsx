@@ -27,7 +27,7 @@ export const IMAGE_FILTER = [{ name: 'Image', extensions: ['png', 'jpg', 'jpeg']
 const Note = ({ children }: { children: ReactNode }) => <p className="text-[11px] leading-snug text-slate-500">{children}</p>;
 
 const tinted = (chosen: boolean) =>
-  chosen ? 'border-[#b12a27] bg-[#b12a27]/10 text-[#b12a27]' : 'border-[#d4d4d8] bg-white text-slate-600 hover:bg-[#fafafa]';
+  chosen ? 'border-brand bg-brand/10 text-brand' : 'border-line-strong bg-white text-slate-600 hover:bg-surface';
 
 export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (config: BatchConfig) => void; isProcessing: boolean }) {
   const [config, setConfig] = useState<BatchConfig>(initialBatchConfig);
@@ -41,15 +41,15 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
   const sections: Record<BatchAction, ReactNode> = {
     Watermark: (
       <PanelSection title="Watermark Settings">
-        <div data-testid="batch-watermark-type" className="flex overflow-hidden rounded border border-[#d4d4d8]">
+        <div data-testid="batch-watermark-type" className="flex overflow-hidden rounded border border-line-strong">
           {(['Text', 'Image'] as const).map((type) => (
             <button
               key={type}
               type="button"
               aria-pressed={config.watermarkType === type}
               onClick={() => set({ watermarkType: type })}
-              className={`flex h-8 flex-1 items-center justify-center gap-1.5 text-[13px] font-medium first:border-r first:border-[#d4d4d8] ${
-                config.watermarkType === type ? 'bg-[#e4e4e7] text-slate-900' : 'bg-white text-slate-600 hover:bg-[#fafafa]'
+              className={`flex h-8 flex-1 items-center justify-center gap-1.5 text-[13px] font-medium first:border-r first:border-line-strong ${
+                config.watermarkType === type ? 'bg-line text-slate-900' : 'bg-white text-slate-600 hover:bg-surface'
               }`}
             >
               {type === 'Text' ? <Type size={14} /> : <ImageIcon size={14} />}
@@ -67,7 +67,7 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
                 data-testid="batch-color"
                 value={config.watermarkColor}
                 onChange={(event) => set({ watermarkColor: event.target.value })}
-                className="h-8 w-12 cursor-pointer rounded border border-[#d4d4d8] bg-white p-0.5"
+                className="h-8 w-12 cursor-pointer rounded border border-line-strong bg-white p-0.5"
               />
             </label>
           </>
@@ -81,12 +81,12 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
                 data-testid="batch-image-name"
                 value={imageFileName(config.watermarkImagePath)}
                 placeholder="Select an image..."
-                className="h-8 min-w-0 flex-1 rounded border border-[#d4d4d8] bg-[#fafafa] px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400"
+                className="h-8 min-w-0 flex-1 rounded border border-line-strong bg-surface px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400"
               />
               <button
                 type="button"
                 onClick={() => void browseImage()}
-                className="h-8 shrink-0 rounded border border-[#d4d4d8] bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa]"
+                className="h-8 shrink-0 rounded border border-line-strong bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-surface"
               >
                 Browse
               </button>
@@ -118,7 +118,7 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
               value={value}
               checked={config.compressQuality === value}
               onChange={() => set({ compressQuality: value })}
-              className="mt-0.5 accent-[#b12a27]"
+              className="mt-0.5 accent-brand"
             />
             <span>
               <span className="block text-[13px] font-semibold text-slate-800">{title}</span>
@@ -152,7 +152,7 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
   return (
     <div data-testid="batch-options" className="space-y-5 px-4 pb-4 pt-1">
       <h3 className="flex items-center gap-2 text-[14px] font-semibold text-slate-800">
-        <Layers size={16} className="text-[#b12a27]" />
+        <Layers size={16} className="text-brand" />
         Batch Actions
       </h3>
       <PanelSection title="Target Operation">

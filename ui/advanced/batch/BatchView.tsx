@@ -24,16 +24,16 @@ const appendNew = (list: DocumentRecord[], added: DocumentRecord[]) =>
 function RunOverlay({ done, total, message }: { done: number; total: number; message: string }) {
   return (
     <div data-testid="batch-overlay" className="absolute inset-0 z-30 flex items-center justify-center bg-white/70 backdrop-blur-[1px]">
-      <div className="w-[320px] rounded-lg border border-[#e4e4e7] bg-white p-5 text-center">
-        <Loader2 size={36} className="mx-auto animate-spin text-[#b12a27]" />
+      <div className="w-[320px] rounded-lg border border-line bg-white p-5 text-center">
+        <Loader2 size={36} className="mx-auto animate-spin text-brand" />
         <h3 className="mt-3 text-[15px] font-semibold text-slate-800">Processing Batch...</h3>
         <p data-testid="batch-count" className="mt-1 text-[12px] text-slate-500">
           {done} of {total} files done
         </p>
-        <div className="mt-3 h-[6px] w-full overflow-hidden rounded-full bg-[#e4e4e7]">
-          <div data-testid="batch-bar" className="h-full rounded-full bg-[#b12a27] transition-[width]" style={{ width: `${total ? (done / total) * 100 : 0}%` }} />
+        <div className="mt-3 h-[6px] w-full overflow-hidden rounded-full bg-line">
+          <div data-testid="batch-bar" className="h-full rounded-full bg-brand transition-[width]" style={{ width: `${total ? (done / total) * 100 : 0}%` }} />
         </div>
-        <p data-testid="batch-message" className="mt-3 truncate rounded border border-[#b12a27]/30 bg-[#b12a27]/5 px-2.5 py-1.5 text-[12px] font-medium text-[#b12a27]">
+        <p data-testid="batch-message" className="mt-3 truncate rounded border border-brand/30 bg-brand/5 px-2.5 py-1.5 text-[12px] font-medium text-brand">
           {message}
         </p>
       </div>
@@ -92,24 +92,24 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
 
   return (
     <div data-testid="batch-view" className="relative flex h-full w-full flex-col">
-      <div className="flex h-14 shrink-0 items-center justify-between border-b border-[#e4e4e7] bg-[#fafafa] px-5">
+      <div className="flex h-14 shrink-0 items-center justify-between border-b border-line bg-surface px-5">
         <h2 className="flex items-center gap-2 text-[15px] font-semibold text-slate-800">
-          <Layers size={18} className="text-[#b12a27]" />
+          <Layers size={18} className="text-brand" />
           Batch Processing
         </h2>
         <button
           type="button"
           disabled={running}
           onClick={() => void addFiles()}
-          className="flex h-8 items-center gap-2 rounded bg-[#b12a27] px-3 text-[13px] font-medium text-white hover:bg-[#b11a17] disabled:cursor-not-allowed disabled:opacity-50"
+          className="flex h-8 items-center gap-2 rounded bg-brand px-3 text-[13px] font-medium text-white hover:bg-brand-hover disabled:cursor-not-allowed disabled:opacity-50"
         >
           <img src="./pdf.svg" alt="PDF" draggable={false} className="h-4 w-4 rounded-sm bg-white p-px" />
           Add PDFs
         </button>
       </div>
-      <div className="flex-1 overflow-y-auto bg-[#f4f4f5] p-6">
+      <div className="flex-1 overflow-y-auto bg-surface-dim p-6">
         {files.length === 0 ? (
-          <div data-testid="batch-empty" className="mx-auto flex max-w-[896px] flex-col items-center rounded-lg border-2 border-dashed border-[#d4d4d8] px-6 py-16 text-center">
+          <div data-testid="batch-empty" className="mx-auto flex max-w-[896px] flex-col items-center rounded-lg border-2 border-dashed border-line-strong px-6 py-16 text-center">
             <Layers size={48} strokeWidth={1.25} className="mb-3 text-slate-400" />
             <h3 className="text-base font-semibold text-slate-600">No Files Added</h3>
             <p className="mt-1 text-sm text-slate-500">Click the Add PDFs button to start a batch process.</p>
@@ -124,7 +124,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
                   data-current={index === current}
                   data-failed={failure !== undefined}
                   className={`flex items-center gap-3 rounded-md border bg-white px-3 py-2.5 ${
-                    index === current ? 'border-[#b12a27] outline outline-2 outline-[#b12a27]/30' : failure !== undefined ? 'border-[#f0b4b2]' : 'border-[#e4e4e7]'
+                    index === current ? 'border-brand outline outline-2 outline-brand/30' : failure !== undefined ? 'border-[#f0b4b2]' : 'border-line'
                   }`}
                 >
                   <img src="./pdf.svg" alt="PDF Icon" draggable={false} className="h-8 w-8 shrink-0" />
@@ -132,7 +132,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
                     <p className="truncate text-[13px] font-bold text-slate-800">{file.name}</p>
                     <p className="text-[11px] text-slate-500">{file.size}</p>
                     {failure !== undefined && (
-                      <p data-testid="batch-failure" title={failure} className="mt-0.5 flex items-center gap-1 text-[11px] font-medium text-[#b12a27]">
+                      <p data-testid="batch-failure" title={failure} className="mt-0.5 flex items-center gap-1 text-[11px] font-medium text-brand">
                         <CircleAlert size={12} className="shrink-0" />
                         <span className="truncate">Failed: {failure}</span>
                       </p>
@@ -144,7 +144,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
                       aria-label="Remove"
                       title="Remove"
                       onClick={() => setFiles((list) => list.filter((listedFile) => listedFile.full_path !== file.full_path))}
-                      className="flex h-7 w-7 items-center justify-center rounded text-slate-400 hover:bg-[#fee2e2] hover:text-[#b12a27]"
+                      className="flex h-7 w-7 items-center justify-center rounded text-slate-400 hover:bg-[#fee2e2] hover:text-brand"
                     >
                       <X size={16} />
                     </button>

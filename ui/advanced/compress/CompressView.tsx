@@ -32,7 +32,7 @@ const LABEL = 'text-[11px] font-semibold uppercase tracking-wider text-slate-500
 
 function PreviewBox({ doc, pdfDoc, preset }: { doc: DocumentRecord; pdfDoc: PDFDocumentProxy; preset: CompressPreset }) {
   return (
-    <div data-testid="compress-preview" className="mt-8 flex w-full max-w-lg items-center gap-4 rounded-lg border border-[#e4e4e7] bg-[#fafafa] p-4 text-left">
+    <div data-testid="compress-preview" className="mt-8 flex w-full max-w-lg items-center gap-4 rounded-lg border border-line bg-surface p-4 text-left">
       <div className="w-12 shrink-0">
         <PageThumbnail pdfDoc={pdfDoc} pageNumber={1} width={48} hidePageNumber />
       </div>
@@ -82,7 +82,7 @@ function DoneCard({ stats, onAgain }: { stats: RunStats; onAgain: () => void }) 
       <button
         type="button"
         onClick={onAgain}
-        className="mt-8 rounded border border-[#d4d4d8] bg-white px-4 py-2 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa]"
+        className="mt-8 rounded border border-line-strong bg-white px-4 py-2 text-[13px] font-medium text-slate-700 hover:bg-surface"
       >
         Compress Another Document
       </button>
@@ -123,21 +123,21 @@ export function CompressView({ activeDoc }: { activeDoc: DocumentRecord | null }
   const backToIdle = () => setRun(IDLE_RUN);
 
   return (
-    <div data-testid="compress-view" className="flex h-full min-h-full w-full flex-col overflow-y-auto bg-[#f4f4f5]">
+    <div data-testid="compress-view" className="flex h-full min-h-full w-full flex-col overflow-y-auto bg-surface-dim">
       <div className="mx-auto flex w-full max-w-4xl flex-1 flex-col px-8 py-8">
         <h2 className="flex items-center gap-2 text-2xl font-bold text-slate-800">
-          <Minimize2 size={24} className="text-[#b12a27]" />
+          <Minimize2 size={24} className="text-brand" />
           Compress PDF
         </h2>
         <p className="mt-1 text-sm text-slate-500">Reduce the file size of your PDF document without uploading to any server.</p>
         <div
           data-testid="compress-card"
           data-status={run.status}
-          className="mt-6 flex min-h-[400px] flex-col items-center justify-center rounded-lg border border-[#e4e4e7] bg-white p-8 text-center"
+          className="mt-6 flex min-h-[400px] flex-col items-center justify-center rounded-lg border border-line bg-white p-8 text-center"
         >
           {run.status === 'idle' && (
             <>
-              <FileArchive size={64} strokeWidth={1.5} className="mb-4 text-[#b12a27]" />
+              <FileArchive size={64} strokeWidth={1.5} className="mb-4 text-brand" />
               <h3 className="text-xl font-semibold text-slate-800">Ready to Compress</h3>
               <p className="mt-2 max-w-md text-sm text-slate-500">
                 Select a compression preset in the right sidebar. Balanced is recommended for most documents.
@@ -149,17 +149,17 @@ export function CompressView({ activeDoc }: { activeDoc: DocumentRecord | null }
             <div data-testid="compress-progress" className="w-full max-w-md">
               <div className="mb-2 flex items-baseline justify-between">
                 <h3 className="text-lg font-semibold text-slate-800">Squeezing PDF...</h3>
-                <span data-testid="compress-percent" className="text-sm font-semibold text-[#b12a27]">{`${Math.round(run.progress)}%`}</span>
+                <span data-testid="compress-percent" className="text-sm font-semibold text-brand">{`${Math.round(run.progress)}%`}</span>
               </div>
-              <div className="h-3 w-full overflow-hidden rounded-full bg-[#e4e4e7]">
+              <div className="h-3 w-full overflow-hidden rounded-full bg-line">
                 <div
                   data-testid="compress-bar"
-                  className="h-full rounded-full bg-[#b12a27] transition-[width] duration-300"
+                  className="h-full rounded-full bg-brand transition-[width] duration-300"
                   style={{ width: `${run.progress}%` }}
                 />
               </div>
               <p className="mt-4 flex items-center justify-center gap-2 text-sm text-slate-500">
-                <Loader2 size={16} className="animate-spin text-[#b12a27]" />
+                <Loader2 size={16} className="animate-spin text-brand" />
                 <span data-testid="compress-message">{run.message}</span>
               </p>
             </div>
@@ -175,7 +175,7 @@ export function CompressView({ activeDoc }: { activeDoc: DocumentRecord | null }
               <button
                 type="button"
                 onClick={backToIdle}
-                className="mt-6 rounded border border-[#d4d4d8] bg-white px-4 py-2 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa]"
+                className="mt-6 rounded border border-line-strong bg-white px-4 py-2 text-[13px] font-medium text-slate-700 hover:bg-surface"
               >
                 Try Again
               </button>

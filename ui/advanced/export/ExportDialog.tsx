@@ -29,11 +29,11 @@ export interface ExportDialogProps {
 const STATUS_LOOK: Record<ExportStatus['kind'], string> = {
   success: 'border-green-200 bg-green-50 text-green-700',
   error: 'border-red-200 bg-red-50 text-red-700',
-  info: 'border-[#e4e4e7] bg-[#f4f4f5] text-slate-600',
+  info: 'border-line bg-surface-dim text-slate-600',
 };
 
 const fieldClass =
-  'h-9 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none focus:border-[#b12a27]';
+  'h-9 w-full rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none focus:border-brand';
 
 function Field({ label, children }: { label: string; children: ReactNode }) {
   return (
@@ -91,8 +91,8 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
   };
 
   return (
-    <div className="w-full max-w-[512px] overflow-hidden rounded-md border border-[#c8c8cc] bg-white shadow-xl">
-      <DialogHeader onClose={onClose} className="border-b border-[#e4e4e7] bg-white">
+    <div className="w-full max-w-[512px] overflow-hidden rounded-md border border-line-dark bg-white shadow-xl">
+      <DialogHeader onClose={onClose} className="border-b border-line bg-white">
         <h2 className="text-[13px] font-bold uppercase tracking-wider text-slate-700">Export Document</h2>
       </DialogHeader>
 
@@ -129,7 +129,7 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
               type="button"
               title="Browse destination folder"
               onClick={() => void browse()}
-              className="flex h-9 w-10 shrink-0 items-center justify-center rounded border border-[#d4d4d8] bg-white text-slate-600 hover:bg-[#fafafa]"
+              className="flex h-9 w-10 shrink-0 items-center justify-center rounded border border-line-strong bg-white text-slate-600 hover:bg-surface"
             >
               <FolderOpen size={16} />
             </button>
@@ -142,12 +142,12 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
         )}
       </div>
 
-      <div className="flex justify-end gap-2 border-t border-[#e4e4e7] bg-[#f4f4f5] px-5 py-3">
+      <div className="flex justify-end gap-2 border-t border-line bg-surface-dim px-5 py-3">
         <button
           type="button"
           onClick={onClose}
           disabled={busy}
-          className="h-8 rounded border border-[#c8c8cc] bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-[#fafafa] disabled:cursor-not-allowed disabled:opacity-50"
+          className="h-8 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface disabled:cursor-not-allowed disabled:opacity-50"
         >
           Cancel
         </button>
@@ -155,7 +155,7 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
           type="button"
           onClick={() => void exportNow()}
           disabled={busy}
-          className="flex h-8 items-center gap-2 rounded bg-[#b12a27] px-4 text-[13px] font-medium text-white hover:bg-[#b11a17] disabled:cursor-not-allowed disabled:opacity-70"
+          className="flex h-8 items-center gap-2 rounded bg-brand px-4 text-[13px] font-medium text-white hover:bg-brand-hover disabled:cursor-not-allowed disabled:opacity-70"
         >
           {busy ? <Loader2 size={14} className="animate-spin" /> : <FileOutput size={14} />}
           {busy ? 'Exporting...' : 'Export Now'}

@@ -36,7 +36,7 @@ export function OcrOptions() {
             value={config.language}
             disabled={busy}
             onChange={(event) => setConfig((current) => ({ ...current, language: event.target.value }))}
-            className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-[#b12a27] disabled:opacity-60"
+            className="h-8 w-full rounded border border-line-strong bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-brand disabled:opacity-60"
           >
             {OCR_LANGUAGES.map(({ code, name }) => (
               <option key={code} value={code}>

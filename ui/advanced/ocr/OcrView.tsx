@@ -68,7 +68,7 @@ function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
  */
 const parallelRecognizers = () => Math.max(1, Math.min(4, Math.floor((navigator.hardwareConcurrency || 2) / 2)));
 
-const CARD_BUTTON = 'mt-6 rounded bg-[#b12a27] px-5 py-2 text-sm font-medium text-white hover:bg-[#b11a17]';
+const CARD_BUTTON = 'mt-6 rounded bg-brand px-5 py-2 text-sm font-medium text-white hover:bg-brand-hover';
 
 function IdleCard({ doc, pdf }: { doc: DocumentRecord | null; pdf: PDFDocumentProxy | null }) {
   return (
@@ -80,7 +80,7 @@ function IdleCard({ doc, pdf }: { doc: DocumentRecord | null; pdf: PDFDocumentPr
         completely offline.
       </p>
       {doc && pdf && (
-        <div data-testid="ocr-document" className="mt-6 flex w-full max-w-sm items-center gap-4 rounded border border-[#e4e4e7] bg-[#fafafa] p-3 text-left">
+        <div data-testid="ocr-document" className="mt-6 flex w-full max-w-sm items-center gap-4 rounded border border-line bg-surface p-3 text-left">
           <div className="w-16 shrink-0">
             <PageThumbnail pdfDoc={pdf} pageNumber={1} width={64} hidePageNumber />
           </div>
@@ -100,19 +100,19 @@ function ProgressCard({ run, onCancel }: { run: OcrRunState; onCancel: (() => vo
     <div data-testid="ocr-progress" className="w-full max-w-md">
       <div className="flex items-baseline justify-between">
         <h3 className="text-lg font-semibold text-slate-800">Processing Document...</h3>
-        <span data-testid="ocr-percent" className="text-sm font-semibold text-[#b12a27]">
+        <span data-testid="ocr-percent" className="text-sm font-semibold text-brand">
           {shownPercent(run)}%
         </span>
       </div>
-      <div className="mt-3 h-3 w-full overflow-hidden rounded-full bg-[#e4e4e7]">
+      <div className="mt-3 h-3 w-full overflow-hidden rounded-full bg-line">
         <div
           data-testid="ocr-bar"
-          className="h-full rounded-full bg-[#b12a27] transition-all duration-300"
+          className="h-full rounded-full bg-brand transition-all duration-300"
           style={{ width: `${barPercent(run)}%` }}
         />
       </div>
       <p className="mt-4 flex items-center justify-center gap-2 text-sm text-slate-600">
-        <Loader2 size={16} className="animate-spin text-[#b12a27]" />
+        <Loader2 size={16} className="animate-spin text-brand" />
         <span data-testid="ocr-message">{run.message}</span>
       </p>
       {run.totalPages > 0 && (
@@ -125,7 +125,7 @@ function ProgressCard({ run, onCancel }: { run: OcrRunState; onCancel: (() => vo
           type="button"
           data-testid="ocr-cancel"
           onClick={onCancel}
-          className="mt-5 rounded border border-[#d4d4d8] bg-white px-4 py-1.5 text-sm font-medium text-slate-700 hover:bg-[#f4f4f5]"
+          className="mt-5 rounded border border-line-strong bg-white px-4 py-1.5 text-sm font-medium text-slate-700 hover:bg-surface-dim"
         >
           Cancel
         </button>
@@ -244,16 +244,16 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const reset = () => setRun(IDLE_RUN);
 
   return (
-    <div data-testid="ocr-view" data-status={run.status} className="flex h-full min-h-full w-full flex-col bg-[#f4f4f5]">
+    <div data-testid="ocr-view" data-status={run.status} className="flex h-full min-h-full w-full flex-col bg-surface-dim">
       <div className="mx-auto flex w-full max-w-[896px] flex-1 flex-col px-8 py-8">
         <h2 className="flex items-center gap-2 text-2xl font-bold text-slate-800">
-          <ScanText size={26} className="text-[#b12a27]" />
+          <ScanText size={26} className="text-brand" />
           OCR Engine
         </h2>
         <p className="mt-1 text-sm text-slate-500">Extract text or make this document searchable using the offline Tesseract engine.</p>
         <div
           data-testid="ocr-card"
-          className="mt-6 flex min-h-[400px] flex-1 flex-col items-center justify-center rounded-lg border border-[#e4e4e7] bg-white p-8 text-center"
+          className="mt-6 flex min-h-[400px] flex-1 flex-col items-center justify-center rounded-lg border border-line bg-white p-8 text-center"
         >
           {run.status === 'idle' && <IdleCard doc={activeDoc} pdf={loaded?.pdf ?? null} />}
           {(run.status === 'initializing' || run.status === 'processing') && <ProgressCard run={run} onCancel={run.message === SAVING_MESSAGE ? null : cancel} />}

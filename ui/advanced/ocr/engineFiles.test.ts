@@ -7,8 +7,8 @@ const PAGE = 'korvel://localhost/index.html';
 
 describe('engine locations', () => {
   it.each([
-    ['eng', 'korvel://localhost/ocr-engine/lang/eng.traineddata.gz'],
-    ['fra', 'korvel://localhost/ocr-engine/lang/fra.traineddata.gz'],
+    ['eng', 'korvel://localhost/ocr-engine/lang/eng.traineddata'],
+    ['fra', 'korvel://localhost/ocr-engine/lang/fra.traineddata'],
     ['rus', 'korvel://localhost/tessdata/rus.traineddata'],
     ['chi_sim', 'korvel://localhost/tessdata/chi_sim.traineddata'],
   ])('reads the data of %s from the program itself', (language, address) => {

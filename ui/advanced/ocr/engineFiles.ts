@@ -14,6 +14,8 @@ export interface EngineFile {
   served: string;
   /** Module path of the package file it is copied from. */
   source: string;
+  /** Whether the build unpacks the (gzip) package file. */
+  unpack?: boolean;
 }
 
 // WebKit has SIMD but not relaxed SIMD, so the SIMD build of the LSTM-only core
@@ -35,9 +37,12 @@ export const ENGINE_FILES: EngineFile[] = [
   { served: `${ENGINE_FOLDER}/${LIBRARY_WORKER_FILE}`, source: `tesseract.js/dist/${LIBRARY_WORKER_FILE}` },
   { served: `${ENGINE_FOLDER}/${CORE_FILE}`, source: `tesseract.js-core/${CORE_FILE}` },
   { served: `${ENGINE_FOLDER}/${ENGINE_FILE}`, source: `tesseract.js-core/${ENGINE_FILE}` },
+  // Served unpacked: each worker would otherwise unpack it in script. The
+  // program's embedded files are compressed anyway.
   ...BUNDLED_LANGUAGES.map((language) => ({
-    served: `${ENGINE_FOLDER}/lang/${language}.traineddata.gz`,
+    served: `${ENGINE_FOLDER}/lang/${language}.traineddata`,
     source: `@tesseract.js-data/${language}/4.0.0_best_int/${language}.traineddata.gz`,
+    unpack: true,
   })),
 ];
 
@@ -47,8 +52,8 @@ export interface EngineLocations {
   /** The compiled engine's file. */
   enginePath: string;
   langPath: string;
-  /** Whether the data file is the packed one (".traineddata.gz"). */
-  gzip: boolean;
+  /** Whether the language's data is the program's own. */
+  bundled: boolean;
 }
 
 /** Absolute locations for a run in `language`, resolved against the page's address `base`. */
@@ -61,10 +66,9 @@ export function engineLocations(language: string, base: string): EngineLocations
     corePath: local(`${ENGINE_FOLDER}/${CORE_FILE}`),
     enginePath: local(`${ENGINE_FOLDER}/${ENGINE_FILE}`),
     langPath: bundled ? local(`${ENGINE_FOLDER}/lang`) : local(INSTALLED_DATA_FOLDER),
-    gzip: bundled,
+    bundled,
   };
 }
 
 /** The address the library reads the language's data from. */
-export const languageDataAddress = ({ langPath, gzip }: EngineLocations, language: string) =>
-  `${langPath}/${language}.traineddata${gzip ? '.gz' : ''}`;
+export const languageDataAddress = ({ langPath }: EngineLocations, language: string) => `${langPath}/${language}.traineddata`;

@@ -235,6 +235,38 @@ describe('runOcr', () => {
     expect(run.runStates.every((state) => overallPercent(state) <= 100)).toBe(true);
   });
 
+  it('draws the first page while the recognizer starts, and the next one while it reads', async () => {
+    const run = fakeRun([recognized('a'), recognized('b'), recognized('c')]);
+    const recognizerOf = run.steps.createRecognizer;
+    let ready!: () => void;
+    const started = new Promise<void>((resolve) => (ready = resolve));
+    const readWhile: string[][] = [];
+    run.steps.createRecognizer = async (language, log) => {
+      const recognizer = await recognizerOf(language, log);
+      await started;
+      return {
+        ...recognizer,
+        recognize: async (image) => {
+          // Whatever is drawn by the time a page's reading ends was drawn while it was read.
+          await new Promise((resolve) => setTimeout(resolve, 0));
+          readWhile.push(run.seen.filter((step) => step.startsWith('render')));
+          return recognizer.recognize(image);
+        },
+      };
+    };
+    const finished = runOcr(doc, run.source, TEXT, run.steps);
+    await vi.waitFor(() => expect(run.seen).toContain('render 1'));
+    expect(run.seen).not.toContain('render 2');
+    ready();
+    await finished;
+    expect(readWhile).toEqual([
+      ['render 1', 'render 2'],
+      ['render 1', 'render 2', 'render 3'],
+      ['render 1', 'render 2', 'render 3'],
+    ]);
+    expect(new TextDecoder().decode(run.written[0].bytes)).toBe(['a', 'b', 'c'].map((text, i) => pageTextBlock(i + 1, text)).join(''));
+  });
+
   it('ends every recognizer and writes nothing when one of several fails', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const run = fakeRun([recognized('a'), recognized('b'), recognized('c')], { recognizerCount: () => 2 });

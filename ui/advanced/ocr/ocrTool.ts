@@ -242,6 +242,26 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
     for (const worker of starting)
       // A worker that becomes ready only after the run was cancelled or failed is ended as it arrives.
       worker.then((late) => (stop.signal.aborted ? void late.terminate() : void recognizers.push(late)), () => {});
+
+    // Pages are drawn in order, one at a time (each drawing holds a whole
+    // page's pixels), and one ahead of the recognizers: the first while they
+    // start, each next one while they read.
+    const drawings = new Map<number, Promise<RenderedPage>>();
+    let drawingTurn: Promise<unknown> = Promise.resolve();
+    const drawAhead = (pageNumber: number) => {
+      if (pageNumber > totalPages || drawings.has(pageNumber)) return;
+      const drawing = drawingTurn.then(() => step(source.renderPage(pageNumber)));
+      drawingTurn = drawing.catch(() => {});
+      drawings.set(pageNumber, drawing);
+    };
+    const drawnPage = (pageNumber: number) => {
+      drawAhead(pageNumber);
+      drawAhead(pageNumber + 1);
+      const drawing = drawings.get(pageNumber)!;
+      drawings.delete(pageNumber);
+      return drawing;
+    };
+    drawAhead(1);
     const ready = await Promise.allSettled(starting.map(step));
     const startFailure = firstFailure(ready);
     if (startFailure !== null) throw startFailure;
@@ -249,8 +269,6 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
 
     const pages: Array<PageRecognition & { transform: Transform }> = [];
     let nextPage = 1;
-    // One page drawn at a time: each drawing holds a whole page's pixels.
-    let drawingTurn: Promise<unknown> = Promise.resolve();
     const work = async (recognizer: Recognizer, index: number) => {
       while (nextPage <= totalPages) {
         const pageNumber = nextPage++;
@@ -261,9 +279,7 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
           currentPage: Math.min(finished + 1, totalPages),
           progress: shareUnderWay(),
         });
-        const drawn = drawingTurn.then(() => step(source.renderPage(pageNumber)));
-        drawingTurn = drawn.catch(() => {});
-        const { image, transform } = await drawn;
+        const { image, transform } = await drawnPage(pageNumber);
         pages[pageNumber - 1] = { ...(await step(recognizer.recognize(image))), transform };
         underWay.delete(index);
         finished++;

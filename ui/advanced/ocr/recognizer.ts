@@ -41,10 +41,10 @@ export function isLanguageDataLayout(data: Uint8Array): boolean {
  */
 export async function checkLanguageData(language: string, locations: EngineLocations, fetchFile: typeof fetch): Promise<void> {
   const response = await fetchFile(languageDataAddress(locations, language));
-  if (locations.gzip || !response.ok) await response.body?.cancel();
+  if (locations.bundled || !response.ok) await response.body?.cancel();
   if (response.status === 404) throw new Error(missingLanguageMessage(language));
   if (!response.ok) throw new Error(`${missingLanguageMessage(language)} (${response.status})`);
-  if (!locations.gzip && !isLanguageDataLayout(new Uint8Array(await response.arrayBuffer()))) throw new Error(damagedLanguageMessage(language));
+  if (!locations.bundled && !isLanguageDataLayout(new Uint8Array(await response.arrayBuffer()))) throw new Error(damagedLanguageMessage(language));
 }
 
 /**
@@ -114,7 +114,7 @@ export function handingEngine<T extends { terminate(): Promise<unknown> }>(start
 export async function createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer> {
   const locations = engineLocations(language, document.baseURI);
   await checkLanguageData(language, locations, fetch);
-  const { enginePath, ...libraryLocations } = locations;
+  const { workerPath, corePath, langPath, enginePath } = locations;
   const engine = await compiledEngineAt(enginePath);
   // The library never settles its start when the engine refuses the data; it
   // reports that only to the error handler, so the start fails from there.
@@ -123,7 +123,11 @@ export async function createRecognizer(language: string, logger: (record: Recogn
   refusal.catch(() => {});
   let started = false;
   const starting = handingEngine(() => createWorker(language, OEM.LSTM_ONLY, {
-    ...libraryLocations,
+    workerPath,
+    corePath,
+    langPath,
+    // Every data file is served unpacked.
+    gzip: false,
     // The worker script is our own file; a blob wrapper around it would only add an origin.
     workerBlobURL: false,
     // Language data is read afresh for each run, never kept.

@@ -11,7 +11,7 @@ const FORMATS: Array<{ value: RenderFormat; label: string; line: string }> = [
 ];
 
 const selectClass =
-  'h-8 w-full rounded border border-[#d4d4d8] bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-[#b12a27]';
+  'h-8 w-full rounded border border-line-strong bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-brand';
 
 function Section({ icon: Icon, title, children }: { icon: LucideIcon; title: string; children: ReactNode }) {
   return (
@@ -37,7 +37,7 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
         {FORMATS.map(({ value, label, line }) => (
           <label
             key={value}
-            className="flex cursor-pointer items-start gap-2.5 rounded border border-[#e4e4e7] bg-white px-3 py-2 hover:bg-[#fafafa]"
+            className="flex cursor-pointer items-start gap-2.5 rounded border border-line bg-white px-3 py-2 hover:bg-surface"
           >
             <input
               type="radio"
@@ -45,7 +45,7 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
               value={value}
               checked={format === value}
               onChange={() => setFormat(value)}
-              className="mt-0.5 h-3.5 w-3.5 accent-[#b12a27]"
+              className="mt-0.5 h-3.5 w-3.5 accent-brand"
             />
             <span>
               <span className="block text-[13px] font-medium text-slate-800">{label}</span>
@@ -92,7 +92,7 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
         type="button"
         disabled={!activeDoc}
         onClick={() => sendEvent('start-render', renderConfig(format, quality, background))}
-        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17] disabled:cursor-not-allowed disabled:opacity-50"
+        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-brand text-[13px] font-medium text-white hover:bg-brand-hover disabled:cursor-not-allowed disabled:opacity-50"
       >
         <Download size={15} />
         Start Rendering

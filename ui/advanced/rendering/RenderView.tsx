@@ -19,7 +19,7 @@ const allPages = (count: number) => new Set(Array.from({ length: count }, (_, in
 
 function NoDocumentCard() {
   return (
-    <div data-testid="render-view" className="flex h-full w-full flex-col items-center justify-center bg-[#f4f4f5] text-center">
+    <div data-testid="render-view" className="flex h-full w-full flex-col items-center justify-center bg-surface-dim text-center">
       <Image size={96} strokeWidth={1} className="mb-5 text-slate-400 opacity-50" />
       <h2 className="text-lg font-semibold text-slate-600">No Document Selected</h2>
       <p className="mt-1 text-sm text-slate-500">Select a PDF to start rendering it to images</p>
@@ -97,10 +97,10 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
     });
 
   return (
-    <div data-testid="render-view" className="relative flex h-full w-full flex-col bg-[#f4f4f5]">
-      <div className="flex h-12 shrink-0 items-center gap-3 border-b border-[#e4e4e7] bg-white px-4">
+    <div data-testid="render-view" className="relative flex h-full w-full flex-col bg-surface-dim">
+      <div className="flex h-12 shrink-0 items-center gap-3 border-b border-line bg-white px-4">
         <h2 className="text-[14px] font-semibold text-slate-800">Render Tool</h2>
-        <div className="h-5 w-px bg-[#e4e4e7]" />
+        <div className="h-5 w-px bg-line" />
         <span data-testid="render-selection" className="text-[13px] text-slate-500">
           {selected.size} of {pageCount} pages selected
         </span>
@@ -108,14 +108,14 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
           <button
             type="button"
             onClick={() => setSelected(allPages(pageCount))}
-            className="h-7 rounded border border-[#d4d4d8] bg-white px-3 text-[12px] font-medium text-slate-700 hover:bg-[#fafafa]"
+            className="h-7 rounded border border-line-strong bg-white px-3 text-[12px] font-medium text-slate-700 hover:bg-surface"
           >
             Select All
           </button>
           <button
             type="button"
             onClick={() => setSelected(new Set())}
-            className="h-7 rounded border border-[#d4d4d8] bg-white px-3 text-[12px] font-medium text-slate-700 hover:bg-[#fafafa]"
+            className="h-7 rounded border border-line-strong bg-white px-3 text-[12px] font-medium text-slate-700 hover:bg-surface"
           >
             Clear Selection
           </button>
@@ -129,7 +129,7 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
           </p>
         ) : !preview ? (
           <div data-testid="render-loading" className="flex h-full flex-col items-center justify-center gap-3">
-            <Loader2 size={40} className="animate-spin text-[#b12a27]" />
+            <Loader2 size={40} className="animate-spin text-brand" />
             <p className="text-sm text-slate-500">Loading Document...</p>
           </div>
         ) : (
@@ -150,7 +150,7 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
                 />
                 <span
                   className={`rounded-full px-2 py-0.5 text-[11px] font-medium ${
-                    selected.has(index) ? 'bg-[#b12a27] text-white' : 'bg-[#e4e4e7] text-slate-600'
+                    selected.has(index) ? 'bg-brand text-white' : 'bg-line text-slate-600'
                   }`}
                 >
                   Page {index + 1}
@@ -164,7 +164,7 @@ export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
       {busy && preview && (
         <div data-testid="render-busy" className="absolute inset-0 z-10 flex items-center justify-center bg-white/60 backdrop-blur-sm">
           <div className="flex flex-col items-center rounded-lg bg-white px-8 py-6 text-center shadow-lg">
-            <Loader2 size={36} className="animate-spin text-[#b12a27]" />
+            <Loader2 size={36} className="animate-spin text-brand" />
             <p className="mt-3 text-sm font-semibold text-slate-800">Rendering Images...</p>
             <p className="mt-1 max-w-xs text-[12px] text-slate-500">
               Depending on the number of pages and quality, this may take a moment.

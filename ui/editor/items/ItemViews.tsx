@@ -35,22 +35,22 @@ function Handles({ kind, onHandlePress }: { kind: ItemKind; onHandlePress: ItemH
           key={type}
           data-handle={type}
           onPointerDown={primary((event) => onHandlePress(type, event))}
-          className={`absolute z-10 h-2.5 w-2.5 rounded-[2px] border border-[#b12a27] bg-white shadow-sm transition-transform hover:scale-125 ${place}`}
+          className={`absolute z-10 h-2.5 w-2.5 rounded-[2px] border border-brand bg-white shadow-sm transition-transform hover:scale-125 ${place}`}
         />
       ))}
       {/* The stem runs to the top edge on a text, across it on an image or a shape. */}
       <span
-        className={`pointer-events-none absolute left-1/2 z-10 h-2 w-0.5 -translate-x-1/2 bg-[#b12a27] ${isText ? '-top-[9px]' : '-top-[5px]'}`}
+        className={`pointer-events-none absolute left-1/2 z-10 h-2 w-0.5 -translate-x-1/2 bg-brand ${isText ? '-top-[9px]' : '-top-[5px]'}`}
       />
       <span
         data-handle="rotate"
         title={isText ? 'Drag to rotate text' : undefined}
         onPointerDown={primary((event) => onHandlePress('rotate', event))}
-        className={`absolute left-1/2 z-10 flex h-5 w-5 -translate-x-1/2 cursor-grab items-center justify-center rounded-full border border-[#b12a27] bg-white shadow-sm transition-transform hover:scale-110 ${
+        className={`absolute left-1/2 z-10 flex h-5 w-5 -translate-x-1/2 cursor-grab items-center justify-center rounded-full border border-brand bg-white shadow-sm transition-transform hover:scale-110 ${
           isText ? '-top-[29px]' : '-top-[25px]'
         }`}
       >
-        <RotateCw className="h-2.5 w-2.5" color="#b12a27" />
+        <RotateCw className="h-2.5 w-2.5 text-brand" />
       </span>
     </>
   );
@@ -97,7 +97,7 @@ function ItemBox({ kind, scale, item, className, frame, selected, showHandles, h
   );
 }
 
-const SELECTED_FRAME = 'border-[#b12a27]';
+const SELECTED_FRAME = 'border-brand';
 
 export function TextItem(props: {
   text: UserText;
@@ -119,12 +119,12 @@ export function TextItem(props: {
     lineHeight: 1.2,
   };
   const [look, frame] = text.isEditing
-    ? ['z-[4] rounded outline outline-2 outline-[#b12a27] cursor-text', 'border-transparent']
+    ? ['z-[4] rounded outline outline-2 outline-brand cursor-text', 'border-transparent']
     : selected
-      ? ['z-[3] cursor-move', `${SELECTED_FRAME} bg-[#b12a27]/10`]
+      ? ['z-[3] cursor-move', `${SELECTED_FRAME} bg-brand/10`]
       : text.isCoveringOriginal
         ? ['z-[2]', 'border-transparent']
-        : ['z-[2]', 'border-transparent group-hover:border-[#b12a27]/50'];
+        : ['z-[2]', 'border-transparent group-hover:border-brand/50'];
   return (
     <ItemBox
       kind="text"
@@ -192,7 +192,7 @@ function PlacedItem({ kind, scale, item, selected, handlers, children }: Omit<Bo
       scale={scale}
       item={item}
       className={`z-[3] ${selected ? 'cursor-move' : ''}`}
-      frame={selected ? `${SELECTED_FRAME} bg-[#b12a27]/5` : 'border-transparent'}
+      frame={selected ? `${SELECTED_FRAME} bg-brand/5` : 'border-transparent'}
       selected={selected}
       showHandles={selected}
       handlers={handlers}

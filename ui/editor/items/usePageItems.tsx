@@ -177,7 +177,7 @@ export function usePageItems(frame: PageFrame): PageExtension {
       {marqueeRect && (
         <div
           data-marquee
-          className="pointer-events-none absolute z-[3] border border-dashed border-[#b12a27] bg-[#b12a27]/20"
+          className="pointer-events-none absolute z-[3] border border-dashed border-brand bg-brand/20"
           style={{ left: marqueeRect.left, top: marqueeRect.top, width: marqueeRect.width, height: marqueeRect.height }}
         />
       )}

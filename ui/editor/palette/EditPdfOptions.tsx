@@ -121,7 +121,7 @@ function useCloseOnPressOutside(inside: RefObject<HTMLElement | null>, open: boo
 
 function Section({ icon: Icon, title, children }: { icon: LucideIcon; title: string; children: ReactNode }) {
   return (
-    <section className="relative space-y-3 rounded-lg border border-[#e4e4e7] bg-white p-3" data-section={title}>
+    <section className="relative space-y-3 rounded-lg border border-line bg-white p-3" data-section={title}>
       <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
         <Icon size={13} strokeWidth={2} />
         {title}
@@ -131,9 +131,9 @@ function Section({ icon: Icon, title, children }: { icon: LucideIcon; title: str
   );
 }
 
-const FIELD = 'h-8 min-w-0 rounded border border-[#d4d4d8] bg-white px-2 text-[12px] text-slate-800 outline-none focus:border-[#b12a27]';
-const ICON_BUTTON = 'flex h-8 flex-1 items-center justify-center rounded border border-[#e4e4e7] bg-white text-slate-600 hover:bg-slate-50 hover:text-[#b12a27]';
-const TEXT_BUTTON = 'h-7 flex-1 rounded border border-[#e4e4e7] bg-white text-[12px] text-slate-700 hover:bg-slate-50 hover:text-[#b12a27]';
+const FIELD = 'h-8 min-w-0 rounded border border-line-strong bg-white px-2 text-[12px] text-slate-800 outline-none focus:border-brand';
+const ICON_BUTTON = 'flex h-8 flex-1 items-center justify-center rounded border border-line bg-white text-slate-600 hover:bg-slate-50 hover:text-brand';
+const TEXT_BUTTON = 'h-7 flex-1 rounded border border-line bg-white text-[12px] text-slate-700 hover:bg-slate-50 hover:text-brand';
 const LABEL = 'text-[12px] font-medium text-slate-600';
 
 function Swatch({ color, onPick, title, round = true }: { color: string; onPick: () => void; title?: string; round?: boolean }) {
@@ -194,21 +194,21 @@ function ColorRow({ label, popupTitle, swatches, color, setColor, opacity, setOp
             type="button"
             title="Custom Color"
             onClick={() => setOpen(!open)}
-            className="flex h-6 w-6 items-center justify-center rounded-full border border-slate-300 bg-white text-slate-600 hover:text-[#b12a27]"
+            className="flex h-6 w-6 items-center justify-center rounded-full border border-slate-300 bg-white text-slate-600 hover:text-brand"
           >
             <Pipette size={12} />
           </button>
         </div>
       </div>
       {open && (
-        <div className="absolute inset-x-3 top-full z-20 mt-1 space-y-2 rounded-lg border border-[#e4e4e7] bg-white p-3 shadow-lg" data-popup={popupTitle}>
+        <div className="absolute inset-x-3 top-full z-20 mt-1 space-y-2 rounded-lg border border-line bg-white p-3 shadow-lg" data-popup={popupTitle}>
           <div className="text-[12px] font-semibold text-slate-700">{popupTitle}</div>
           <div className="flex items-center gap-2">
             <input
               type="color"
               value={/^#[0-9a-f]{6}$/i.test(color) ? color : '#ffffff'}
               onChange={(event) => custom(event.target.value)}
-              className="h-8 w-10 cursor-pointer rounded border border-[#d4d4d8] bg-white"
+              className="h-8 w-10 cursor-pointer rounded border border-line-strong bg-white"
             />
             <input type="text" value={color} onChange={(event) => custom(event.target.value)} className={`${FIELD} w-full uppercase`} />
           </div>
@@ -228,7 +228,7 @@ function ColorRow({ label, popupTitle, swatches, color, setColor, opacity, setOp
                 setOpacity(next);
                 apply(withOpacity(color, next));
               }}
-              className="w-full accent-[#b12a27]"
+              className="w-full accent-brand"
             />
           </label>
         </div>
@@ -246,7 +246,7 @@ function TextSettings({ onAddText }: { onAddText: () => void }) {
       <button
         type="button"
         onClick={onAddText}
-        className="h-8 w-full rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#9a2421]"
+        className="h-8 w-full rounded bg-brand text-[13px] font-medium text-white hover:bg-[#9a2421]"
       >
         + Add Text
       </button>
@@ -418,7 +418,7 @@ function InsertObjects() {
             setOpacity(value);
             sendEvent('update-image-style', { opacity: value / 100 });
           }}
-          className="w-full accent-[#b12a27]"
+          className="w-full accent-brand"
         />
       </label>
       <div ref={menuRef} className="relative">
@@ -427,7 +427,7 @@ function InsertObjects() {
           Insert Shape
         </button>
         {menuOpen && (
-          <div className="absolute left-0 right-0 z-20 mt-1 grid grid-cols-3 gap-1 rounded-lg border border-[#e4e4e7] bg-white p-2 shadow-lg" data-shape-menu>
+          <div className="absolute left-0 right-0 z-20 mt-1 grid grid-cols-3 gap-1 rounded-lg border border-line bg-white p-2 shadow-lg" data-shape-menu>
             {SHAPES.map(([caption, Icon, type]) => (
               <button
                 key={type}
@@ -436,7 +436,7 @@ function InsertObjects() {
                   sendEvent('set-drawing-shape', { type });
                   setMenuOpen(false);
                 }}
-                className="flex flex-col items-center gap-1 rounded p-1.5 text-[11px] text-slate-700 hover:bg-slate-50 hover:text-[#b12a27]"
+                className="flex flex-col items-center gap-1 rounded p-1.5 text-[11px] text-slate-700 hover:bg-slate-50 hover:text-brand"
               >
                 <Icon size={16} />
                 {caption}
@@ -465,7 +465,7 @@ function InsertObjects() {
             setThickness(strokeWidth);
             shapeStyle({ strokeWidth });
           }}
-          className="w-full accent-[#b12a27]"
+          className="w-full accent-brand"
         />
       </label>
     </Section>
@@ -492,7 +492,7 @@ function PageNumbers() {
       <button
         type="button"
         onClick={() => sendEvent('add-page-numbers', { position, format })}
-        className="h-8 w-full rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#9a2421]"
+        className="h-8 w-full rounded bg-brand text-[13px] font-medium text-white hover:bg-[#9a2421]"
       >
         Apply Page Numbers
       </button>

@@ -89,7 +89,7 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
           placeholder="Search in document..."
           onChange={(event) => changeInput(event.target.value)}
           onKeyDown={(event) => event.key === 'Enter' && void search()}
-          className="h-9 w-full rounded border border-[#d4d4d8] bg-white pl-8 pr-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27]"
+          className="h-9 w-full rounded border border-line-strong bg-white pl-8 pr-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand"
         />
       </div>
 
@@ -101,7 +101,7 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
           ] as const
         ).map(([caption, checked, set]) => (
           <label key={caption} className="flex cursor-pointer items-center gap-2 text-[12px] text-slate-700">
-            <input type="checkbox" checked={checked} onChange={(event) => set(event.target.checked)} className="h-3.5 w-3.5 accent-[#b12a27]" />
+            <input type="checkbox" checked={checked} onChange={(event) => set(event.target.checked)} className="h-3.5 w-3.5 accent-brand" />
             {caption}
           </label>
         ))}
@@ -111,7 +111,7 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
         type="button"
         disabled={!canSearch}
         onClick={() => void search()}
-        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17] disabled:cursor-not-allowed disabled:opacity-50"
+        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-brand text-[13px] font-medium text-white hover:bg-brand-hover disabled:cursor-not-allowed disabled:opacity-50"
       >
         {searching ? <Loader2 size={15} className="animate-spin" /> : <Search size={15} />}
         {searching ? 'Searching...' : 'Search'}
@@ -147,10 +147,10 @@ export function SearchPanel({ activeDoc }: { activeDoc: DocumentRecord | null })
                 data-page={result.pageNumber}
                 onClick={() => sendEvent('scroll-to-page', result.pageNumber)}
                 // One height for every result, as the windowed list needs.
-                className="h-[72px] w-full shrink-0 overflow-hidden rounded border border-[#e4e4e7] bg-white px-3 py-2 text-left hover:border-[#b12a27] hover:bg-[#fafafa]"
+                className="h-[72px] w-full shrink-0 overflow-hidden rounded border border-line bg-white px-3 py-2 text-left hover:border-brand hover:bg-surface"
               >
                 <span className="flex items-center gap-1.5 text-[12px] font-semibold text-slate-800">
-                  <FileText size={13} className="text-[#b12a27]" />
+                  <FileText size={13} className="text-brand" />
                   Page {result.pageNumber}
                 </span>
                 <Snippet text={result.textSnippet} input={input} matchCase={matchCase} />

@@ -5,18 +5,18 @@ import { OptionSection } from '../../shared/OptionSection';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 
 const ADD_BUTTON =
-  'flex h-9 w-full items-center gap-2 rounded border border-[#d4d4d8] bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-slate-50';
+  'flex h-9 w-full items-center gap-2 rounded border border-line-strong bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-slate-50';
 
 export function ArrangeOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   return (
     <div data-testid="arrange-options" className="space-y-5 px-4 pb-4 pt-1">
       <OptionSection title="Add Pages">
         <button type="button" className={ADD_BUTTON} onClick={() => sendEvent('arrange-add-blank')}>
-          <FileText size={15} className="text-[#b12a27]" />
+          <FileText size={15} className="text-brand" />
           Insert Blank Page
         </button>
         <button type="button" className={ADD_BUTTON} onClick={() => sendEvent('arrange-add-pdf')}>
-          <FilePlus size={15} className="text-[#b12a27]" />
+          <FilePlus size={15} className="text-brand" />
           Insert from PDF...
         </button>
       </OptionSection>

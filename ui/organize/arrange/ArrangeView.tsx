@@ -81,7 +81,7 @@ function SelectBox({ selected }: { selected: boolean }) {
   return (
     <span
       className={`absolute left-2 top-2 z-10 flex h-5 w-5 items-center justify-center rounded border ${
-        selected ? 'border-[#b12a27] bg-[#b12a27]' : 'border-gray-300 bg-white/90 opacity-0 group-hover:opacity-100'
+        selected ? 'border-brand bg-brand' : 'border-gray-300 bg-white/90 opacity-0 group-hover:opacity-100'
       }`}
     >
       {selected && (
@@ -99,7 +99,7 @@ function CardFace({ card, preview, selected, onToggle }: { card: PageCard; previ
       <div className="group flex cursor-pointer flex-col items-center" onClick={onToggle}>
         <div
           className={`relative flex aspect-[1/1.414] w-full items-center justify-center rounded-sm bg-white text-xs text-gray-400 ${
-            selected ? 'outline-2 outline-[#b12a27]' : 'border border-gray-300'
+            selected ? 'outline-2 outline-brand' : 'border border-gray-300'
           }`}
         >
           <SelectBox selected={selected} />
@@ -247,7 +247,7 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
   });
 
   return (
-    <div data-testid="arrange-view" className="flex h-full w-full flex-col bg-[#f4f4f5] p-6">
+    <div data-testid="arrange-view" className="flex h-full w-full flex-col bg-surface-dim p-6">
       <ToolHeading title="Arrange Pages" description="Drag and drop pages to reorder, or select pages to delete/rotate.">
         {selection.size > 0 && (
           <>

@@ -11,7 +11,7 @@ const MODES: Array<{ mode: ExtractMode; caption: string; hint: string }> = [
   { mode: 'separate', caption: 'Extract as separate PDFs', hint: 'Creates a new file for each page' },
 ];
 
-const BOX = 'flex cursor-pointer items-start gap-2 rounded border border-[#e4e4e7] bg-white p-3 text-[13px] text-slate-700';
+const BOX = 'flex cursor-pointer items-start gap-2 rounded border border-line bg-white p-3 text-[13px] text-slate-700';
 
 export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [config, setConfig] = useState<ExtractConfig>(initialExtractConfig);
@@ -27,7 +27,7 @@ export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null
               value={mode}
               checked={config.mode === mode}
               onChange={() => setConfig((current) => ({ ...current, mode }))}
-              className="mt-0.5 h-3.5 w-3.5 accent-[#b12a27]"
+              className="mt-0.5 h-3.5 w-3.5 accent-brand"
             />
             <span>
               <span className="block font-medium">{caption}</span>
@@ -43,7 +43,7 @@ export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null
             type="checkbox"
             checked={config.deleteAfter}
             onChange={(event) => setConfig((current) => ({ ...current, deleteAfter: event.target.checked }))}
-            className="mt-0.5 h-3.5 w-3.5 accent-[#b12a27]"
+            className="mt-0.5 h-3.5 w-3.5 accent-brand"
           />
           Delete pages after extracting (Modify Original)
         </label>

@@ -22,7 +22,7 @@ function Box({ icon: Icon, title, children }: { icon: LucideIcon; title: string;
   return (
     <section className="rounded-md border border-[#e2e2e6] bg-white p-3">
       <h4 className="mb-2 flex items-center gap-1.5 text-[12px] font-semibold text-slate-700">
-        <Icon size={14} className="text-[#b12a27]" />
+        <Icon size={14} className="text-brand" />
         {title}
       </h4>
       {children}
@@ -43,7 +43,7 @@ export function MergeOptions() {
               type="checkbox"
               checked={config[key]}
               onChange={(event) => change({ [key]: event.target.checked })}
-              className="h-3.5 w-3.5 accent-[#b12a27]"
+              className="h-3.5 w-3.5 accent-brand"
             />
             {caption}
           </label>
@@ -54,7 +54,7 @@ export function MergeOptions() {
           aria-label="Normalize Page Size"
           value={config.normalizeSize}
           onChange={(event) => change({ normalizeSize: event.target.value })}
-          className="w-full rounded border border-[#d4d4d8] bg-white px-2 py-1.5 text-[12px] text-slate-700"
+          className="w-full rounded border border-line-strong bg-white px-2 py-1.5 text-[12px] text-slate-700"
         >
           {PAGE_SIZE_CHOICES.map((choice) => (
             <option key={choice} value={choice}>
@@ -66,7 +66,7 @@ export function MergeOptions() {
       <button
         type="button"
         onClick={() => sendEvent('start-merge', { ...config })}
-        className="flex h-9 items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#9c2421]"
+        className="flex h-9 items-center justify-center gap-2 rounded bg-brand text-[13px] font-medium text-white hover:bg-brand-deep"
       >
         <Merge size={16} />
         Start Merge

@@ -57,7 +57,7 @@ function RemoveButton({ onClick, title, className }: { onClick: () => void; titl
       title={title}
       aria-label="Remove"
       onClick={onClick}
-      className={`rounded p-1 text-slate-400 opacity-0 hover:bg-red-100 hover:text-[#b12a27] group-hover:opacity-100 ${className}`}
+      className={`rounded p-1 text-slate-400 opacity-0 hover:bg-red-100 hover:text-brand group-hover:opacity-100 ${className}`}
     >
       <Trash2 size={15} />
     </button>
@@ -92,37 +92,37 @@ export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewPro
       type="button"
       aria-pressed={mode === value}
       onClick={() => setMode(value)}
-      className={`px-3 py-1 text-[12px] font-medium ${mode === value ? 'bg-[#b12a27] text-white' : 'bg-white text-slate-600 hover:bg-slate-50'}`}
+      className={`px-3 py-1 text-[12px] font-medium ${mode === value ? 'bg-brand text-white' : 'bg-white text-slate-600 hover:bg-slate-50'}`}
     >
       {caption}
     </button>
   );
 
   return (
-    <div data-testid="merge-view" className="relative flex min-h-full flex-col bg-[#f4f4f5] p-6">
+    <div data-testid="merge-view" className="relative flex min-h-full flex-col bg-surface-dim p-6">
       <div className="mb-5 flex items-start justify-between gap-4">
         <div>
           <h2 className="text-lg font-semibold text-slate-800">Merge Files</h2>
           <p className="mt-0.5 text-[13px] text-slate-500">Add PDF files, reorder them, and merge into a single document.</p>
         </div>
         <div className="flex shrink-0 items-center gap-3">
-          <div className="flex overflow-hidden rounded border border-[#d4d4d8]">
+          <div className="flex overflow-hidden rounded border border-line-strong">
             {modeButton('list', 'List')}
             {modeButton('grid', 'Grid')}
           </div>
           <button
             type="button"
             onClick={browseFiles}
-            className="flex h-8 items-center gap-2 rounded border border-[#d4d4d8] bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-slate-50"
+            className="flex h-8 items-center gap-2 rounded border border-line-strong bg-white px-3 text-[13px] font-medium text-slate-700 hover:bg-slate-50"
           >
-            <FilePlus size={16} className="text-[#b12a27]" />
+            <FilePlus size={16} className="text-brand" />
             Browse Files
           </button>
         </div>
       </div>
 
       {mergeQueue.length === 0 ? (
-        <div data-testid="merge-empty" className="flex flex-1 flex-col items-center justify-center rounded-md border-2 border-dashed border-[#d4d4d8] py-16 text-center">
+        <div data-testid="merge-empty" className="flex flex-1 flex-col items-center justify-center rounded-md border-2 border-dashed border-line-strong py-16 text-center">
           <FilePlus size={64} strokeWidth={1.25} className="mb-4 text-slate-300" />
           <h3 className="text-base font-semibold text-slate-600">No Files Added</h3>
           <p className="mt-1 text-[13px] text-slate-500">Click "Add Files" above to select PDFs from your computer.</p>
@@ -172,10 +172,10 @@ export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewPro
               data-testid="merge-item"
               {...dragProps(index)}
               className={`group relative flex cursor-grab flex-col items-center rounded-md border-2 bg-white px-3 pb-3 pt-8 ${
-                dragIndex === index ? 'border-dashed border-slate-400 opacity-50' : 'border-transparent hover:border-[#b12a27]'
+                dragIndex === index ? 'border-dashed border-slate-400 opacity-50' : 'border-transparent hover:border-brand'
               }`}
             >
-              <span className="absolute left-2 top-2 flex h-6 w-6 items-center justify-center rounded-full bg-[#b12a27] text-[11px] font-semibold text-white">
+              <span className="absolute left-2 top-2 flex h-6 w-6 items-center justify-center rounded-full bg-brand text-[11px] font-semibold text-white">
                 {index + 1}
               </span>
               <RemoveButton onClick={() => remove(record)} className="absolute right-1.5 top-1.5" />
@@ -190,7 +190,7 @@ export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewPro
 
       {isMerging && (
         <div data-testid="merge-busy" className="absolute inset-0 z-10 flex flex-col items-center justify-center bg-white/80">
-          <span className="mb-4 h-10 w-10 animate-spin rounded-full border-4 border-[#b12a27]/25 border-t-[#b12a27]" />
+          <span className="mb-4 h-10 w-10 animate-spin rounded-full border-4 border-brand/25 border-t-brand" />
           <p className="text-[15px] font-semibold text-slate-700">Merging PDFs...</p>
           <p className="mt-1 text-[13px] text-slate-500">This may take a few moments depending on file size.</p>
         </div>

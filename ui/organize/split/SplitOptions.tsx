@@ -7,7 +7,7 @@ import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { everyNFromText, initialSplitConfig, type SplitConfig, type SplitMode } from './splitTool';
 
 const FIELD =
-  'h-8 rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27] disabled:bg-slate-100 disabled:text-slate-400';
+  'h-8 rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand disabled:bg-slate-100 disabled:text-slate-400';
 
 function MethodChoice(props: { mode: SplitMode; chosen: SplitMode; onChoose: (mode: SplitMode) => void; children: ReactNode }) {
   return (
@@ -18,7 +18,7 @@ function MethodChoice(props: { mode: SplitMode; chosen: SplitMode; onChoose: (mo
         value={props.mode}
         checked={props.chosen === props.mode}
         onChange={() => props.onChoose(props.mode)}
-        className="h-3.5 w-3.5 accent-[#b12a27]"
+        className="h-3.5 w-3.5 accent-brand"
       />
       {props.children}
     </label>
@@ -33,7 +33,7 @@ export function SplitOptions({ activeDoc }: { activeDoc: DocumentRecord | null }
   return (
     <div data-testid="split-options" className="space-y-5 px-4 pb-4 pt-1">
       <OptionSection title="Split Method">
-        <div className="space-y-1.5 rounded border border-[#e4e4e7] bg-white p-3">
+        <div className="space-y-1.5 rounded border border-line bg-white p-3">
           <MethodChoice mode="range" chosen={config.mode} onChoose={choose}>
             Split by Range (or Selection)
           </MethodChoice>
@@ -48,12 +48,12 @@ export function SplitOptions({ activeDoc }: { activeDoc: DocumentRecord | null }
             className={`${FIELD} ml-5.5 w-[calc(100%-1.375rem)]`}
           />
         </div>
-        <div className="rounded border border-[#e4e4e7] bg-white p-3">
+        <div className="rounded border border-line bg-white p-3">
           <MethodChoice mode="extract_all" chosen={config.mode} onChoose={choose}>
             Extract all pages as single files
           </MethodChoice>
         </div>
-        <div className="flex items-center gap-2 rounded border border-[#e4e4e7] bg-white p-3 text-[13px] text-slate-700">
+        <div className="flex items-center gap-2 rounded border border-line bg-white p-3 text-[13px] text-slate-700">
           <MethodChoice mode="every_n" chosen={config.mode} onChoose={choose}>
             Split every
           </MethodChoice>

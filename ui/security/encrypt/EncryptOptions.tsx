@@ -21,7 +21,7 @@ function PasswordField(props: { label: string; placeholder: string; value: strin
         value={props.value}
         placeholder={props.placeholder}
         onChange={(event) => props.onChange(event.target.value)}
-        className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27]"
+        className="h-8 w-full rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand"
       />
     </label>
   );
@@ -70,13 +70,13 @@ export function EncryptOptions() {
             <label
               key={flag}
               data-permission={flag}
-              className="flex cursor-pointer items-center justify-between rounded border border-[#e4e4e7] bg-white px-3 py-2 text-[13px] text-slate-700 hover:bg-[#fafafa]"
+              className="flex cursor-pointer items-center justify-between rounded border border-line bg-white px-3 py-2 text-[13px] text-slate-700 hover:bg-surface"
             >
               <span className="flex items-center gap-2">
                 <Icon size={15} className={allowed ? 'text-green-600' : 'text-red-500'} />
                 {label}
               </span>
-              <input type="checkbox" checked={allowed} onChange={() => toggle(flag)} className="h-4 w-4 accent-[#b12a27]" />
+              <input type="checkbox" checked={allowed} onChange={() => toggle(flag)} className="h-4 w-4 accent-brand" />
             </label>
           );
         })}
@@ -85,7 +85,7 @@ export function EncryptOptions() {
       <button
         type="button"
         onClick={() => sendEvent('start-encrypt-pdf', config)}
-        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-[#b12a27] text-[13px] font-medium text-white hover:bg-[#b11a17]"
+        className="flex h-9 w-full items-center justify-center gap-2 rounded bg-brand text-[13px] font-medium text-white hover:bg-brand-hover"
       >
         <ShieldCheck size={15} />
         Encrypt &amp; Save

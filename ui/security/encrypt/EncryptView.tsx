@@ -45,8 +45,8 @@ function UnprotectedCard() {
         This document currently has no security restrictions. Anyone can open, edit, print, and copy from this file. Use
         the panel on the right to apply AES-256 encryption.
       </p>
-      <div data-testid="encrypt-status-table" className="mt-6 w-full max-w-sm divide-y divide-[#e4e4e7] rounded border border-[#e4e4e7] text-left">
-        <div className="bg-[#fafafa] px-4 py-2 text-[11px] font-semibold uppercase tracking-wider text-slate-500">Current Status</div>
+      <div data-testid="encrypt-status-table" className="mt-6 w-full max-w-sm divide-y divide-line rounded border border-line text-left">
+        <div className="bg-surface px-4 py-2 text-[11px] font-semibold uppercase tracking-wider text-slate-500">Current Status</div>
         <StatusRow name="Document Open Password" />
         <StatusRow name="Permissions Password" />
       </div>
@@ -88,21 +88,21 @@ export function EncryptView({ activeDoc }: { activeDoc: DocumentRecord | null })
   useBusEvent('start-encrypt-pdf', (config) => void start(activeDoc, config));
 
   return (
-    <div data-testid="encrypt-view" className="relative flex h-full min-h-full w-full flex-col bg-[#f4f4f5]">
+    <div data-testid="encrypt-view" className="relative flex h-full min-h-full w-full flex-col bg-surface-dim">
       <div className="mx-auto flex w-full max-w-3xl flex-1 flex-col px-8 py-8">
         <h2 className="text-2xl font-bold text-slate-800">Security &amp; Encryption</h2>
         <p className="mt-1 text-sm text-slate-500">Protect your PDF with passwords and restrict permissions.</p>
         <div
           data-testid="encrypt-status"
           data-protected={alreadyProtected}
-          className="mt-6 flex flex-1 flex-col items-center justify-center rounded-lg border border-[#e4e4e7] bg-white p-8 text-center"
+          className="mt-6 flex flex-1 flex-col items-center justify-center rounded-lg border border-line bg-white p-8 text-center"
         >
           {alreadyProtected ? <ProtectedCard /> : <UnprotectedCard />}
         </div>
       </div>
       {busy && (
         <div data-testid="encrypt-busy" className="absolute inset-0 z-10 flex flex-col items-center justify-center bg-white/80 backdrop-blur-[2px]">
-          <Loader2 size={40} className="animate-spin text-[#b12a27]" />
+          <Loader2 size={40} className="animate-spin text-brand" />
           <p className="mt-3 text-sm font-medium text-slate-700">Encrypting Document...</p>
         </div>
       )}

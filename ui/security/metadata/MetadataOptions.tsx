@@ -10,7 +10,7 @@ const CHECKS: Array<{ key: keyof MetadataConfig; label: string; hint: string }> 
   { key: 'removeXmpData', label: 'Remove XMP Data', hint: 'Strip extended XML metadata' },
 ];
 
-const QUICK_ACTION = 'flex h-9 w-full items-center gap-2 rounded border border-[#d4d4d8] bg-white px-3 text-[13px] text-slate-700';
+const QUICK_ACTION = 'flex h-9 w-full items-center gap-2 rounded border border-line-strong bg-white px-3 text-[13px] text-slate-700';
 
 export function MetadataOptions() {
   const [config, setConfig] = useState<MetadataConfig>(initialMetadataConfig);
@@ -27,7 +27,7 @@ export function MetadataOptions() {
           <Trash2 size={15} />
           Clear All Metadata
         </button>
-        <button type="button" onClick={() => sendEvent('request-reset-metadata')} className={`${QUICK_ACTION} hover:bg-[#fafafa]`}>
+        <button type="button" onClick={() => sendEvent('request-reset-metadata')} className={`${QUICK_ACTION} hover:bg-surface`}>
           <RotateCcw size={15} />
           Reset to Original
         </button>
@@ -36,12 +36,12 @@ export function MetadataOptions() {
       <section className="space-y-2">
         <h4 className={SMALL_CAPS_HEADING}>Advanced Options</h4>
         {CHECKS.map(({ key, label, hint }) => (
-          <label key={key} data-option={key} className="flex cursor-pointer items-start gap-2.5 rounded border border-[#e4e4e7] bg-white px-3 py-2">
+          <label key={key} data-option={key} className="flex cursor-pointer items-start gap-2.5 rounded border border-line bg-white px-3 py-2">
             <input
               type="checkbox"
               checked={config[key]}
               onChange={() => setConfig((current) => ({ ...current, [key]: !current[key] }))}
-              className="mt-0.5 h-4 w-4 accent-[#b12a27]"
+              className="mt-0.5 h-4 w-4 accent-brand"
             />
             <span>
               <span className="block text-[13px] font-medium text-slate-700">{label}</span>

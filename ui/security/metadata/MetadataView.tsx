@@ -96,7 +96,7 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
   );
 
   return (
-    <div data-testid="metadata-view" className="relative flex h-full min-h-full w-full flex-col bg-[#f4f4f5]">
+    <div data-testid="metadata-view" className="relative flex h-full min-h-full w-full flex-col bg-surface-dim">
       <div className="mx-auto flex min-h-0 w-full max-w-3xl flex-1 flex-col px-8 py-8">
         <h2 className="text-2xl font-bold text-slate-800">Document Metadata</h2>
         <p className="mt-1 text-sm text-slate-500">View and edit standard PDF properties.</p>
@@ -106,9 +106,9 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
             {PASSWORD_NOTICE}
           </p>
         )}
-        <div className="mt-6 min-h-0 flex-1 overflow-y-auto rounded-lg border border-[#e4e4e7] bg-white p-6">
+        <div className="mt-6 min-h-0 flex-1 overflow-y-auto rounded-lg border border-line bg-white p-6">
           <h3 className="flex items-center gap-2 text-base font-semibold text-slate-800">
-            <FileText size={18} className="text-[#b12a27]" />
+            <FileText size={18} className="text-brand" />
             Standard Properties
           </h3>
           <div className="mt-4 grid grid-cols-1 gap-4 md:grid-cols-2">
@@ -121,14 +121,14 @@ export function MetadataView({ activeDoc }: { activeDoc: DocumentRecord | null }
                   value={form[key]}
                   placeholder={placeholder}
                   onChange={(event) => setForm((current) => ({ ...current, [key]: event.target.value }))}
-                  className={`h-9 w-full rounded border border-[#d4d4d8] px-3 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27] ${
-                    grey ? 'bg-[#f4f4f5]' : 'bg-white'
+                  className={`h-9 w-full rounded border border-line-strong px-3 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand ${
+                    grey ? 'bg-surface-dim' : 'bg-white'
                   }`}
                 />
               </label>
             ))}
           </div>
-          <h3 className="mt-8 border-t border-[#e4e4e7] pt-5 text-base font-semibold text-slate-800">File Information (Read Only)</h3>
+          <h3 className="mt-8 border-t border-line pt-5 text-base font-semibold text-slate-800">File Information (Read Only)</h3>
           <dl data-testid="metadata-file-info" className="mt-3 grid grid-cols-1 gap-3 md:grid-cols-3">
             {INFO_ROWS.map(({ key, label }) => (
               <div key={key} data-info={key}>

@@ -30,7 +30,7 @@ export function RedactOptions() {
           <Eraser size={13} strokeWidth={2} />
           Redact Tools
         </h4>
-        <div className="flex h-10 w-full items-center justify-center gap-2 rounded border border-[#b12a27]/40 bg-[#b12a27]/10 text-[13px] font-medium text-[#b12a27]">
+        <div className="flex h-10 w-full items-center justify-center gap-2 rounded border border-brand/40 bg-brand/10 text-[13px] font-medium text-brand">
           <SquareDashed size={16} />
           Draw Redaction Area
         </div>
@@ -54,7 +54,7 @@ export function RedactOptions() {
                   title={name}
                   aria-pressed={chosen}
                   onClick={() => change({ fillColor: color })}
-                  className={`flex h-7 w-7 items-center justify-center rounded border-2 ${chosen ? 'scale-110 border-[#b12a27]' : 'border-[#d4d4d8]'}`}
+                  className={`flex h-7 w-7 items-center justify-center rounded border-2 ${chosen ? 'scale-110 border-brand' : 'border-line-strong'}`}
                   style={{ backgroundColor: color }}
                 >
                   {chosen && <Check size={14} strokeWidth={3} className={textIsBlack(color) ? 'text-black' : 'text-white'} />}
@@ -70,7 +70,7 @@ export function RedactOptions() {
             value={config.overlayText}
             placeholder="e.g. REDACTED"
             onChange={(event) => change({ overlayText: event.target.value })}
-            className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-[#b12a27]"
+            className="h-8 w-full rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand"
           />
         </label>
       </section>

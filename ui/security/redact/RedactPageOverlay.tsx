@@ -123,7 +123,7 @@ export function RedactPageOverlay({ pageIndex, pdfjsDoc, boxes, onAddBox, onDele
       {drawing && place && (
         <div
           data-testid="redact-drag"
-          className="pointer-events-none absolute border-2 border-[#b12a27] bg-[#b12a27]/30"
+          className="pointer-events-none absolute border-2 border-brand bg-brand/30"
           style={at({ x: Math.min(start.x, current.x), y: Math.min(start.y, current.y), width: Math.abs(current.x - start.x), height: Math.abs(current.y - start.y) })}
         />
       )}

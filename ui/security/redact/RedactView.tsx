@@ -99,7 +99,7 @@ export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
           )}
         </div>
       </div>
-      <div className="absolute bottom-4 right-6 z-20 flex flex-col items-center rounded-md border border-[#e4e4e7] bg-white py-1 text-[12px] text-slate-700 shadow">
+      <div className="absolute bottom-4 right-6 z-20 flex flex-col items-center rounded-md border border-line bg-white py-1 text-[12px] text-slate-700 shadow">
         <button type="button" aria-label="Zoom in" disabled={zoom >= 3} onClick={() => setZoom(zoomIn)} className="rounded p-1.5 hover:bg-slate-100 disabled:opacity-40">
           <Plus size={14} />
         </button>

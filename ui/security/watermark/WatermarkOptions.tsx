@@ -33,7 +33,7 @@ function Slider(props: { label: string; min: number; max: number; step: number; 
         step={props.step}
         value={props.value}
         onChange={(event) => props.onChange(Number(event.target.value))}
-        className="w-full accent-[#b12a27]"
+        className="w-full accent-brand"
       />
     </label>
   );
@@ -41,7 +41,7 @@ function Slider(props: { label: string; min: number; max: number; step: number; 
 
 const choiceClass = (chosen: boolean) =>
   `flex h-8 flex-1 items-center justify-center gap-1.5 rounded border text-[13px] font-medium ${
-    chosen ? 'border-[#b12a27] bg-[#b12a27]/10 text-[#b12a27]' : 'border-[#d4d4d8] bg-white text-slate-600 hover:bg-[#fafafa]'
+    chosen ? 'border-brand bg-brand/10 text-brand' : 'border-line-strong bg-white text-slate-600 hover:bg-surface'
   }`;
 
 export function WatermarkOptions() {
@@ -75,14 +75,14 @@ export function WatermarkOptions() {
             data-testid="watermark-text"
             value={config.text}
             onChange={(event) => set({ text: event.target.value })}
-            className="h-8 w-full rounded border border-[#d4d4d8] bg-white px-2.5 text-[13px] text-slate-800 outline-none focus:border-[#b12a27]"
+            className="h-8 w-full rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none focus:border-brand"
           />
         ) : (
           <div>
             <button
               type="button"
               onClick={() => void chooseImage()}
-              className="flex h-16 w-full items-center justify-center gap-2 rounded border-2 border-dashed border-[#c4c4cc] bg-white text-[13px] text-slate-600 hover:border-[#b12a27] hover:text-[#b12a27]"
+              className="flex h-16 w-full items-center justify-center gap-2 rounded border-2 border-dashed border-[#c4c4cc] bg-white text-[13px] text-slate-600 hover:border-brand hover:text-brand"
             >
               <Upload size={15} />
               {config.imagePath ? 'Change Image' : 'Upload Image'}
@@ -103,7 +103,7 @@ export function WatermarkOptions() {
               data-testid="watermark-font"
               value={config.font}
               onChange={(event) => set({ font: event.target.value })}
-              className="h-8 flex-1 rounded border border-[#d4d4d8] bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-[#b12a27]"
+              className="h-8 flex-1 rounded border border-line-strong bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-brand"
             >
               {FONT_CHOICES.map(({ label, value }) => (
                 <option key={value} value={value}>
@@ -111,7 +111,7 @@ export function WatermarkOptions() {
                 </option>
               ))}
             </select>
-            <label className="relative h-8 w-8 shrink-0 cursor-pointer overflow-hidden rounded border border-[#d4d4d8]" style={{ backgroundColor: config.color }}>
+            <label className="relative h-8 w-8 shrink-0 cursor-pointer overflow-hidden rounded border border-line-strong" style={{ backgroundColor: config.color }}>
               <input
                 type="color"
                 data-testid="watermark-color"
@@ -130,7 +130,7 @@ export function WatermarkOptions() {
       </Section>
 
       <Section title="Position">
-        <div data-testid="watermark-positions" className="grid aspect-square w-full grid-cols-3 gap-1.5 rounded border border-[#e4e4e7] bg-white p-1.5">
+        <div data-testid="watermark-positions" className="grid aspect-square w-full grid-cols-3 gap-1.5 rounded border border-line bg-white p-1.5">
           {Array.from({ length: 9 }, (_, position) => (
             <button
               key={position}
@@ -138,7 +138,7 @@ export function WatermarkOptions() {
               aria-label={`Position ${position}`}
               aria-pressed={config.position === position}
               onClick={() => set({ position })}
-              className={`rounded ${config.position === position ? 'bg-[#b12a27]' : 'bg-[#f0f0f2] hover:bg-[#e2e2e6]'}`}
+              className={`rounded ${config.position === position ? 'bg-brand' : 'bg-[#f0f0f2] hover:bg-[#e2e2e6]'}`}
             />
           ))}
         </div>

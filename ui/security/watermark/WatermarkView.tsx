@@ -119,7 +119,7 @@ export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null 
 
   return (
     <div data-testid="watermark-view" className="relative flex h-full min-h-full w-full flex-col bg-white">
-      <div className="flex h-11 shrink-0 items-center justify-between border-b border-[#e4e4e7] px-4">
+      <div className="flex h-11 shrink-0 items-center justify-between border-b border-line px-4">
         <span className="text-sm font-semibold text-slate-700">Preview</span>
         <div className="flex items-center gap-2 text-[13px] text-slate-600">
           <span data-testid="watermark-page-counter">{`Page ${pageNumber} of ${pageCount}`}</span>
@@ -156,7 +156,7 @@ export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null 
           </div>
         )}
       </div>
-      <div className="absolute bottom-4 right-4 z-20 flex items-center gap-1 rounded-md border border-[#e4e4e7] bg-white px-1.5 py-1 text-[12px] text-slate-700 shadow">
+      <div className="absolute bottom-4 right-4 z-20 flex items-center gap-1 rounded-md border border-line bg-white px-1.5 py-1 text-[12px] text-slate-700 shadow">
         <button type="button" aria-label="Zoom out" onClick={() => setZoom((z) => Math.max(0.5, z - 0.1))} className="rounded p-1 hover:bg-slate-100">
           <ZoomOut size={15} />
         </button>

@@ -9,20 +9,20 @@ const exitApplication = () => void appWindow.close().catch(() => undefined);
 export function ExitDialog({ onCancel }: { onCancel: () => void }) {
   return (
     <Overlay veil="bg-black/20" label="Exit Application">
-      <div className="w-full max-w-[384px] overflow-hidden rounded-lg border border-[#d4d4d8] bg-white">
-        <DialogHeader onClose={onCancel} className="border-b border-[#ececef]">
+      <div className="w-full max-w-[384px] overflow-hidden rounded-lg border border-line-strong bg-white">
+        <DialogHeader onClose={onCancel} className="border-b border-line-soft">
           <h2 className="text-[13px] font-bold uppercase tracking-wider text-slate-700">Exit Application</h2>
         </DialogHeader>
         <div className="flex flex-col items-center px-6 py-6 text-center">
-          <Info size={44} strokeWidth={1.5} className="mb-3 text-[#b12a27]" />
+          <Info size={44} strokeWidth={1.5} className="mb-3 text-brand" />
           <p className="text-[14px] font-medium text-slate-800">Are you sure you want to exit?</p>
           <p className="mt-1 text-[12px] text-slate-500">Any unsaved changes to your documents will be lost.</p>
         </div>
-        <div className="flex justify-end gap-2 border-t border-[#ececef] bg-[#fafafa] px-4 py-3">
+        <div className="flex justify-end gap-2 border-t border-line-soft bg-surface px-4 py-3">
           <button
             type="button"
             onClick={onCancel}
-            className="h-8 rounded border border-[#c8c8cc] bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-[#f4f4f5]"
+            className="h-8 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface-dim"
           >
             Cancel
           </button>

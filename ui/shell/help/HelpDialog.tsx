@@ -120,11 +120,11 @@ const SHORTCUT_COLUMNS: Array<Array<[action: string, keys: string]>> = [
   ],
 ];
 
-const ACCENT = 'text-[#b12a27]';
+const ACCENT = 'text-brand';
 
 function SectionHeading({ icon: Icon, children }: { icon: LucideIcon; children: string }) {
   return (
-    <h3 className={`mb-3 flex items-center gap-2 border-b border-[#ececef] pb-2 text-[15px] font-bold ${ACCENT}`}>
+    <h3 className={`mb-3 flex items-center gap-2 border-b border-line-soft pb-2 text-[15px] font-bold ${ACCENT}`}>
       <Icon size={18} />
       {children}
     </h3>
@@ -135,7 +135,7 @@ function SectionHeading({ icon: Icon, children }: { icon: LucideIcon; children: 
 export function HelpDialog({ onClose }: { onClose: () => void }) {
   return (
     <Overlay veil="bg-black/40" label="Comprehensive User Guide">
-      <div className="flex max-h-[85vh] w-full max-w-[896px] flex-col overflow-hidden rounded-lg border border-[#d4d4d8] bg-[#f4f4f5]">
+      <div className="flex max-h-[85vh] w-full max-w-[896px] flex-col overflow-hidden rounded-lg border border-line-strong bg-surface-dim">
         <DialogHeader onClose={onClose} className="shrink-0 border-b border-[#dcdce0]">
           <h2 className="flex items-center gap-2 text-[13px] font-bold uppercase tracking-wider text-slate-700">
             <BookOpen size={18} className={ACCENT} />
@@ -175,11 +175,11 @@ export function HelpDialog({ onClose }: { onClose: () => void }) {
         </div>
 
         <div className="flex shrink-0 items-center justify-between border-t border-[#dcdce0] px-5 py-3">
-          <ExternalLink href={MAKER_SUPPORT} className="flex items-center gap-1.5 text-[13px] font-medium text-slate-600 hover:text-[#b12a27]">
+          <ExternalLink href={MAKER_SUPPORT} className="flex items-center gap-1.5 text-[13px] font-medium text-slate-600 hover:text-brand">
             <LifeBuoy size={16} />
             Get Support
           </ExternalLink>
-          <button type="button" onClick={onClose} className="h-8 rounded bg-[#b12a27] px-5 text-[13px] font-medium text-white hover:bg-[#b11a17]">
+          <button type="button" onClick={onClose} className="h-8 rounded bg-brand px-5 text-[13px] font-medium text-white hover:bg-brand-hover">
             Close
           </button>
         </div>

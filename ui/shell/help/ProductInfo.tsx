@@ -7,7 +7,7 @@ const websiteLink = 'break-all text-blue-600 hover:underline';
 
 function FactCard({ label, children, wide }: { label: string; children: ReactNode; wide?: boolean }) {
   return (
-    <div className={`rounded-lg border border-[#e4e4e7] bg-[#fafafa] px-4 py-3 text-left ${wide ? 'col-span-2' : ''}`}>
+    <div className={`rounded-lg border border-line bg-surface px-4 py-3 text-left ${wide ? 'col-span-2' : ''}`}>
       <div className="mb-1 text-[11px] font-semibold uppercase tracking-wider text-slate-400">{label}</div>
       <div className="text-[13px] font-medium text-slate-800">{children}</div>
     </div>
@@ -31,7 +31,7 @@ function ThirdPartyNotices() {
         Third-party notices
       </button>
       {text !== null && (
-        <pre data-testid="third-party-notices" className="mt-3 max-h-[360px] overflow-auto whitespace-pre-wrap rounded-lg border border-[#e4e4e7] bg-[#fafafa] p-3 text-left text-[11px] leading-4 text-slate-700">
+        <pre data-testid="third-party-notices" className="mt-3 max-h-[360px] overflow-auto whitespace-pre-wrap rounded-lg border border-line bg-surface p-3 text-left text-[11px] leading-4 text-slate-700">
           {text}
         </pre>
       )}
@@ -42,11 +42,11 @@ function ThirdPartyNotices() {
 /** The centre of "Product Info". */
 export function ProductInfoView() {
   return (
-    <div className="flex min-h-full w-full items-center justify-center bg-[#f4f4f5] p-8">
-      <div data-testid="product-page" className="w-full max-w-[672px] rounded-2xl border border-[#e4e4e7] bg-white px-10 py-10 text-center">
+    <div className="flex min-h-full w-full items-center justify-center bg-surface-dim p-8">
+      <div data-testid="product-page" className="w-full max-w-[672px] rounded-2xl border border-line bg-white px-10 py-10 text-center">
         <img src="./icon.png" alt="" draggable={false} className="mx-auto mb-5 h-[120px] w-[120px]" />
         <h1 className="text-[30px] font-bold text-slate-900">
-          Korvel PDF <span className="text-[#b12a27]">Editor</span>
+          Korvel PDF <span className="text-brand">Editor</span>
         </h1>
         <p className="mt-1 text-[14px] text-slate-500">{VERSION_TEXT}</p>
         <div className="mt-8 grid grid-cols-2 gap-3">

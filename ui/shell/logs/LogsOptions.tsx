@@ -18,7 +18,7 @@ const FILTER_BOXES: Array<{ flag: keyof LogFilters; caption: string }> = [
 ];
 
 const actionButton =
-  'flex h-9 w-full items-center justify-center gap-2 rounded border border-[#c8c8cc] bg-white text-[13px] font-medium text-slate-700';
+  'flex h-9 w-full items-center justify-center gap-2 rounded border border-line-dark bg-white text-[13px] font-medium text-slate-700';
 
 export function LogsOptions({ logs, setLogs, logFilters, setLogFilters }: LogsOptionsProps) {
   return (
@@ -39,7 +39,7 @@ export function LogsOptions({ logs, setLogs, logFilters, setLogFilters }: LogsOp
                   const checked = event.target.checked;
                   setLogFilters((current) => ({ ...current, [flag]: checked }));
                 }}
-                className="h-4 w-4 accent-[#b12a27]"
+                className="h-4 w-4 accent-brand"
               />
               {caption}
             </label>
@@ -47,7 +47,7 @@ export function LogsOptions({ logs, setLogs, logFilters, setLogFilters }: LogsOp
         </div>
       </section>
       <div className="space-y-2">
-        <button type="button" onClick={() => void exportLogs(logs)} className={`${actionButton} hover:bg-[#f4f4f5]`}>
+        <button type="button" onClick={() => void exportLogs(logs)} className={`${actionButton} hover:bg-surface-dim`}>
           <Download size={15} />
           Export Logs
         </button>

@@ -17,8 +17,8 @@ export function LogsView({ logs, logFilters }: LogsViewProps) {
   const shown = logs.filter((entry) => passesFilters(entry, logFilters));
   return (
     <div className="flex h-full w-full flex-col bg-white p-6">
-      <section data-testid="system-console" className="flex min-h-0 flex-1 flex-col overflow-hidden rounded border border-[#d4d4d8]">
-        <h2 className="shrink-0 border-b border-[#d4d4d8] bg-[#f4f4f5] px-4 py-2 text-[11px] font-semibold uppercase tracking-widest text-slate-600">
+      <section data-testid="system-console" className="flex min-h-0 flex-1 flex-col overflow-hidden rounded border border-line-strong">
+        <h2 className="shrink-0 border-b border-line-strong bg-surface-dim px-4 py-2 text-[11px] font-semibold uppercase tracking-widest text-slate-600">
           System Console
         </h2>
         <div data-testid="console-body" className="min-h-0 flex-1 overflow-y-auto px-4 py-2 font-mono text-[12px] leading-5 select-text">
