@@ -58,7 +58,8 @@ try {
   for (const { road, env } of roads) {
     const app = await launchApp({ env: { DISPLAY: screen.display, ...env } });
     try {
-      await app.waitFor('return !!window.__KORVEL_INTERNALS__;', { timeout: 60000 });
+      // Once the main window shows, the splash and its web process are gone.
+      await app.waitUntilShown();
       const [host] = programPids(app);
       const web = webPids(app);
       // The web process that shows the main window is the largest.
@@ -118,6 +119,7 @@ try {
           readPeak = r.added.map((v, k) => Math.max(v, readPeak?.[k] ?? 0));
         }
         unlinkSync(path);
+        console.error(`${road} ${size / 1e6} MB measured`);
         rows.push({ road, size, write: median(writes), read: median(reads), writePeak, readPeak,
                     ref: { write: median(copies), read: median(cats) } });
       }

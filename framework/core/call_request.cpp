@@ -62,17 +62,23 @@ Result<nlohmann::json> parse_arguments(const std::string& command, std::string_v
   return args;
 }
 
+std::map<std::string, std::string> headers_by_name(const std::vector<std::pair<std::string, std::string>>& headers) {
+  std::map<std::string, std::string> named;
+  for (const auto& [name, value] : headers) {
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    named[key] = value;
+  }
+  return named;
+}
+
 Result<DecodedCall> decode_call(std::string_view escaped_command,
                                 const std::vector<std::pair<std::string, std::string>>& headers,
                                 Bytes body) {
   DecodedCall call;
   call.command = decode_uri_path(escaped_command);
-  for (const auto& [name, value] : headers) {
-    std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    call.headers[key] = value;
-  }
+  call.headers = headers_by_name(headers);
   auto type = call.headers.find("content-type");
   if (type == call.headers.end() || type->second.rfind("application/json", 0) != 0) {
     call.body = std::move(body);

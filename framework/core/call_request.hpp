@@ -28,6 +28,9 @@ inline constexpr std::size_t kMaxArgumentDepth = 64;
 // error names the command.
 Result<nlohmann::json> parse_arguments(const std::string& command, std::string_view text);
 
+// The headers by name, names lower-cased.
+std::map<std::string, std::string> headers_by_name(const std::vector<std::pair<std::string, std::string>>& headers);
+
 // A body sent as application/json becomes the arguments and must be one
 // JSON object; any other body stays raw bytes with empty arguments. The
 // error names the command.

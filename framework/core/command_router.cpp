@@ -21,8 +21,12 @@ CommandRouter::CommandRouter(const AppBuilder& builder, ServiceEnv env)
   for (const auto& service : builder.services()) services_[service->id()] = service.get();
 }
 
+bool CommandRouter::admits(const CallSource& source) const {
+  return source.from_own_page && same_key(source.key, builder_.call_key());
+}
+
 void CommandRouter::route(const CallSource& source, Invoke& call) {
-  if (!source.from_own_page || !same_key(source.key, builder_.call_key())) {
+  if (!admits(source)) {
     call.responder.error("call refused: it does not come from the program's own pages");
     return;
   }

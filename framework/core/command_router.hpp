@@ -17,6 +17,8 @@ class CommandRouter {
  public:
   CommandRouter(const AppBuilder& builder, ServiceEnv env);
   void route(const CallSource& source, Invoke& call);
+  // Whether a call from source would be let in at all: the key and the page.
+  bool admits(const CallSource& source) const;
 
  private:
   const AppBuilder& builder_;

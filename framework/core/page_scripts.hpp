@@ -11,6 +11,8 @@ std::string internals_script(const std::string& call_key, const std::string& win
 inline constexpr const char* kScheme = "korvel";
 inline constexpr const char* kHost = "localhost";
 inline constexpr const char* kInvokePathPrefix = "/__korvel_invoke__/";
+// Large call bodies come ahead of their call in pieces, posted here.
+inline constexpr const char* kUploadPathPrefix = "/__korvel_upload__/";
 inline constexpr const char* kInvokeKeyHeader = "korvel-invoke-key";
 
 }  // namespace fw

@@ -11,17 +11,15 @@
 namespace fw::gtk {
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
-
 struct BodyRead {
   GObjectPtr<GInputStream> stream;
-  BodyChunks chunks;
-  std::size_t filled = 0;  // bytes of chunks.back() read so far
+  Bytes buffer;
   std::uint64_t total = 0;  // bytes read so far
-  std::function<void(Result<BodyChunks>)> done;
+  BodySink sink;
+  std::function<void(Status)> done;
 };
 
-void end(std::unique_ptr<BodyRead> read, Result<BodyChunks> result) {
+void end(std::unique_ptr<BodyRead> read, Status result) {
   auto done = std::move(read->done);
   read.reset();
   done(std::move(result));
@@ -30,18 +28,9 @@ void end(std::unique_ptr<BodyRead> read, Result<BodyChunks> result) {
 void on_read(GObject* source, GAsyncResult* result, gpointer data);
 
 void read_next(std::unique_ptr<BodyRead> read) {
-  try {
-    if (read->chunks.empty() || read->filled == read->chunks.back().size()) {
-      read->chunks.emplace_back(kChunk);
-      read->filled = 0;
-    }
-  } catch (const std::bad_alloc&) {
-    return end(std::move(read), Error{"the request body does not fit in the memory left"});
-  }
-  Bytes& chunk = read->chunks.back();
   GInputStream* stream = read->stream.get();
-  std::uint8_t* into = chunk.data() + read->filled;
-  const std::size_t room = chunk.size() - read->filled;
+  std::uint8_t* into = read->buffer.data();
+  const std::size_t room = read->buffer.size();
   g_input_stream_read_async(stream, into, room, G_PRIORITY_DEFAULT, nullptr, on_read, read.release());
 }
 
@@ -54,28 +43,43 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     return end(std::move(read), Error{std::string("cannot read the request: ") +
                                       (error ? error->message : "unknown error")});
   }
-  if (n == 0) {
-    read->chunks.back().resize(read->filled);
-    auto chunks = std::move(read->chunks);
-    return end(std::move(read), std::move(chunks));
-  }
-  read->filled += static_cast<std::size_t>(n);
+  if (n == 0) return end(std::move(read), ok_status());
   read->total += static_cast<std::uint64_t>(n);
   if (read->total > kLargestFileBytes)
     return end(std::move(read), Error{"the request body is larger than " + largest_file_text()});
+  Status taken = Error{"the request body does not fit in the memory left"};
+  try {
+    taken = read->sink({read->buffer.data(), static_cast<std::size_t>(n)});
+  } catch (const std::bad_alloc&) {
+  }
+  if (!taken) return end(std::move(read), std::move(taken));
   read_next(std::move(read));
 }
 
 }  // namespace
 
-void read_request_body(WebKitURISchemeRequest* request, std::function<void(Result<BodyChunks>)> done) {
+void read_request_body(WebKitURISchemeRequest* request, std::size_t part, BodySink sink,
+                       std::function<void(Status)> done) {
   // Main thread.
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return done(BodyChunks{});
+  if (!stream) return done(ok_status());
   auto read = std::make_unique<BodyRead>();
   read->stream = adopt(stream);
+  read->sink = std::move(sink);
   read->done = std::move(done);
+  try {
+    read->buffer.resize(part);
+  } catch (const std::bad_alloc&) {
+    return end(std::move(read), Error{"the request body does not fit in the memory left"});
+  }
   read_next(std::move(read));
+}
+
+BodySink keep_in(std::shared_ptr<BodyChunks> chunks) {
+  return [chunks = std::move(chunks)](std::span<const std::uint8_t> part) {
+    chunks->emplace_back(part.begin(), part.end());
+    return ok_status();
+  };
 }
 
 Bytes join_body(BodyChunks chunks) {

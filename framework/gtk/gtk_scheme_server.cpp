@@ -22,6 +22,48 @@ namespace fw::gtk {
 
 using ResponsePtr = GObjectPtr<WebKitURISchemeResponse>;
 
+namespace {
+
+// Bytes bodies are read in parts of this size; JSON arguments are small.
+constexpr std::size_t kBytesPart = std::size_t{1} << 20;
+constexpr std::size_t kArgumentsPart = std::size_t{64} << 10;
+
+HeaderList request_headers(WebKitURISchemeRequest* request) {
+  HeaderList headers;
+  if (SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(soup, +[](const char* name, const char* value, gpointer data) {
+      static_cast<HeaderList*>(data)->emplace_back(name, value);
+    }, &headers);
+  }
+  return headers;
+}
+
+std::optional<std::string> header(const HeaderList& headers, const char* lower_name) {
+  auto named = headers_by_name(headers);
+  auto found = named.find(lower_name);
+  if (found == named.end()) return std::nullopt;
+  return found->second;
+}
+
+// A byte offset in decimal digits, nothing else.
+std::optional<std::uint64_t> offset_of(const std::optional<std::string>& text) {
+  if (!text || text->empty() || text->size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+// The sealed memory file, mapped read-only, for the call's route.
+Result<std::shared_ptr<const SealedView>> sealed_view(Result<OwnedFd> file) {
+  if (!file) return Error{file.error()};
+  return SealedView::map(file.value().get());
+}
+
+}  // namespace
+
 SchemeServer::SchemeServer(const AppContext& context, GtkWindows& windows, CommandRouter& router,
                            std::shared_ptr<GtkMainThread> main_thread)
     : context_(context), windows_(windows), router_(router), main_thread_(std::move(main_thread)),
@@ -55,6 +97,8 @@ void SchemeServer::handle_request(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (g_strcmp0(method, "POST") == 0 && path.rfind(kInvokePathPrefix, 0) == 0)
     return handle_invoke(request, *caller, path.substr(std::string(kInvokePathPrefix).size()));
+  if (g_strcmp0(method, "POST") == 0 && path.rfind(kUploadPathPrefix, 0) == 0)
+    return handle_upload(request, *caller, decode_uri_path(path.substr(std::string(kUploadPathPrefix).size())));
   if (const FileRoute* route = route_for(context_.file_routes, path))
     return serve_routed(request, *caller, *route, path, method);
   std::optional<ServedAsset> served;
@@ -102,37 +146,103 @@ void SchemeServer::serve_routed(WebKitURISchemeRequest* request, const NativeWin
   }
 }
 
-// A page call: the body is read without holding the loop, decoded on a
-// worker, and routed back here on the main thread.
+// A page call: the body is read without holding the loop. JSON arguments are
+// decoded on a worker; bytes go into a sealed memory file as they come, or
+// came ahead of the call in pieces. The call is routed back here on the main
+// thread.
 void SchemeServer::handle_invoke(WebKitURISchemeRequest* request, NativeWindow& caller, const std::string& encoded) {
   // Main thread.
-  host_log({{"call", decode_uri_path(encoded)}, {"via", "scheme"}});
   Responder responder = responder_for(request);
   answer_failures(responder, [&] {
-    HeaderList headers;
-    if (SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request)) {
-      soup_message_headers_foreach(soup, +[](const char* name, const char* value, gpointer data) {
-        static_cast<HeaderList*>(data)->emplace_back(name, value);
-      }, &headers);
-    }
     // What the caller shows is taken now, when the call is made.
-    PendingCall pending{encoded, caller.label, view_address(caller.view), std::move(headers), std::nullopt};
+    PendingCall pending{encoded, caller.label, view_address(caller.view), request_headers(request), std::nullopt, nullptr};
     if (takes_a_turn(pending.headers)) pending.turn = turns_.take();
     const auto turn = pending.turn;
+    const auto upload = turn ? std::nullopt : header(pending.headers, kUploadHeader);
+    nlohmann::json entry = {{"call", decode_uri_path(encoded)}, {"via", "scheme"}};
+    if (upload) entry["upload"] = *upload;
+    host_log(entry);
     try {
-      read_request_body(request, [this, responder, pending = std::move(pending)](Result<BodyChunks> body) mutable {
-        // Main thread.
-        if (!body) {
-          responder.error(body.error());
-          return turns_.run(pending.turn, [] {});
-        }
-        decode_off_the_loop(std::move(pending), std::move(body).value(), responder);
-      });
+      if (turn) return read_arguments(request, std::move(pending), responder);
+      if (upload) return take_upload(*upload, std::move(pending), responder);
+      read_bytes(request, std::move(pending), responder);
     } catch (...) {
       turns_.run(turn, [] {});
       throw;
     }
   });
+}
+
+void SchemeServer::read_arguments(WebKitURISchemeRequest* request, PendingCall pending, const Responder& responder) {
+  // Main thread.
+  auto chunks = std::make_shared<BodyChunks>();
+  read_request_body(request, kArgumentsPart, keep_in(chunks),
+                    [this, responder, chunks, pending = std::move(pending)](Status read) mutable {
+                      // Main thread.
+                      if (!read) {
+                        responder.error(read.error());
+                        return turns_.run(pending.turn, [] {});
+                      }
+                      decode_off_the_loop(std::move(pending), std::move(*chunks), responder);
+                    });
+}
+
+void SchemeServer::read_bytes(WebKitURISchemeRequest* request, PendingCall pending, const Responder& responder) {
+  // Main thread.
+  auto file = new_memory_file();
+  if (!file) return responder.error("cannot read the body of command `" + decode_uri_path(pending.encoded_command) +
+                                    "`: " + file.error());
+  auto fd = std::make_shared<OwnedFd>(std::move(file).value());
+  read_request_body(
+      request, kBytesPart, [fd](std::span<const std::uint8_t> part) { return append_to_memory_file(fd->get(), part); },
+      [this, responder, fd, pending = std::move(pending)](Status read) mutable {
+        // Main thread.
+        answer_failures(responder, [&] {
+          if (!read) return responder.error(read.error());
+          Status sealed = seal_memory_file(fd->get());
+          auto view = sealed ? SealedView::map(fd->get()) : Result<std::shared_ptr<const SealedView>>(Error{sealed.error()});
+          if (!view) return responder.error("cannot read the body of command `" +
+                                            decode_uri_path(pending.encoded_command) + "`: " + view.error());
+          pending.bytes = std::move(view).value();
+          decode_off_the_loop(std::move(pending), {}, responder);
+        });
+      });
+}
+
+void SchemeServer::take_upload(const std::string& id, PendingCall pending, const Responder& responder) {
+  // Main thread.
+  auto view = sealed_view(uploads_.take(pending.window_label, id));
+  if (!view) return responder.error("cannot read the body of command `" + decode_uri_path(pending.encoded_command) +
+                                    "`: " + view.error());
+  pending.bytes = std::move(view).value();
+  decode_off_the_loop(std::move(pending), {}, responder);
+}
+
+// A piece of a call's bytes, from a page the calls would be taken from, added
+// to its upload as it is read.
+void SchemeServer::handle_upload(WebKitURISchemeRequest* request, const NativeWindow& caller, const std::string& id) {
+  // Main thread.
+  const HeaderList headers = request_headers(request);
+  if (!router_.admits(scheme_call_source(headers_by_name(headers), view_address(caller.view))))
+    return finish(request, plain_reply(403, "call refused: it does not come from the program's own pages"));
+  auto offset = offset_of(header(headers, kUploadOffsetHeader));
+  if (!offset) return finish(request, plain_reply(400, "the piece does not say where it goes"));
+  auto piece = uploads_.piece(caller.label, id, *offset, BodyUploads::Clock::now());
+  if (!piece) return finish(request, plain_reply(400, piece.error()));
+  auto taken = std::make_shared<BodyUploads::Piece>(std::move(piece).value());
+  g_object_ref(request);
+  read_request_body(
+      request, kBytesPart, [taken](std::span<const std::uint8_t> part) { return taken->add(part); },
+      [this, request, taken](Status read) {
+        // Main thread. A failed piece drops its upload when the last hold on it goes.
+        try {
+          if (read) taken->done();
+          finish(request, read ? reply_to_call(Answer::json("null")) : plain_reply(400, read.error()));
+        } catch (...) {
+          std::fprintf(stderr, "host: a request failed\n");
+        }
+        g_object_unref(request);
+      });
 }
 
 void SchemeServer::decode_off_the_loop(PendingCall pending, BodyChunks chunks, const Responder& responder) {
@@ -150,13 +260,14 @@ void SchemeServer::decode_off_the_loop(PendingCall pending, BodyChunks chunks, c
     // Runs only while the loop runs, so the server is still there.
     (void)main_thread->post([this, responder, call, pending = std::move(pending)] {
       // Main thread. The route may wait for its turn: it holds its own copies.
-      auto route = [this, responder, call, label = pending.window_label, view = pending.view_address] {
+      auto route = [this, responder, call, label = pending.window_label, view = pending.view_address,
+                    bytes = pending.bytes] {
         if (!call) return;
         answer_failures(responder, [&] {
           DecodedCall& decoded = *call;
           const CallSource source = scheme_call_source(decoded.headers, view);
           Invoke invoke{std::move(decoded.command), label, std::move(decoded.args), std::move(decoded.body),
-                        std::move(decoded.headers), responder, false, nullptr, decoded.carries_bytes};
+                        std::move(decoded.headers), responder, false, bytes, decoded.carries_bytes};
           router_.route(source, invoke);
         });
       };
@@ -202,6 +313,8 @@ void SchemeServer::finish_stream(WebKitURISchemeRequest* request, int status, co
   // fetch() sees the content type only through the header list.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type.c_str());
+  // The page reads a large answer into a buffer of this size as it comes.
+  if (size >= 0) soup_message_headers_set_content_length(headers, size);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", own_origin().c_str());
   if (!content_security_policy_.empty())
     soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy_.c_str());

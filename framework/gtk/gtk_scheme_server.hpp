@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/core/app_context.hpp"
+#include "framework/core/body_uploads.hpp"
 #include "framework/core/call_turns.hpp"
 #include "framework/core/command_router.hpp"
 #include "framework/core/scheme_reply.hpp"
@@ -32,6 +33,7 @@ class SchemeServer {
     std::string view_address;  // what the calling view showed when the call came
     HeaderList headers;
     std::optional<std::uint64_t> turn;  // place among the JSON calls, if one
+    std::shared_ptr<const SealedView> bytes;  // a call with bytes: them, in a sealed memory file
   };
 
   static void on_request(WebKitURISchemeRequest* request, gpointer data);
@@ -39,6 +41,10 @@ class SchemeServer {
   void serve_routed(WebKitURISchemeRequest* request, const NativeWindow& caller, const FileRoute& route,
                     const std::string& path, const char* method);
   void handle_invoke(WebKitURISchemeRequest* request, NativeWindow& caller, const std::string& encoded);
+  void read_arguments(WebKitURISchemeRequest* request, PendingCall pending, const Responder& responder);
+  void read_bytes(WebKitURISchemeRequest* request, PendingCall pending, const Responder& responder);
+  void take_upload(const std::string& id, PendingCall pending, const Responder& responder);
+  void handle_upload(WebKitURISchemeRequest* request, const NativeWindow& caller, const std::string& id);
   void decode_off_the_loop(PendingCall pending, BodyChunks chunks, const Responder& responder);
   Responder responder_for(WebKitURISchemeRequest* request);
 
@@ -53,6 +59,7 @@ class SchemeServer {
   // On every response: documents and worker scripts each take the policy of their own.
   std::string content_security_policy_;
   CallTurns turns_;
+  BodyUploads uploads_;
 };
 
 }  // namespace fw::gtk

@@ -44,6 +44,63 @@
       });
     });
   }
+  const uploadBase = 'korvel://localhost/__korvel_upload__/';
+  // Bytes larger than this go ahead of their call in pieces of this size:
+  // the engine copies a request's body several times over, a piece at a
+  // time that stays small.
+  const piece = 16 << 20;
+  let uploads = 0;
+  /**
+   * @param {string} url
+   * @param {Record<string, string>} headers
+   * @param {BodyInit | undefined} body
+   */
+  async function post(url, headers, body) {
+    let response;
+    try {
+      response = await fetch(url, { method: 'POST', headers, body });
+    } catch (/** @type {any} */ error) {
+      throw String(error && error.message ? error.message : error);
+    }
+    if (!response.ok) throw await response.text();
+    return response;
+  }
+  /**
+   * Sends the bytes in pieces, in order, and answers the name of their upload.
+   * @param {Uint8Array<ArrayBuffer>} bytes
+   */
+  async function upload(bytes) {
+    const id = `${Date.now().toString(36)}-${(uploads++).toString(36)}`;
+    for (let at = 0; at < bytes.byteLength; at += piece) {
+      const headers = { 'Korvel-Invoke-Key': key, 'Korvel-Upload-Offset': String(at), 'Content-Type': 'application/octet-stream' };
+      await post(uploadBase + encodeURIComponent(id), headers, bytes.subarray(at, at + piece));
+    }
+    return id;
+  }
+  /**
+   * An answer's bytes read as they come into one buffer of the stated size,
+   * never gathered first and copied whole.
+   * @param {Response} response
+   */
+  async function answerBytes(response) {
+    const size = Number(response.headers.get('Content-Length'));
+    if (!response.body || !Number.isSafeInteger(size) || size <= 0) return response.arrayBuffer();
+    const out = new Uint8Array(size);
+    const reader = response.body.getReader();
+    let at = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (value.byteLength > size - at) {
+        await reader.cancel();
+        throw 'the answer is longer than its stated size';
+      }
+      out.set(value, at);
+      at += value.byteLength;
+    }
+    if (at !== size) throw 'the answer was cut short';
+    return out.buffer;
+  }
   /**
    * @param {string} cmd
    * @param {KorvelCallArgs} args
@@ -53,28 +110,22 @@
     /** @type {Record<string, string>} */
     const headers = { 'Korvel-Invoke-Key': key };
     for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
+    /** @type {Uint8Array<ArrayBuffer> | undefined} */
     let body;
-    if (args instanceof ArrayBuffer) {
-      body = new Uint8Array(args);
-      headers['Content-Type'] = 'application/octet-stream';
-    } else if (ArrayBuffer.isView(args)) {
-      // A Blob body crashes WebKit's custom-scheme reader: always send bytes.
-      body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      headers['Content-Type'] = 'application/octet-stream';
-    } else {
-      body = encoder.encode(JSON.stringify(args === undefined ? {} : args));
-      headers['Content-Type'] = 'application/json';
+    // A Blob body crashes WebKit's custom-scheme reader: always send bytes.
+    if (args instanceof ArrayBuffer) body = new Uint8Array(args);
+    else if (ArrayBuffer.isView(args)) body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    const bytes = body !== undefined;
+    if (!body) body = encoder.encode(JSON.stringify(args === undefined ? {} : args));
+    headers['Content-Type'] = bytes ? 'application/octet-stream' : 'application/json';
+    if (bytes && body.byteLength > piece) {
+      headers['Korvel-Upload'] = await upload(body);
+      body = undefined;
     }
-    let response;
-    try {
-      response = await fetch(base + encodeURIComponent(cmd), { method: 'POST', headers, body });
-    } catch (/** @type {any} */ error) {
-      throw String(error && error.message ? error.message : error);
-    }
-    if (!response.ok) throw await response.text();
+    const response = await post(base + encodeURIComponent(cmd), headers, body);
     const type = response.headers.get('Content-Type') || '';
     if (type.startsWith('application/json')) return response.json();
-    if (type.startsWith('application/octet-stream')) return response.arrayBuffer();
+    if (type.startsWith('application/octet-stream')) return answerBytes(response);
     return response.text();
   }
   /** @type {(cmd: string, args?: KorvelCallArgs, options?: KorvelCallOptions) => Promise<unknown>} */

@@ -2,7 +2,7 @@
 // both roads: user messages through the program's web-process extension (file
 // bytes as descriptors), and the URI scheme it falls back to without it.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { makeHeavyDocument } from '../fixtures/channel/make.mjs';
@@ -113,6 +113,71 @@ describe(`command channel, ${road} road`, () => {
     await app.invoke('plugin:fs|mkdir', { path: join(folder, 'a', 'b'), options: { recursive: true } });
     assert.equal(await app.invoke('plugin:fs|exists', { path: join(folder, 'a', 'b') }), true);
     await assert.rejects(app.invoke('plugin:fs|read_file', { path: join(folder, 'nothing') }), /failed to open file/);
+  });
+
+  it('carries a body of many pieces whole, and a refused one changes nothing', async () => {
+    // Larger than the piece the scheme road sends a body in, and not a multiple of it.
+    const size = 40e6 + 7;
+    const target = join(folder, 'large.bin');
+    const same = await app.evaluate(
+      `const [path, size] = args;
+       const bytes = new Uint8Array(size);
+       for (let i = 0; i < size; i += 997) bytes[i] = (i / 997) & 255;
+       bytes[size - 1] = 42;
+       const host = window.__KORVEL_INTERNALS__;
+       await host.invoke('plugin:fs|write_file', bytes, { headers: { path: encodeURIComponent(path) } });
+       const back = new Uint8Array(await host.invoke('plugin:fs|read_file', { path }));
+       return back.length === size && back.every((b, i) => b === bytes[i]);`,
+      [target, size],
+    );
+    assert.equal(same, true);
+    const written = readFileSync(target);
+    assert.equal(written.length, size);
+    assert.equal(written[size - 1], 42);
+    assert.equal(written[997 * 300], 300 & 255);
+    // The scheme road sends such a body ahead of its call, in pieces.
+    const write = app.hostLog().filter((e) => e.call === 'plugin:fs|write_file').pop();
+    assert.equal(typeof write.upload, road === 'scheme' ? 'string' : 'undefined');
+
+    // A folder where the file should be: refused as a small write is, nothing left beside it.
+    mkdirSync(join(folder, 'taken.pdf'));
+    const refused = await app.evaluate(
+      `const [path, size] = args;
+       try {
+         await window.__KORVEL_INTERNALS__.invoke('plugin:fs|write_file', new Uint8Array(size), { headers: { path: encodeURIComponent(path) } });
+         return 'ok';
+       } catch (error) { return error; }`,
+      [join(folder, 'taken.pdf'), size],
+    );
+    assert.equal(refused, `failed to write file ${join(folder, 'taken.pdf')}: Is a directory`);
+    assert.deepEqual(readdirSync(join(folder, 'taken.pdf')), []);
+    assert.deepEqual(readdirSync(folder).filter((name) => name.includes('.tmp')), []);
+  });
+
+  if (road === 'scheme')
+  it('takes the pieces of a body only with the key, and a call only with an upload that came whole', async () => {
+    const target = join(folder, 'keep-upload.pdf');
+    writeFileSync(target, '%PDF-1.4 keep me');
+    const answers = await app.evaluate(
+      `const [path] = args;
+       const piece = await fetch('korvel://localhost/__korvel_upload__/u1', {
+         method: 'POST', body: new Uint8Array(8),
+         headers: { 'Korvel-Upload-Offset': '0', 'Content-Type': 'application/octet-stream' } });
+       let call;
+       try {
+         await window.__KORVEL_INTERNALS__.invoke('plugin:fs|write_file', new Uint8Array(8),
+           { headers: { path: encodeURIComponent(path), 'Korvel-Upload': 'u1' } });
+         call = 'ok';
+       } catch (error) { call = error; }
+       return [piece.status, await piece.text(), call];`,
+      [target],
+    );
+    assert.deepEqual(answers, [
+      403,
+      "call refused: it does not come from the program's own pages",
+      'cannot read the body of command `plugin:fs|write_file`: no upload of that name is open',
+    ]);
+    assert.equal(readFileSync(target, 'utf8'), '%PDF-1.4 keep me');
   });
 
   it('refuses a write that brings no bytes and keeps the file whole', async () => {
