@@ -285,8 +285,8 @@ describe('OCR tool', () => {
       const agreeing = inOrder(found, expected);
       assert.ok(agreeing >= expected.length - 1 && found.length <= expected.length + 2, `${agreeing} of ${expected.length} in order: ${found.join(' ')}`);
       const served = app.hostLog().filter((entry) => entry.route === `/tessdata/${code}.traineddata`);
-      // Bundled data never touches the system's; the other comes through the host's read-only route.
-      assert.deepEqual(served.map((entry) => entry.file?.endsWith(`/tessdata/${code}.traineddata`)), code === 'fra' ? [] : [true, true]);
+      // Bundled data never touches the system's; the other comes through the host's read-only route, once a run.
+      assert.deepEqual(served.map((entry) => entry.file?.endsWith(`/tessdata/${code}.traineddata`)), code === 'fra' ? [] : [true]);
       await clickText('Scan Another Document', 'button');
     });
   }

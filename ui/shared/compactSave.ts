@@ -68,6 +68,12 @@ export async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
   return new Uint8Array(await new Response(packed).arrayBuffer());
 }
 
+/** What deflate packed, unpacked by the platform; fails on damaged data. */
+export async function inflate(bytes: Uint8Array): Promise<Uint8Array> {
+  const unpacked = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new DecompressionStream('deflate'));
+  return new Uint8Array(await new Response(unpacked).arrayBuffer());
+}
+
 const encoder = new TextEncoder();
 
 /** The whole file: header, the objects left in the context, and a cross-reference stream for both kinds. */

@@ -24,6 +24,7 @@ import {
   PDFString,
   type PDFObject,
 } from 'pdf-lib';
+import { loadOnDemand } from './onDemandLoad';
 import { loadPdf } from './pdfLoad';
 
 export const CREDIT = 'Brannock';
@@ -33,12 +34,14 @@ export const WITHOUT_PAUSES = { parseSpeed: ParseSpeeds.Fastest } as const;
 export const SAVE_WITHOUT_PAUSES = { objectsPerTick: Infinity } as const;
 
 /**
- * The writing library's load, with no pauses; an encrypted or damaged file is
- * refused here. The tools load in workers, where the library's pauses (a timer
- * every hundred objects, never under 4 ms in a browser) only add up to seconds
- * on a long document.
+ * A source to copy pages from, its objects read as the copy reaches them; an
+ * encrypted or damaged file is refused here. A file whose cross-reference the
+ * reader cannot follow gets the writing library's whole-file load, with no
+ * pauses: the tools load in workers, where the library's pauses (a timer
+ * every hundred objects, never under 4 ms in a browser) only add up to
+ * seconds on a long document.
  */
-export const loadSourcePdf = (bytes: Uint8Array) => loadPdf(bytes, WITHOUT_PAUSES);
+export const loadSourcePdf = async (bytes: Uint8Array) => (await loadOnDemand(bytes)) ?? loadPdf(bytes, WITHOUT_PAUSES);
 
 const ENCRYPTED_MESSAGE = new EncryptedPDFError().message;
 

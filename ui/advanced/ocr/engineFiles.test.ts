@@ -40,6 +40,10 @@ describe('engine locations', () => {
 const EMPTY_MODULE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]);
 const NEEDS_IMPORT = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 2, 7, 1, 1, 97, 1, 98, 0, 0]);
 
+const DATA_ADDRESS = 'korvel://localhost/ocr-engine/lang/eng.traineddata';
+const DATA = new Uint8Array([4, 0, 0, 0]);
+const handOver = (engine: WebAssembly.Module) => ({ engine, data: { address: DATA_ADDRESS, bytes: DATA } });
+
 /** Runs the worker script in a stand-in worker scope; the library's parts are stand-ins too. */
 function startWorkerScript() {
   const loaded: string[] = [];
@@ -48,8 +52,10 @@ function startWorkerScript() {
     const instance = await new Promise<[WebAssembly.Instance, WebAssembly.Module]>((resolve) => options.instantiateWasm({}, (...got) => resolve(got)));
     return { built: options, instance };
   });
+  const fetched: string[] = [];
   const scope = Object.assign(new EventTarget(), {
     location: { href: engineLocations('eng', PAGE).workerPath },
+    fetch: async (address: string) => (fetched.push(address), new Response('from the host')),
     TesseractCore: undefined as unknown,
     importScripts: (address: string) => {
       loaded.push(address);
@@ -59,7 +65,7 @@ function startWorkerScript() {
   });
   new Function('self', readFileSync(ENGINE_WORKER_SOURCE, 'utf8'))(scope);
   const post = (data: unknown) => scope.dispatchEvent(new MessageEvent('message', { data }));
-  return { scope, loaded, libraryMessages, factory, post, core: scope.TesseractCore as (options: object) => Promise<{ built: object; instance: unknown[] }> };
+  return { scope, loaded, fetched, libraryMessages, factory, post, core: scope.TesseractCore as (options: object) => Promise<{ built: object; instance: unknown[] }> };
 }
 
 describe('the engine worker script', () => {
@@ -70,7 +76,7 @@ describe('the engine worker script', () => {
     const built = core({ TesseractProgress: progress });
     post({ action: 'load', jobId: 'j1' });
     const module = new WebAssembly.Module(EMPTY_MODULE);
-    post(module);
+    post(handOver(module));
     const { built: options, instance } = await built;
     // The library's own messages reach it; the module does not.
     expect(libraryMessages).toEqual([{ action: 'load', jobId: 'j1' }]);
@@ -83,7 +89,18 @@ describe('the engine worker script', () => {
   it('fails the engine build when the module cannot be instantiated', async () => {
     const { post, core } = startWorkerScript();
     const built = core({});
-    post(new WebAssembly.Module(NEEDS_IMPORT));
+    post(handOver(new WebAssembly.Module(NEEDS_IMPORT)));
     await expect(built).rejects.toThrow();
+  });
+
+  it("answers the library's first read of the language data with the page's copy, and every other read from the host", async () => {
+    const { scope, fetched, post } = startWorkerScript();
+    const reading = scope.fetch(DATA_ADDRESS);
+    post(handOver(new WebAssembly.Module(EMPTY_MODULE)));
+    expect(new Uint8Array(await (await reading).arrayBuffer())).toEqual(DATA);
+    expect(fetched).toEqual([]);
+    expect(await (await scope.fetch(DATA_ADDRESS)).text()).toBe('from the host');
+    expect(await (await scope.fetch('korvel://localhost/other')).text()).toBe('from the host');
+    expect(fetched).toEqual([DATA_ADDRESS, 'korvel://localhost/other']);
   });
 });

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { engineLocations } from './engineFiles';
 import { languageHint, missingLanguageMessage, stalledLanguageMessage, systemPackage } from './languagePacks';
 import { OCR_LANGUAGES } from './languages';
-import { checkLanguageData, handingEngine, isLanguageDataLayout, START_LIMIT_SECONDS, withStartLimit } from './recognizer';
+import { handingEngine, languageData, isLanguageDataLayout, START_LIMIT_SECONDS, withStartLimit } from './recognizer';
 
 const PAGE = 'korvel://localhost/index.html';
 const SYSTEM_DATA = '/usr/share/tesseract-ocr/5/tessdata';
@@ -45,13 +45,22 @@ describe('language data', () => {
     return { fetchFile, cancel };
   };
 
-  it('checks the installed data at the host route before the engine starts, and reads none of the bundled data', async () => {
+  it('reads the installed data at the host route once a run, shared by the recognizers started together, and the bundled data once', async () => {
     const { fetchFile } = answering(200, INSTALLED);
-    await checkLanguageData('rus', engineLocations('rus', PAGE), fetchFile as unknown as typeof fetch);
+    const read = () => languageData('rus', engineLocations('rus', PAGE), fetchFile as unknown as typeof fetch);
+    const together = await Promise.all([read(), read(), read()]);
+    expect(fetchFile).toHaveBeenCalledTimes(1);
     expect(fetchFile).toHaveBeenCalledWith('korvel://localhost/tessdata/rus.traineddata');
-    const bundled = answering(200);
-    await checkLanguageData('fra', engineLocations('fra', PAGE), bundled.fetchFile as unknown as typeof fetch);
-    expect(bundled.cancel).toHaveBeenCalled();
+    expect(together.every((bytes) => bytes.byteLength === INSTALLED.byteLength)).toBe(true);
+    await read();
+    expect(fetchFile).toHaveBeenCalledTimes(2);
+
+    const bundled = answering(200, new Uint8Array([1, 2, 3]));
+    const readBundled = () => languageData('fra', engineLocations('fra', PAGE), bundled.fetchFile as unknown as typeof fetch);
+    expect(await readBundled()).toEqual(new Uint8Array([1, 2, 3]));
+    await readBundled();
+    expect(bundled.fetchFile).toHaveBeenCalledTimes(1);
+    expect(bundled.fetchFile).toHaveBeenCalledWith('korvel://localhost/ocr-engine/lang/fra.traineddata');
   });
 
   const random = Uint8Array.from({ length: 4096 }, (_, i) => (i * 7919 + 13) % 251);
@@ -66,7 +75,7 @@ describe('language data', () => {
   ])('fails at once on installed data that is %s, naming the language as damaged', async (_, data) => {
     expect(isLanguageDataLayout(data)).toBe(false);
     const { fetchFile } = answering(200, data);
-    await expect(checkLanguageData('rus', engineLocations('rus', PAGE), fetchFile as unknown as typeof fetch)).rejects.toThrow(
+    await expect(languageData('rus', engineLocations('rus', PAGE), fetchFile as unknown as typeof fetch)).rejects.toThrow(
       'The Russian language data is damaged and cannot be read. Install the package tesseract-ocr-rus (sudo apt install tesseract-ocr-rus) again, then try again.',
     );
   });
@@ -81,8 +90,12 @@ describe('language data', () => {
     [404, missingLanguageMessage('deu')],
     [500, `${missingLanguageMessage('deu')} (500)`],
   ])('fails on a %i with the language named', async (status, message) => {
-    const { fetchFile } = answering(status);
-    await expect(checkLanguageData('deu', engineLocations('deu', PAGE), fetchFile as unknown as typeof fetch)).rejects.toThrow(message);
+    const { fetchFile, cancel } = answering(status);
+    await expect(languageData('deu', engineLocations('deu', PAGE), fetchFile as unknown as typeof fetch)).rejects.toThrow(message);
+    expect(cancel).toHaveBeenCalled();
+    // A failed read is not kept: the next run reads again.
+    await expect(languageData('deu', engineLocations('deu', PAGE), fetchFile as unknown as typeof fetch)).rejects.toThrow(message);
+    expect(fetchFile).toHaveBeenCalledTimes(2);
   });
 });
 
@@ -128,13 +141,13 @@ describe('handingEngine', () => {
       this.posted.push(data);
     }
   }
-  const engine = new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+  const handOver = { engine: new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])), data: { address: 'eng.traineddata', bytes: new Uint8Array([1]) } };
   const standIn = () => {
     StandInWorker.made = [];
     return { Worker: StandInWorker as unknown as typeof Worker };
   };
 
-  it("posts the engine to the worker the start makes, before the start's own messages are answered, and puts the scope's Worker back", async () => {
+  it("posts the engine and the data to the worker the start makes, before the start's own messages are answered, and puts the scope's Worker back", async () => {
     const scope = standIn();
     const library = { terminate: vi.fn(async () => {}) };
     const started = handingEngine(async () => {
@@ -142,12 +155,12 @@ describe('handingEngine', () => {
       worker.postMessage({ action: 'load' });
       await Promise.resolve();
       return library;
-    }, engine, scope);
+    }, handOver, scope);
     expect(scope.Worker).toBe(StandInWorker);
     expect(await started).toBe(library);
     const [worker] = StandInWorker.made;
     expect(worker.address).toBe('engine-worker.js');
-    expect(worker.posted).toEqual([{ action: 'load' }, engine]);
+    expect(worker.posted).toEqual([{ action: 'load' }, handOver]);
     expect(library.terminate).not.toHaveBeenCalled();
   });
 
@@ -157,7 +170,7 @@ describe('handingEngine', () => {
     const started = handingEngine(async () => {
       for (let i = 0; i < count; i++) new scope.Worker('engine-worker.js');
       return library;
-    }, engine, scope);
+    }, handOver, scope);
     await expect(started).rejects.toThrow(`The recognition engine could not be handed over (${count} workers started)`);
     await vi.waitFor(() => expect(library.terminate).toHaveBeenCalledTimes(1));
     expect(StandInWorker.made.flatMap((worker) => worker.posted)).toEqual([]);
@@ -168,7 +181,7 @@ describe('handingEngine', () => {
     expect(() =>
       handingEngine(() => {
         throw new Error('no start');
-      }, engine, scope),
+      }, handOver, scope),
     ).toThrow('no start');
     expect(scope.Worker).toBe(StandInWorker);
   });

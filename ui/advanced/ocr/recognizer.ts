@@ -34,17 +34,32 @@ export function isLanguageDataLayout(data: Uint8Array): boolean {
 }
 
 /**
- * Fails at once with a message naming the language and its package when its
- * data is not there or is plainly damaged (empty, cut short, not such a file),
- * rather than leaving the library to report a fetch error or to stall.
- * Bundled data is the program's own and is not read here.
+ * The language's data, read once: the program's own for the page's life, the
+ * installed data afresh for each run (the recognizers a run starts together
+ * share one read). Fails at once with a message naming the language and its
+ * package when the data is not there or is plainly damaged (empty, cut short,
+ * not such a file), rather than leaving the library to report a fetch error
+ * or to stall.
  */
-export async function checkLanguageData(language: string, locations: EngineLocations, fetchFile: typeof fetch): Promise<void> {
+export function languageData(language: string, locations: EngineLocations, fetchFile: typeof fetch): Promise<Uint8Array<ArrayBuffer>> {
+  const kept = readData.get(language);
+  if (kept) return kept;
+  const reading = readLanguageData(language, locations, fetchFile);
+  readData.set(language, reading);
+  const forget = () => void readData.delete(language);
+  reading.then(() => locations.bundled || forget(), forget);
+  return reading;
+}
+const readData = new Map<string, Promise<Uint8Array<ArrayBuffer>>>();
+
+async function readLanguageData(language: string, locations: EngineLocations, fetchFile: typeof fetch): Promise<Uint8Array<ArrayBuffer>> {
   const response = await fetchFile(languageDataAddress(locations, language));
-  if (locations.bundled || !response.ok) await response.body?.cancel();
+  if (!response.ok) await response.body?.cancel();
   if (response.status === 404) throw new Error(missingLanguageMessage(language));
   if (!response.ok) throw new Error(`${missingLanguageMessage(language)} (${response.status})`);
-  if (!locations.bundled && !isLanguageDataLayout(new Uint8Array(await response.arrayBuffer()))) throw new Error(damagedLanguageMessage(language));
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  if (!locations.bundled && !isLanguageDataLayout(bytes)) throw new Error(damagedLanguageMessage(language));
+  return bytes;
 }
 
 /**
@@ -83,12 +98,18 @@ export function compiledEngineAt(address: string): Promise<WebAssembly.Module> {
 /** Starts compiling the engine ahead of a run. */
 export const prepareEngine = () => void compiledEngineAt(engineLocations('eng', document.baseURI).enginePath).catch(() => {});
 
+/** What the page posts to each worker (engineWorker.js takes it): the compiled engine and the language data. */
+export interface EngineHandOver {
+  engine: WebAssembly.Module;
+  data: { address: string; bytes: Uint8Array<ArrayBuffer> };
+}
+
 /**
  * Runs `start`, which makes exactly one Worker before it first waits (as the
- * library's `createWorker` does), and posts `engine` to that Worker ahead of
- * anything else the worker waits for (engineWorker.js takes it).
+ * library's `createWorker` does), and posts `handOver` to that Worker ahead
+ * of anything else the worker waits for.
  */
-export function handingEngine<T extends { terminate(): Promise<unknown> }>(start: () => Promise<T>, engine: WebAssembly.Module, scope: { Worker: typeof Worker } = globalThis): Promise<T> {
+export function handingEngine<T extends { terminate(): Promise<unknown> }>(start: () => Promise<T>, handOver: EngineHandOver, scope: { Worker: typeof Worker } = globalThis): Promise<T> {
   const Original = scope.Worker;
   const made: Worker[] = [];
   scope.Worker = class extends Original {
@@ -107,13 +128,13 @@ export function handingEngine<T extends { terminate(): Promise<unknown> }>(start
     starting.then((worker) => worker.terminate(), () => {});
     return Promise.reject(new Error(`The recognition engine could not be handed over (${made.length} workers started)`));
   }
-  made[0].postMessage(engine);
+  made[0].postMessage(handOver);
   return starting;
 }
 
 export async function createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer> {
   const locations = engineLocations(language, document.baseURI);
-  await checkLanguageData(language, locations, fetch);
+  const bytes = await languageData(language, locations, fetch);
   const { workerPath, corePath, langPath, enginePath } = locations;
   const engine = await compiledEngineAt(enginePath);
   // The library never settles its start when the engine refuses the data; it
@@ -137,7 +158,7 @@ export async function createRecognizer(language: string, logger: (record: Recogn
     errorHandler: (report: unknown) => {
       if (!started) refused(new Error(`${damagedLanguageMessage(language)} (${String(report)})`));
     },
-  }), engine);
+  }), { engine, data: { address: languageDataAddress(locations, language), bytes } });
   const worker = await withStartLimit(Promise.race([starting, refusal]), START_LIMIT_SECONDS, stalledLanguageMessage(language, START_LIMIT_SECONDS));
   started = true;
   return {

@@ -10,8 +10,7 @@ import {
   PDFString,
   type PDFRef,
 } from 'pdf-lib';
-import { copySourcePages, loadFailureReason, SAVE_WITHOUT_PAUSES, WITHOUT_PAUSES } from '../../shared/pageCopy';
-import { loadPdf } from '../../shared/pdfLoad';
+import { copySourcePages, loadFailureReason, loadSourcePdf, SAVE_WITHOUT_PAUSES } from '../../shared/pageCopy';
 import { dropUnreachable } from '../../shared/unreachableObjects';
 
 export const ORIGINAL_SIZES = 'Original Sizes (No change)';
@@ -180,7 +179,7 @@ export async function mergePdfs(
   for (const { name, read } of sources) {
     let source: PDFDocument;
     try {
-      source = await loadPdf(await read(), WITHOUT_PAUSES);
+      source = await loadSourcePdf(await read());
     } catch (error) {
       throw new MergeSourceError(name, loadFailureReason(error), error);
     }

@@ -25,6 +25,7 @@ import {
 } from 'pdf-lib';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import { hexColor } from '../../shared/colors';
+import { appendedUpdate } from '../../shared/appendedUpdate';
 import { saveCompactly } from '../../shared/compactSave';
 import { loadSourcePdf, SAVE_WITHOUT_PAUSES } from '../../shared/pageCopy';
 import { dropUnreachable } from '../../shared/unreachableObjects';
@@ -424,7 +425,8 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
   if (pictured.length > 0) {
     const kept = pictured.flatMap((plan) => plan.annotations.kept);
     const flags = setHidden(context, kept, true);
-    const shownBytes = kept.length > 0 ? await doc.save({ ...SAVE_WITHOUT_PAUSES, useObjectStreams: false }) : source;
+    // The source stays the loaded document's to read from: the drawing library is handed a copy of its own.
+    const shownBytes = kept.length > 0 ? (appendedUpdate(source, context, kept) ?? (await doc.save({ ...SAVE_WITHOUT_PAUSES, useObjectStreams: false }))) : source.slice();
     setHidden(context, kept, false, flags);
     const shown = await env.open(shownBytes);
     try {
