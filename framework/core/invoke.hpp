@@ -69,6 +69,8 @@ struct Invoke {
   std::shared_ptr<const SealedView> sealed_body;
   // The call came with bytes (body or sealed_body), not JSON arguments.
   bool carries_bytes = false;
+  // With takes_files: the smallest file answered as an open file.
+  std::uint64_t files_from = 1;
 };
 
 // Answers "internal error" unless the call was answered already; never throws.

@@ -13,6 +13,10 @@ inline constexpr const char* kHost = "localhost";
 inline constexpr const char* kInvokePathPrefix = "/__korvel_invoke__/";
 // Large call bodies come ahead of their call in pieces, posted here.
 inline constexpr const char* kUploadPathPrefix = "/__korvel_upload__/";
+// Large answers stay in the host's open file, read a range a request here.
+inline constexpr const char* kServedPathPrefix = "/__korvel_file__/";
+inline constexpr const char* kServedFileType = "application/vnd.korvel.file+json";
+inline constexpr const char* kRangeHeader = "korvel-range";
 inline constexpr const char* kInvokeKeyHeader = "korvel-invoke-key";
 
 }  // namespace fw

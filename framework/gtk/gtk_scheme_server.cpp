@@ -24,6 +24,8 @@ using ResponsePtr = GObjectPtr<WebKitURISchemeResponse>;
 
 namespace {
 
+// Files this large and larger are answered open, for the page to read by range.
+constexpr std::uint64_t kServedFrom = std::uint64_t{8} << 20;
 // Bytes bodies are read in parts of this size; JSON arguments are small.
 constexpr std::size_t kBytesPart = std::size_t{1} << 20;
 constexpr std::size_t kArgumentsPart = std::size_t{64} << 10;
@@ -99,6 +101,8 @@ void SchemeServer::handle_request(WebKitURISchemeRequest* request) {
     return handle_invoke(request, *caller, path.substr(std::string(kInvokePathPrefix).size()));
   if (g_strcmp0(method, "POST") == 0 && path.rfind(kUploadPathPrefix, 0) == 0)
     return handle_upload(request, *caller, decode_uri_path(path.substr(std::string(kUploadPathPrefix).size())));
+  if (path.rfind(kServedPathPrefix, 0) == 0)
+    return handle_served(request, *caller, decode_uri_path(path.substr(std::string(kServedPathPrefix).size())), method);
   if (const FileRoute* route = route_for(context_.file_routes, path))
     return serve_routed(request, *caller, *route, path, method);
   std::optional<ServedAsset> served;
@@ -152,7 +156,7 @@ void SchemeServer::serve_routed(WebKitURISchemeRequest* request, const NativeWin
 // thread.
 void SchemeServer::handle_invoke(WebKitURISchemeRequest* request, NativeWindow& caller, const std::string& encoded) {
   // Main thread.
-  Responder responder = responder_for(request);
+  Responder responder = responder_for(request, caller.label);
   answer_failures(responder, [&] {
     // What the caller shows is taken now, when the call is made.
     PendingCall pending{encoded, caller.label, view_address(caller.view), request_headers(request), std::nullopt, nullptr};
@@ -267,7 +271,7 @@ void SchemeServer::decode_off_the_loop(PendingCall pending, BodyChunks chunks, c
           DecodedCall& decoded = *call;
           const CallSource source = scheme_call_source(decoded.headers, view);
           Invoke invoke{std::move(decoded.command), label, std::move(decoded.args), std::move(decoded.body),
-                        std::move(decoded.headers), responder, false, bytes, decoded.carries_bytes};
+                        std::move(decoded.headers), responder, true, bytes, decoded.carries_bytes, kServedFrom};
           router_.route(source, invoke);
         });
       };
@@ -282,20 +286,69 @@ void SchemeServer::decode_off_the_loop(PendingCall pending, BodyChunks chunks, c
 }
 
 // Answers finish the request on the main loop, from whichever thread answers.
-Responder SchemeServer::responder_for(WebKitURISchemeRequest* request) {
+Responder SchemeServer::responder_for(WebKitURISchemeRequest* request, const std::string& window_label) {
   g_object_ref(request);
   auto main_thread = main_thread_;
-  return Responder([this, request, main_thread](Answer answer) {
+  return Responder([this, request, main_thread, window_label](Answer answer) {
     // Any thread.
     auto shared = std::make_shared<Answer>(std::move(answer));
     // Runs only while the loop runs, so the server is still there.
-    auto posted = main_thread->post([this, request, shared] {
+    auto posted = main_thread->post([this, request, shared, window_label] {
       // Main thread.
-      finish(request, reply_to_call(std::move(*shared)));
+      finish(request, reply_to(std::move(*shared), window_label));
       g_object_unref(request);
     });
     if (!posted) g_object_unref(request);
   });
+}
+
+// An open file is kept for the calling window, and the page told its handle and size.
+SchemeReply SchemeServer::reply_to(Answer answer, const std::string& window_label) {
+  // Main thread.
+  if (answer.kind != Answer::Kind::File) return reply_to_call(std::move(answer));
+  auto handle = served_.keep(window_label, {answer.file, answer.file_size}, ServedFiles::Clock::now());
+  if (!handle) return reply_to_call(Answer::error(handle.error()));
+  const nlohmann::json told = {{"handle", handle.value()}, {"size", answer.file_size}};
+  const std::string text = told.dump();
+  return {200, kServedFileType, Bytes(text.begin(), text.end())};
+}
+
+// A range of an open answer (GET, with a Korvel-Range of "begin-end"), read
+// on a worker; or, by POST, the end of it.
+void SchemeServer::handle_served(WebKitURISchemeRequest* request, const NativeWindow& caller, const std::string& handle,
+                                 const char* method) {
+  // Main thread.
+  const HeaderList headers = request_headers(request);
+  if (!router_.admits(scheme_call_source(headers_by_name(headers), view_address(caller.view))))
+    return finish(request, plain_reply(403, "call refused: it does not come from the program's own pages"));
+  if (g_strcmp0(method, "POST") == 0) {
+    served_.close(caller.label, handle);
+    return finish(request, reply_to_call(Answer::json("null")));
+  }
+  auto file = served_.find(caller.label, handle, ServedFiles::Clock::now());
+  if (!file) return finish(request, plain_reply(400, file.error()));
+  const auto range = header(headers, kRangeHeader).value_or("");
+  const auto dash = range.find('-');
+  const auto begin = offset_of(range.substr(0, dash));
+  const auto end = dash == std::string::npos ? std::nullopt : offset_of(range.substr(dash + 1));
+  if (!begin || !end) return finish(request, plain_reply(400, "the range is not two whole numbers"));
+  g_object_ref(request);
+  auto job = [this, request, main_thread = main_thread_, file = std::move(file).value(), begin = *begin, end = *end] {
+    // Worker thread.
+    auto shared = std::make_shared<Result<Bytes>>(read_served_range(file.fd->get(), file.size, begin, end));
+    // Runs only while the loop runs, so the server is still there.
+    auto posted = main_thread->post([this, request, shared] {
+      // Main thread.
+      Result<Bytes>& read = *shared;
+      finish(request, read ? reply_to_call(Answer::raw(std::move(read).value())) : plain_reply(400, read.error()));
+      g_object_unref(request);
+    });
+    if (!posted) g_object_unref(request);
+  };
+  if (auto queued = host_workers().run(std::move(job)); !queued) {
+    finish(request, plain_reply(503, queued.error()));
+    g_object_unref(request);
+  }
 }
 
 void SchemeServer::finish(WebKitURISchemeRequest* request, SchemeReply reply) const {

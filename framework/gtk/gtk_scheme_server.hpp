@@ -10,6 +10,7 @@
 #include "framework/core/body_uploads.hpp"
 #include "framework/core/call_turns.hpp"
 #include "framework/core/command_router.hpp"
+#include "framework/core/served_files.hpp"
 #include "framework/core/scheme_reply.hpp"
 #include "framework/gtk/gtk_main_thread.hpp"
 #include "framework/gtk/gtk_request_body.hpp"
@@ -45,8 +46,11 @@ class SchemeServer {
   void read_bytes(WebKitURISchemeRequest* request, PendingCall pending, const Responder& responder);
   void take_upload(const std::string& id, PendingCall pending, const Responder& responder);
   void handle_upload(WebKitURISchemeRequest* request, const NativeWindow& caller, const std::string& id);
+  void handle_served(WebKitURISchemeRequest* request, const NativeWindow& caller, const std::string& handle,
+                     const char* method);
   void decode_off_the_loop(PendingCall pending, BodyChunks chunks, const Responder& responder);
-  Responder responder_for(WebKitURISchemeRequest* request);
+  Responder responder_for(WebKitURISchemeRequest* request, const std::string& window_label);
+  SchemeReply reply_to(Answer answer, const std::string& window_label);
 
   void finish(WebKitURISchemeRequest* request, SchemeReply reply) const;
   void finish_stream(WebKitURISchemeRequest* request, int status, const std::string& type, GInputStream* stream,
@@ -60,6 +64,7 @@ class SchemeServer {
   std::string content_security_policy_;
   CallTurns turns_;
   BodyUploads uploads_;
+  ServedFiles served_;
 };
 
 }  // namespace fw::gtk

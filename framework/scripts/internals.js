@@ -78,28 +78,61 @@
     return id;
   }
   /**
-   * An answer's bytes read as they come into one buffer of the stated size,
-   * never gathered first and copied whole.
+   * Reads an answer's bytes as they come into out at `at`, never gathered
+   * first and copied whole; they must fill exactly `length` bytes.
    * @param {Response} response
+   * @param {Uint8Array} out
+   * @param {number} at
+   * @param {number} length
    */
-  async function answerBytes(response) {
-    const size = Number(response.headers.get('Content-Length'));
-    if (!response.body || !Number.isSafeInteger(size) || size <= 0) return response.arrayBuffer();
-    const out = new Uint8Array(size);
+  async function readInto(response, out, at, length) {
+    if (!response.body) throw 'the answer brought no bytes';
     const reader = response.body.getReader();
-    let at = 0;
+    const end = at + length;
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
-      if (value.byteLength > size - at) {
+      if (value.byteLength > end - at) {
         await reader.cancel();
         throw 'the answer is longer than its stated size';
       }
       out.set(value, at);
       at += value.byteLength;
     }
-    if (at !== size) throw 'the answer was cut short';
+    if (at !== end) throw 'the answer was cut short';
+  }
+  /** @param {Response} response */
+  async function answerBytes(response) {
+    const size = Number(response.headers.get('Content-Length'));
+    if (!Number.isSafeInteger(size) || size <= 0) return response.arrayBuffer();
+    const out = new Uint8Array(size);
+    await readInto(response, out, 0, size);
     return out.buffer;
+  }
+  const servedBase = 'korvel://localhost/__korvel_file__/';
+  // A large answer stays in the host's open file: it is read a range a
+  // request, each no larger than this, into one buffer.
+  const range = 8 << 20;
+  /** @param {{ handle: string, size: number }} served */
+  async function readServed({ handle, size }) {
+    const url = servedBase + encodeURIComponent(handle);
+    try {
+      const out = new Uint8Array(size);
+      for (let at = 0; at < size; at += range) {
+        const end = Math.min(size, at + range);
+        let response;
+        try {
+          response = await fetch(url, { headers: { 'Korvel-Invoke-Key': key, 'Korvel-Range': `${at}-${end}` } });
+        } catch (/** @type {any} */ error) {
+          throw String(error && error.message ? error.message : error);
+        }
+        if (!response.ok) throw await response.text();
+        await readInto(response, out, at, end - at);
+      }
+      return out.buffer;
+    } finally {
+      post(url, { 'Korvel-Invoke-Key': key }, undefined).catch(() => {});
+    }
   }
   /**
    * @param {string} cmd
@@ -126,6 +159,7 @@
     const type = response.headers.get('Content-Type') || '';
     if (type.startsWith('application/json')) return response.json();
     if (type.startsWith('application/octet-stream')) return answerBytes(response);
+    if (type.startsWith('application/vnd.korvel.file+json')) return readServed(await response.json());
     return response.text();
   }
   /** @type {(cmd: string, args?: KorvelCallArgs, options?: KorvelCallOptions) => Promise<unknown>} */

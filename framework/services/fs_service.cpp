@@ -44,8 +44,9 @@ void run_checked(Invoke& call, ServiceEnv& env, std::string path, Work work, Ref
 void read_file(Invoke& call, ServiceEnv& env) {
   auto path = ArgReader(call).text("path");
   if (!path) return;
-  run_checked(call, env, *path, [takes_files = call.takes_files](const std::string& p, const Responder& responder) {
-    responder.respond(read_answer(p, takes_files));
+  run_checked(call, env, *path, [takes_files = call.takes_files, from = call.files_from](const std::string& p,
+                                                                                        const Responder& responder) {
+    responder.respond(read_answer(p, takes_files, from));
   });
 }
 

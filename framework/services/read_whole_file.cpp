@@ -74,11 +74,11 @@ Result<Bytes> read_to_end(int fd, const std::string& path, std::uint64_t size) {
   return out;
 }
 
-Answer read_answer(const std::string& path, bool takes_files) {
+Answer read_answer(const std::string& path, bool takes_files, std::uint64_t files_from) {
   struct stat st {};
   auto fd = open_for_reading(path, st);
   if (!fd) return Answer::error(fd.error());
-  if (takes_files && S_ISREG(st.st_mode) && st.st_size > 0)
+  if (takes_files && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) >= files_from)
     return Answer::open_file(std::move(fd).value(), static_cast<std::uint64_t>(st.st_size));
   auto bytes = read_to_end(fd.value().get(), path, static_cast<std::uint64_t>(st.st_size));
   if (!bytes) return Answer::error(bytes.error());

@@ -16,7 +16,7 @@ namespace fw {
 Result<Bytes> read_to_end(int fd, const std::string& path, std::uint64_t size);
 
 // The answer to read_file of path: the open file itself when the transport
-// takes files and the size is known, otherwise its bytes.
-Answer read_answer(const std::string& path, bool takes_files);
+// takes files and the size is known and at least files_from, otherwise its bytes.
+Answer read_answer(const std::string& path, bool takes_files, std::uint64_t files_from = 1);
 
 }  // namespace fw

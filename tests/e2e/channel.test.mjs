@@ -155,7 +155,7 @@ describe(`command channel, ${road} road`, () => {
   });
 
   if (road === 'scheme')
-  it('takes the pieces of a body only with the key, and a call only with an upload that came whole', async () => {
+  it('takes the pieces of a body and reads open answers only with the key, and a call only with an upload that came whole', async () => {
     const target = join(folder, 'keep-upload.pdf');
     writeFileSync(target, '%PDF-1.4 keep me');
     const answers = await app.evaluate(
@@ -169,13 +169,16 @@ describe(`command channel, ${road} road`, () => {
            { headers: { path: encodeURIComponent(path), 'Korvel-Upload': 'u1' } });
          call = 'ok';
        } catch (error) { call = error; }
-       return [piece.status, await piece.text(), call];`,
+       const range = await fetch('korvel://localhost/__korvel_file__/1', { headers: { 'Korvel-Range': '0-8' } });
+       return [piece.status, await piece.text(), call, range.status, await range.text()];`,
       [target],
     );
     assert.deepEqual(answers, [
       403,
       "call refused: it does not come from the program's own pages",
       'cannot read the body of command `plugin:fs|write_file`: no upload of that name is open',
+      403,
+      "call refused: it does not come from the program's own pages",
     ]);
     assert.equal(readFileSync(target, 'utf8'), '%PDF-1.4 keep me');
   });

@@ -5,10 +5,8 @@
 import { Loader2, Minus, Plus } from 'lucide-react';
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { DocumentRecord } from '../shared/documents';
-import type { PDFDocumentProxy } from '../shared/pageRender';
-import { openDocument, type PdfLoading } from '../shared/pdfjs';
 import { useBusEvent } from '../shared/useBusEvent';
-import { useGuardedEffect } from '../shared/useGuardedEffect';
+import { usePdfDocument } from '../shared/usePdfDocument';
 import { getDocumentEdits, pageDataOf, type ShapeType } from './model/editStore';
 import { PageEditor } from './PageEditor';
 import { usePageNumbers } from './usePageNumbers';
@@ -42,10 +40,9 @@ export interface DocumentViewerProps {
 }
 
 export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps) {
-  const [pdfDoc, setPdfDoc] = useState<PDFDocumentProxy | null>(null);
-  const [pageCount, setPageCount] = useState(0);
-  const [error, setError] = useState<string | null>(null);
-  const [loading, setLoading] = useState(false);
+  const { doc: pdfDoc, loading, failure } = usePdfDocument(file, { failureLine: 'Failed to load PDF:' });
+  const pageCount = pdfDoc?.numPages ?? 0;
+  const error = failure ? LOAD_ERROR : null;
   const [zoom, setZoom] = useState(1);
   const [searchConfig, setSearchConfig] = useState<SearchConfig>(NO_SEARCH);
 
@@ -53,34 +50,6 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   const [edits] = useState(() => getDocumentEdits(file.full_path));
   useLayoutEffect(() => edits.bind(file.full_path), [edits, file.full_path]);
   const { docState } = useSyncExternalStore(edits.subscribe, () => edits.entry);
-
-  useGuardedEffect(
-    (isCurrent) => {
-      setLoading(true);
-      setError(null);
-      setPdfDoc(null);
-      setPageCount(0);
-      let loadingTask: PdfLoading | null = null;
-      (async () => {
-        try {
-          loadingTask = openDocument(file);
-          const opened = await loadingTask.promise;
-          if (!isCurrent()) return;
-          setPdfDoc(opened);
-          setPageCount(opened.numPages);
-        } catch (failure) {
-          if (!isCurrent()) return;
-          console.error('Failed to load PDF:', failure);
-          setError(LOAD_ERROR);
-        }
-        if (isCurrent()) setLoading(false);
-      })();
-      // The document goes with its load: the worker's copy of the file is freed.
-      return () => void (loadingTask as PdfLoading | null)?.destroy();
-    },
-    // A record is the same document while its path is the same.
-    [file.full_path],
-  );
 
   const pageList = useRef<HTMLDivElement>(null);
   const pageWindow = usePageWindow(pdfDoc, zoom, pageList);

@@ -22,3 +22,22 @@ export function DialogHeader({ children, onClose, className = '' }: { children: 
     </div>
   );
 }
+
+/** A dialog's footer: its buttons at the right, on a lighter band. */
+export function DialogFooter({ children }: { children: ReactNode }) {
+  return <div className="flex justify-end gap-2 border-t border-line-soft bg-surface px-4 py-3">{children}</div>;
+}
+
+/** A dialog footer's plain button, beside its coloured one. */
+export function DialogButton({ children, onClick, disabled }: { children: ReactNode; onClick: () => void; disabled?: boolean }) {
+  return (
+    <button
+      type="button"
+      disabled={disabled}
+      onClick={onClick}
+      className="h-8 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface-dim disabled:opacity-50"
+    >
+      {children}
+    </button>
+  );
+}

@@ -4,6 +4,7 @@
 // drawing a page), where writing the whole document again would take seconds.
 // Never for a file the user keeps: what the update replaces stays in the bytes.
 import type { PDFContext, PDFObject, PDFRef } from 'pdf-lib';
+import { joined } from './compactSave';
 import { lastSectionOffset } from './onDemandLoad';
 
 const encoder = new TextEncoder();
@@ -33,11 +34,5 @@ export function appendedUpdate(source: Uint8Array, context: PDFContext, refs: re
   const entries = [`/Size ${context.largestObjectNumber + 1}`, `/Root ${Root}`, `/Prev ${previous}`, ...(Info ? [`/Info ${Info}`] : []), ...(ID ? [`/ID ${ID}`] : [])];
   const xref = size;
   put(encoder.encode(`xref\n${rows.join('')}trailer\n<< ${entries.join(' ')} >>\nstartxref\n${xref}\n%%EOF\n`));
-  const file = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    file.set(part, at);
-    at += part.length;
-  }
-  return file;
+  return joined(parts, size);
 }

@@ -63,15 +63,42 @@ export async function packObjects(context: PDFContext): Promise<Packing[]> {
 }
 
 /** zlib-wrapped deflate (what /FlateDecode reads), done by the platform. */
-export async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
-  const packed = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new CompressionStream('deflate'));
-  return new Uint8Array(await new Response(packed).arrayBuffer());
-}
+export const deflate = (bytes: Uint8Array) => throughZlib(bytes, new CompressionStream('deflate'));
 
 /** What deflate packed, unpacked by the platform; fails on damaged data. */
-export async function inflate(bytes: Uint8Array): Promise<Uint8Array> {
-  const unpacked = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new DecompressionStream('deflate'));
-  return new Uint8Array(await new Response(unpacked).arrayBuffer());
+export const inflate = (bytes: Uint8Array) => throughZlib(bytes, new DecompressionStream('deflate'));
+
+/**
+ * The bytes through one of the platform's zlib streams. They are handed over
+ * in a stream of their own: a Blob would go through the browser's registry of
+ * them, in another process, for each call.
+ */
+async function throughZlib(bytes: Uint8Array, transform: CompressionStream | DecompressionStream): Promise<Uint8Array> {
+  const input = new ReadableStream<Uint8Array>({
+    start(controller) {
+      controller.enqueue(bytes);
+      controller.close();
+    },
+  });
+  const reader = input.pipeThrough(transform as TransformStream<Uint8Array, Uint8Array>).getReader();
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for (let read = await reader.read(); !read.done; read = await reader.read()) {
+    chunks.push(read.value);
+    size += read.value.length;
+  }
+  return chunks.length === 1 ? chunks[0] : joined(chunks, size);
+}
+
+/** The parts, `size` bytes in all, one after another in one array. */
+export function joined(parts: readonly Uint8Array[], size: number): Uint8Array {
+  const whole = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    whole.set(part, at);
+    at += part.length;
+  }
+  return whole;
 }
 
 const encoder = new TextEncoder();
@@ -125,14 +152,7 @@ export async function saveCompact(context: PDFContext, packings: Packing[]): Pro
   const trailerBytes = new Uint8Array(trailer.sizeInBytes());
   trailer.copyBytesInto(trailerBytes, 0);
   put(trailerBytes);
-
-  const file = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    file.set(part, at);
-    at += part.length;
-  }
-  return file;
+  return joined(parts, size);
 }
 
 /** Saves a document with its objects packed into object streams; the document is used up. */

@@ -221,7 +221,8 @@ async function readSections(bytes: Uint8Array, context: PDFContext): Promise<Sec
     structural.add(objectNumber);
     const flate = PDFRawStream.of(object.dict.clone(context), object.contents);
     flate.dict.delete(PDFName.of('DecodeParms'));
-    addStreamRows(object.dict, unpredicted(object.dict, await unpacked(flate)), places, structural);
+    const rows = object.contents.length < UNPACKED_BY_LIBRARY ? decodePDFRawStream(flate).decode() : await unpacked(flate);
+    addStreamRows(object.dict, unpredicted(object.dict, rows), places, structural);
     return object.dict;
   };
   const fromTable = () => {
@@ -270,6 +271,9 @@ async function readSections(bytes: Uint8Array, context: PDFContext): Promise<Sec
   return { places, trailers, structural };
 }
 
+/** Below this many packed bytes in all, object streams are unpacked when first needed, by the library. */
+const UNPACKED_BY_LIBRARY = 64 * 1024;
+
 /** A packed object stream, decoded, with its members' offsets. */
 interface Packed {
   parser: OpenParser;
@@ -299,15 +303,16 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
     this.parser = parserOver(bytes, context);
   }
 
-  /** Unpacks every object stream at once, by the platform, before the first lookup needs one. */
+  /**
+   * Unpacks every object stream at once, by the platform, before the first
+   * lookup needs one; a few small ones are left to the library's decoder
+   * when a lookup reaches them, which is quicker than a round of the platform's.
+   */
   async unpackAll(): Promise<void> {
-    const streams = [...this.structural].filter((n) => this.places.kindOf(n) === IN_FILE);
-    await Promise.all(
-      streams.map(async (n) => {
-        const stream = this.fromFile(n, this.places.at[n]);
-        if (stream instanceof PDFRawStream && stream.dict.get(PDFName.of('Type')) === PDFName.of('ObjStm')) this.unpackedStreams.set(n, await unpacked(stream));
-      }),
-    );
+    const streams = [...this.structural].filter((n) => this.places.kindOf(n) === IN_FILE).map((n) => [n, this.fromFile(n, this.places.at[n])] as const);
+    const packed = streams.filter((entry): entry is readonly [number, PDFRawStream] => entry[1] instanceof PDFRawStream && entry[1].dict.get(PDFName.of('Type')) === PDFName.of('ObjStm'));
+    if (packed.reduce((sum, [, stream]) => sum + stream.contents.length, 0) < UNPACKED_BY_LIBRARY) return;
+    await Promise.all(packed.map(async ([n, stream]) => this.unpackedStreams.set(n, await unpacked(stream))));
   }
 
   private read(ref: PDFRef): void {

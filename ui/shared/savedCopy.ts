@@ -5,13 +5,30 @@ import type { DocumentRecord } from '../platform/host';
 import { failureNotice } from './errors';
 import type { AppNotification } from './events';
 import { suggestName } from './names';
+import type { FileIdentity } from './outputPaths';
+import type { FileVersionOf } from './sourceVersion';
 
-export interface SaveCopySteps {
-  askPath(suggestedName: string): Promise<string | null>;
+/** What the tools' runs ask of the host; each run's steps take the ones it uses. */
+export interface HostSteps {
+  /** The document's stored bytes. */
   read(doc: DocumentRecord): Promise<Uint8Array>;
   write(path: string, bytes: Uint8Array): Promise<void>;
+  /** The host's message box; not waited for. */
+  alert(message: string): void;
   notify(type: AppNotification['type'], message: string): void;
   setBusy(busy: boolean): void;
+}
+
+/** The checks that no output replaces a source and that the source is the one shown. */
+export interface SourceChecks {
+  /** What file a path names. */
+  identify: FileIdentity;
+  /** How the file at a path stands. */
+  version: FileVersionOf;
+}
+
+export interface SaveCopySteps extends Pick<HostSteps, 'read' | 'write' | 'notify' | 'setBusy'> {
+  askPath(suggestedName: string): Promise<string | null>;
 }
 
 export interface SaveCopyJob {

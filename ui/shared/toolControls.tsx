@@ -1,8 +1,13 @@
-// Controls that several options panels share: a choice card with a round
-// marker, and the full-width start button that greys and spins while busy.
+// Controls that the options panels and dialogs share: a titled section, a
+// choice card with a round marker, the full-width start button that greys and
+// spins while busy, a labelled field, and a dialog's plain button.
 import { Check, Loader2, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { SMALL_CAPS_HEADING } from './designTokens';
+
+/** The colours of a choice among buttons side by side: tinted red while chosen. */
+export const choiceTint = (chosen: boolean) =>
+  chosen ? 'border-brand bg-brand/10 text-brand' : 'border-line-strong bg-white text-slate-600 hover:bg-surface';
 
 export function ChoiceCard(props: { title: string; text: string; chosen: boolean; onChoose: () => void }) {
   return (
@@ -69,11 +74,25 @@ export function LabelledField(props: {
   );
 }
 
-/** A titled block of an options panel, its small-caps heading led by an icon when one is given. */
-export function PanelSection({ title, icon: Icon, children }: { title: string; icon?: LucideIcon; children: ReactNode }) {
+// Written out whole so the style sheet holds each.
+const SECTION_SPACING = { 0: undefined, 1.5: 'space-y-1.5', 2: 'space-y-2', 2.5: 'space-y-2.5', 3: 'space-y-3' } as const;
+
+/**
+ * A titled block of an options panel, its small-caps heading led by an icon
+ * when one is given; `spacing` is the gap between its parts, and `headingGap`
+ * keeps the usual gap under the heading where that is smaller.
+ */
+export function OptionSection(props: {
+  title: string;
+  icon?: LucideIcon;
+  spacing?: keyof typeof SECTION_SPACING;
+  headingGap?: boolean;
+  children: ReactNode;
+}) {
+  const { title, icon: Icon, spacing = 2, headingGap = false, children } = props;
   return (
-    <section className="space-y-2.5">
-      <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
+    <section className={SECTION_SPACING[spacing]}>
+      <h4 className={`${SMALL_CAPS_HEADING}${headingGap ? ' mb-2' : ''}${Icon ? ' flex items-center gap-1.5' : ''}`}>
         {Icon && <Icon size={13} strokeWidth={2} />}
         {title}
       </h4>

@@ -5,9 +5,8 @@ import { useEffect, useState } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import type { PDFDocumentProxy } from './pageRender';
 import { allPages, togglePage } from './pageSelection';
-import { openDocument } from './pdfjs';
 import { hostFileVersion, type FileVersion } from './sourceVersion';
-import { useGuardedEffect } from './useGuardedEffect';
+import { usePdfDocument } from './usePdfDocument';
 
 export interface PagePickerTexts {
   /** Console line before the load's error. */
@@ -35,53 +34,27 @@ export interface PagePicker {
 }
 
 export function usePagePicker(activeDoc: DocumentRecord | null, texts: PagePickerTexts): PagePicker {
-  const [pdfDoc, setPdfDoc] = useState<PDFDocumentProxy | null>(null);
-  const [shown, setShown] = useState<ShownFile | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [loadError, setLoadError] = useState('');
   const [selection, setSelection] = useState<number[]>([]);
+  const opened = usePdfDocument<ShownFile>(activeDoc, {
+    failureLine: texts.failureLog,
+    keep: 'until-replaced',
+    reopenForRecord: true,
+    // Taken before the open: a file replaced in between shows as changed, never the other way.
+    before: async (path) => ({ path, version: await hostFileVersion(path) }),
+    onOpened: () => setSelection([]),
+  });
+  useEffect(() => {
+    if (!activeDoc) setSelection([]);
+  }, [activeDoc]);
 
-  useGuardedEffect(
-    (isCurrent) => {
-      if (!activeDoc) {
-        setPdfDoc(null);
-        setShown(null);
-        setSelection([]);
-        setLoading(false);
-        return;
-      }
-      setLoading(true);
-      setLoadError('');
-      (async () => {
-        const path = activeDoc.full_path;
-        // Taken before the open: a file replaced in between shows as changed, never the other way.
-        const version = await hostFileVersion(path);
-        const opened = await openDocument(activeDoc).promise;
-        if (!isCurrent()) return void opened.loadingTask.destroy();
-        setPdfDoc(opened);
-        setShown({ path, version });
-        setSelection([]);
-      })()
-        .catch((error) => {
-          if (!isCurrent()) return;
-          console.error(texts.failureLog, error);
-          setLoadError(texts.failureText);
-        })
-        .finally(() => isCurrent() && setLoading(false));
-    },
-    [activeDoc],
-  );
-
-  // A replaced document is done with; PDF.js keeps its worker state until destroyed.
-  useEffect(() => () => void pdfDoc?.loadingTask.destroy(), [pdfDoc]);
-
+  const pdfDoc = opened.doc;
   const pageCount = pdfDoc?.numPages ?? 0;
   return {
     pdfDoc,
-    shown,
+    shown: opened.taken ?? null,
     pageCount,
-    loading,
-    loadError,
+    loading: opened.loading,
+    loadError: opened.failure ? texts.failureText : '',
     selection,
     toggle: (page) => setSelection((current) => togglePage(current, page)),
     selectAll: () => setSelection(allPages(pageCount)),

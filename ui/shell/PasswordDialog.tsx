@@ -1,7 +1,7 @@
 import { CircleAlert, Lock } from 'lucide-react';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import type { DocumentRecord } from '../platform/host';
-import { DialogHeader, Overlay } from '../shared/Overlay';
+import { DialogButton, DialogFooter, DialogHeader, Overlay } from '../shared/Overlay';
 import { checkPassword, EMPTY_PASSWORD } from './unlock';
 import { rememberPassword, unlockSteps } from './unlockSteps';
 
@@ -71,15 +71,10 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
             </p>
           )}
         </div>
-        <div className="flex justify-end gap-2 border-t border-line-soft bg-surface px-4 py-3">
-          <button
-            type="button"
-            disabled={checking}
-            onClick={onCancel}
-            className="h-8 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface-dim disabled:opacity-50"
-          >
+        <DialogFooter>
+          <DialogButton disabled={checking} onClick={onCancel}>
             Skip File
-          </button>
+          </DialogButton>
           <button
             type="submit"
             disabled={checking}
@@ -87,7 +82,7 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
           >
             {checking ? <span aria-label="Checking" className="h-4 w-4 animate-spin rounded-full border-2 border-white/40 border-t-white" /> : 'Unlock'}
           </button>
-        </div>
+        </DialogFooter>
       </form>
     </Overlay>
   );

@@ -2,7 +2,7 @@ import { Image as ImageIcon, Layers, Play, Type } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { openDialog } from '../../platform/host';
 import { imageFileName } from '../../security/watermark';
-import { BusyStartButton, LabelledField, PanelSection } from '../../shared/toolControls';
+import { BusyStartButton, choiceTint, LabelledField, OptionSection } from '../../shared/toolControls';
 import { initialBatchConfig, type BatchAction, type BatchConfig } from './batchEngine';
 
 const ACTIONS: Array<{ action: BatchAction; label: string }> = [
@@ -26,9 +26,6 @@ export const IMAGE_FILTER = [{ name: 'Image', extensions: ['png', 'jpg', 'jpeg']
 
 const Note = ({ children }: { children: ReactNode }) => <p className="text-[11px] leading-snug text-slate-500">{children}</p>;
 
-const tinted = (chosen: boolean) =>
-  chosen ? 'border-brand bg-brand/10 text-brand' : 'border-line-strong bg-white text-slate-600 hover:bg-surface';
-
 export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (config: BatchConfig) => void; isProcessing: boolean }) {
   const [config, setConfig] = useState<BatchConfig>(initialBatchConfig);
   const set = (changes: Partial<BatchConfig>) => setConfig((currentConfig) => ({ ...currentConfig, ...changes }));
@@ -40,7 +37,7 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
 
   const sections: Record<BatchAction, ReactNode> = {
     Watermark: (
-      <PanelSection title="Watermark Settings">
+      <OptionSection spacing={2.5} title="Watermark Settings">
         <div data-testid="batch-watermark-type" className="flex overflow-hidden rounded border border-line-strong">
           {(['Text', 'Image'] as const).map((type) => (
             <button
@@ -93,10 +90,10 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
             </div>
           </div>
         )}
-      </PanelSection>
+      </OptionSection>
     ),
     Encrypt: (
-      <PanelSection title="Encryption Settings">
+      <OptionSection spacing={2.5} title="Encryption Settings">
         <LabelledField type="password" label="User Password" placeholder="Required to open PDF" value={config.encryptPassword} onChange={(encryptPassword) => set({ encryptPassword })} />
         <LabelledField
           type="password"
@@ -106,12 +103,12 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
           onChange={(encryptOwnerPassword) => set({ encryptOwnerPassword })}
         />
         <Note>These passwords will be applied to all selected PDF files.</Note>
-      </PanelSection>
+      </OptionSection>
     ),
     Compress: (
-      <PanelSection title="Compression Settings">
+      <OptionSection spacing={2.5} title="Compression Settings">
         {QUALITIES.map(({ value, title, text }) => (
-          <label key={value} className={`flex cursor-pointer items-start gap-2.5 rounded-md border p-3 ${tinted(config.compressQuality === value)}`}>
+          <label key={value} className={`flex cursor-pointer items-start gap-2.5 rounded-md border p-3 ${choiceTint(config.compressQuality === value)}`}>
             <input
               type="radio"
               name="compressQualityBatch"
@@ -126,10 +123,10 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
             </span>
           </label>
         ))}
-      </PanelSection>
+      </OptionSection>
     ),
     Render: (
-      <PanelSection title="Render Settings">
+      <OptionSection spacing={2.5} title="Render Settings">
         <span className="block text-[12px] font-medium text-slate-700">Resolution (DPI)</span>
         <div className="flex gap-2">
           {RESOLUTIONS.map(({ dpi, label }) => (
@@ -138,14 +135,14 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
               type="button"
               aria-pressed={config.renderDpi === dpi}
               onClick={() => set({ renderDpi: dpi })}
-              className={`h-8 flex-1 rounded border text-[13px] font-medium ${tinted(config.renderDpi === dpi)}`}
+              className={`h-8 flex-1 rounded border text-[13px] font-medium ${choiceTint(config.renderDpi === dpi)}`}
             >
               {label}
             </button>
           ))}
         </div>
         <Note>All pages of the selected PDFs will be extracted as PNG images.</Note>
-      </PanelSection>
+      </OptionSection>
     ),
   };
 
@@ -155,7 +152,7 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
         <Layers size={16} className="text-brand" />
         Batch Actions
       </h3>
-      <PanelSection title="Target Operation">
+      <OptionSection spacing={2.5} title="Target Operation">
         <div data-testid="batch-actions" className="space-y-1.5">
           {ACTIONS.map(({ action, label }) => (
             <button
@@ -164,13 +161,13 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
               data-action={action}
               aria-pressed={config.action === action}
               onClick={() => set({ action })}
-              className={`flex h-9 w-full items-center rounded border px-3 text-left text-[13px] font-medium ${tinted(config.action === action)}`}
+              className={`flex h-9 w-full items-center rounded border px-3 text-left text-[13px] font-medium ${choiceTint(config.action === action)}`}
             >
               {label}
             </button>
           ))}
         </div>
-      </PanelSection>
+      </OptionSection>
       {sections[config.action]}
       <BusyStartButton busy={isProcessing} icon={Play} label={`Start Batch ${config.action}`} busyLabel="Processing..." onStart={() => onStartBatch(config)} />
     </div>

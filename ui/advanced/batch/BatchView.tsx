@@ -1,6 +1,7 @@
 import { CircleAlert, Layers, Loader2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { openDialog, pathExists, readFile, writeFile, type DocumentRecord } from '../../platform/host';
+import { openDialog, pathExists, readFile, type DocumentRecord } from '../../platform/host';
+import { askFolder, hostSteps } from '../../shared/saving';
 import { sendEvent } from '../../shared/events';
 import { PDF_FILTERS, recordsForNewPaths } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
@@ -71,12 +72,11 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   // The options column's wrapper sends the panel's settings whole.
   useBusEvent('start-batch', (detail) =>
     void startRun(files, detail, {
-      askFolder: (title) => openDialog({ directory: true, multiple: false, title }),
+      ...hostSteps(),
+      askFolder,
       read: readFile,
-      write: writeFile,
       exists: pathExists,
       engine: batchWorker,
-      alert: (text) => window.alert(text),
       info: appLogger.info,
       error: appLogger.error,
       setProcessing(processing) {

@@ -5,6 +5,7 @@ import type { DocumentRecord } from '../../platform/host';
 import { describeFailure } from '../../shared/errors';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { reducedScaleNote } from '../../shared/pageImage';
+import type { HostSteps } from '../../shared/savedCopy';
 import { batchEncryptOptions, batchOutputPath, compressPresetFor, type BatchConfig } from './batchEngine';
 import type { BatchEngines } from './engine';
 import { outputNamer, pageOutputs, pdfOutputs, type ClaimOutputs, type OutputsOf } from './outputNames';
@@ -26,15 +27,13 @@ export function startRefusal(config: BatchConfig): string | null {
   return null;
 }
 
-export interface BatchRunSteps {
+export interface BatchRunSteps extends Pick<HostSteps, 'write' | 'alert'> {
   askFolder(title: string): Promise<unknown>;
   read(path: string): Promise<Uint8Array>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
   /** Whether the folder holds a file of that path already. */
   exists(path: string): Promise<boolean>;
   /** Where each file's output is made. */
   engine: EngineCall<BatchEngines>;
-  alert(message: string): void;
   info(message: string): void;
   error(message: string): void;
   /** The view's running flag and the panel's `batch-progress`. */

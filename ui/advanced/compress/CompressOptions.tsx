@@ -2,8 +2,7 @@ import { Gauge, Minimize2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { BusyStartButton, ChoiceCard } from '../../shared/toolControls';
-import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { BusyStartButton, ChoiceCard, OptionSection } from '../../shared/toolControls';
 import { initialCompressConfig, type CompressConfig, type CompressPreset } from './compressTool';
 
 const PRESET_CARDS: Array<{ preset: CompressPreset; caption: string; explanation: string }> = [
@@ -39,17 +38,13 @@ export function CompressOptions() {
 
   return (
     <div data-testid="compress-options" className="space-y-5 px-4 pb-4 pt-1">
-      <section className="space-y-2">
-        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
-          <Gauge size={13} strokeWidth={2} />
-          Compression Mode
-        </h4>
+      <OptionSection title="Compression Mode" icon={Gauge}>
         {PRESET_CARDS.map(({ preset, caption, explanation }) => (
           <div key={preset} data-preset={preset}>
             <ChoiceCard title={caption} text={explanation} chosen={config.preset === preset} onChoose={() => setConfig({ preset })} />
           </div>
         ))}
-      </section>
+      </OptionSection>
 
       <BusyStartButton busy={busy} icon={Minimize2} label="Compress PDF" busyLabel="Compressing..." onStart={start} />
     </div>

@@ -1,14 +1,13 @@
 import { ArrowRight, CircleCheck, CircleX, FileArchive, Loader2, Minimize2 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
-import { writeFile, type DocumentRecord } from '../../platform/host';
-import { readDocument } from '../../shared/documents';
+import type { DocumentRecord } from '../../platform/host';
 import { handOver } from '../../shared/engineCalls';
 import { engineWorker } from '../../shared/engineWorker';
-import { listen, notify, sendEvent } from '../../shared/events';
-import { askPdfSavePath } from '../../shared/saving';
+import { listen, sendEvent } from '../../shared/events';
+import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { usePreviewDocument } from '../../shared/usePreviewDocument';
+import { usePdfDocument } from '../../shared/usePdfDocument';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
 import {
   estimateText,
@@ -93,7 +92,7 @@ function DoneCard({ stats, onAgain }: { stats: RunStats; onAgain: () => void }) 
 export function CompressView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [run, setRun] = useState<RunState>(IDLE_RUN);
   const [preset, setPreset] = useState<CompressPreset>('balanced');
-  const pdfDoc = usePreviewDocument(activeDoc, { failureLine: 'Failed to load pdf for compress:' });
+  const pdfDoc = usePdfDocument(activeDoc, { failureLine: 'Failed to load pdf for compress:', keep: 'last' }).doc;
 
   // A run outlives the view when the tool is switched away; its file is still
   // written, but its status must not reach a panel mounted afterwards.
@@ -105,14 +104,11 @@ export function CompressView({ activeDoc }: { activeDoc: DocumentRecord | null }
 
   const steps = useMemo<CompressRunSteps>(
     () => ({
-      askPath: (name) => askPdfSavePath(SAVE_TITLE, name),
-      read: readDocument,
+      ...hostCopySteps(SAVE_TITLE),
       compress: (source, { preset, onProgress }) =>
         compressWorker('compressPdf', [source, preset], { progress: (progress) => onProgress?.(progress) }, handOver(source)),
-      write: writeFile,
       setRun,
       sendStatus: (status) => mounted.current && sendEvent('compress-progress', { status }),
-      notify,
     }),
     [],
   );

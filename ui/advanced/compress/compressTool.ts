@@ -3,8 +3,8 @@
 // file. Host calls come in as `CompressRunSteps`, so the run is testable in Node.
 import type { DocumentRecord } from '../../platform/host';
 import { failureText } from '../../shared/errors';
-import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
+import type { SaveCopySteps } from '../../shared/savedCopy';
 import type { CompressionPreset, CompressionResult, CompressPdfOptions } from './compressPdf';
 
 export type CompressPreset = CompressionPreset;
@@ -82,14 +82,10 @@ export function estimateText(sizeText: string, preset: CompressPreset): string {
 /** The badge over the arrow once a run is done; a file that grew shows its growth with "+". */
 export const savedBadge = (saved: number) => (saved < 0 ? `+${(-saved).toFixed(1)}%` : `-${saved.toFixed(1)}%`);
 
-export interface CompressRunSteps {
-  askPath(suggestedName: string): Promise<string | null>;
-  read(doc: DocumentRecord): Promise<Uint8Array>;
+export interface CompressRunSteps extends Omit<SaveCopySteps, 'setBusy'> {
   compress(source: Uint8Array, options: CompressPdfOptions): Promise<CompressionResult>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
   setRun(update: (run: RunState) => RunState): void;
   sendStatus(status: CompressStatus): void;
-  notify(type: AppNotification['type'], message: string): void;
 }
 
 /** The run's failure text: an error's own message, or the host's own text for a host failure. */

@@ -1,6 +1,7 @@
 import { FileOutput, FolderOpen, Loader2 } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
-import { makeFolder, openDialog, pathExists, readFile, saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { makeFolder, openDialog, pathExists, readFile, saveDialog, type DocumentRecord } from '../../platform/host';
+import { hostSteps } from '../../shared/saving';
 import { documentsFolder } from '../../shared/folders';
 import { appLogger } from '../../shared/logger';
 import { pageFilesWorker } from '../../shared/pageFilesCall';
@@ -71,10 +72,10 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
       activeDoc,
       { format, quality, destination },
       {
+        ...hostSteps(),
         read: readFile,
         exists: pathExists,
         makeFolder,
-        write: writeFile,
         hasEdits,
         log: appLogger.info,
         progress: (message) => setStatus({ kind: 'info', message }),

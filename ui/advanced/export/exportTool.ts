@@ -8,6 +8,7 @@ import { isPdfPath, joinFolder, parentFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
 import { reducedScaleNote } from '../../shared/pageImage';
 import type { PageFileEngines } from '../../shared/pageFileEngines';
+import type { HostSteps } from '../../shared/savedCopy';
 import { PDF_DOCUMENT_FILTER } from '../../shared/saving';
 
 export type ExportFormat = 'PDF' | 'PNG' | 'JPEG' | 'SVG';
@@ -90,11 +91,10 @@ export interface ExportSettings {
   destination: string;
 }
 
-export interface ExportSteps {
+export interface ExportSteps extends Pick<HostSteps, 'write'> {
   read(path: string): Promise<Uint8Array>;
   exists(path: string): Promise<boolean>;
   makeFolder(path: string): Promise<void>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
   log(message: string): void;
   /** The status line while the run goes. */
   progress?(message: string): void;

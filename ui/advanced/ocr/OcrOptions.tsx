@@ -1,9 +1,8 @@
 import { FileType, Languages, ScanText } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
-import { BusyStartButton, ChoiceCard } from '../../shared/toolControls';
+import { BusyStartButton, ChoiceCard, OptionSection } from '../../shared/toolControls';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
 import { languageHint } from './languagePacks';
 import { OCR_LANGUAGES } from './languages';
 import { initialOcrConfig, type OcrConfig, type OcrOutputFormat } from './ocrTool';
@@ -25,11 +24,7 @@ export function OcrOptions() {
 
   return (
     <div data-testid="ocr-options" className="space-y-5 px-4 pb-4 pt-1">
-      <section className="space-y-2">
-        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
-          <Languages size={13} strokeWidth={2} />
-          Recognition Settings
-        </h4>
+      <OptionSection title="Recognition Settings" icon={Languages}>
         <label className="block">
           <span className="mb-1 block text-[12px] font-medium text-slate-700">Document Language</span>
           <select
@@ -48,13 +43,9 @@ export function OcrOptions() {
         <p data-testid="ocr-language-hint" className="text-[11px] leading-snug text-slate-500">
           {languageHint(config.language)}
         </p>
-      </section>
+      </OptionSection>
 
-      <section className="space-y-2">
-        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
-          <FileType size={13} strokeWidth={2} />
-          Output Format
-        </h4>
+      <OptionSection title="Output Format" icon={FileType}>
         {FORMAT_CARDS.map(({ format, title, text }) => (
           <ChoiceCard
             key={format}
@@ -64,7 +55,7 @@ export function OcrOptions() {
             onChoose={() => setConfig((current) => ({ ...current, outputFormat: format }))}
           />
         ))}
-      </section>
+      </OptionSection>
 
       <BusyStartButton busy={busy} icon={ScanText} label="Start OCR" busyLabel="Processing..." onStart={start} />
     </div>

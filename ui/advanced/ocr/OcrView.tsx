@@ -2,14 +2,13 @@ import { CheckCircle2, Loader2, ScanText } from 'lucide-react';
 import { OPS } from 'pdfjs-dist';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
-import { saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
-import { readDocument } from '../../shared/documents';
+import { saveDialog, type DocumentRecord } from '../../platform/host';
 import { DocumentFonts, servedFontFiles } from '../../shared/documentFonts';
-import { notify, sendEvent } from '../../shared/events';
+import { sendEvent } from '../../shared/events';
 import { renderPageInto, type PDFDocumentProxy } from '../../shared/pageRender';
-import { openDocument, type PdfLoading } from '../../shared/pdfjs';
+import { hostSteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import { usePdfDocument } from '../../shared/usePdfDocument';
 import { grayPortableMap } from './grayImage';
 import {
   barPercent,
@@ -27,17 +26,30 @@ import { createRecognizer, prepareEngine } from './recognizer';
 import type { Transform } from './textLayer';
 
 /**
- * The opened document of the active record. A run keeps using it after the
- * record changes or the view goes, so it is destroyed only once both are over.
+ * How an opened document is used. A run keeps using it after the record
+ * changes or the view goes, so it is destroyed only once both are over.
  */
-interface LoadedPdf {
-  pdf: PDFDocumentProxy;
+interface PdfUse {
   runs: number;
   released: boolean;
 }
 
-function destroyWhenUnused(loaded: LoadedPdf) {
-  if (loaded.released && loaded.runs === 0) void loaded.pdf.loadingTask.destroy();
+const uses = new WeakMap<PDFDocumentProxy, PdfUse>();
+
+function useOf(pdf: PDFDocumentProxy): PdfUse {
+  let use = uses.get(pdf);
+  if (!use) uses.set(pdf, (use = { runs: 0, released: false }));
+  return use;
+}
+
+function destroyWhenUnused(pdf: PDFDocumentProxy) {
+  const use = useOf(pdf);
+  if (use.released && use.runs === 0) void pdf.loadingTask.destroy();
+}
+
+function releasePdf(pdf: PDFDocumentProxy) {
+  useOf(pdf).released = true;
+  destroyWhenUnused(pdf);
 }
 
 function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
@@ -165,40 +177,13 @@ function ErrorCard({ message, onReset }: { message: string; onReset: () => void 
 }
 
 export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
-  const [loaded, setLoaded] = useState<LoadedPdf | null>(null);
   const [run, setRun] = useState<OcrRunState>(IDLE_RUN);
-  const [loadFailure, setLoadFailure] = useState<unknown>(null);
+  const opened = usePdfDocument(activeDoc, { failureLine: 'Failed to load pdf for OCR:', reopenForRecord: true, release: releasePdf });
+  const pdf = opened.doc;
+  const loadFailure = opened.failure && (opened.failure.error ?? new Error('The document could not be opened'));
 
   // The engine compiles while the user picks the settings.
   useEffect(prepareEngine, []);
-
-  useGuardedEffect(
-    (isCurrent) => {
-      setLoaded(null);
-      setLoadFailure(null);
-      if (!activeDoc) return;
-      let loading: PdfLoading | null = null;
-      let opened: LoadedPdf | null = null;
-      (async () => {
-        loading = openDocument(activeDoc);
-        const pdf = await loading.promise;
-        if (!isCurrent()) return;
-        opened = { pdf, runs: 0, released: false };
-        setLoaded(opened);
-      })().catch((error) => {
-        if (!isCurrent()) return;
-        console.error('Failed to load pdf for OCR:', error);
-        setLoadFailure(error ?? new Error('The document could not be opened'));
-      });
-      return () => {
-        const kept = opened as LoadedPdf | null;
-        if (!kept) return void (loading as PdfLoading | null)?.destroy();
-        kept.released = true;
-        destroyWhenUnused(kept);
-      };
-    },
-    [activeDoc],
-  );
 
   // A run outlives its view; once the view is gone its progress must not move a newly mounted panel.
   const mounted = useRef(true);
@@ -211,15 +196,13 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
 
   const steps = useMemo<OcrRunSteps>(
     () => ({
-      read: readDocument,
+      ...hostSteps(),
       askPath: saveDialog,
-      write: writeFile,
       createRecognizer,
       recognizerCount: parallelRecognizers,
       layerFonts: (target) => new DocumentFonts(target, servedFontFiles()),
       setRunState: (change) => setRun((current) => ({ ...current, ...change })),
       sendProgress: (status) => mounted.current && sendEvent('ocr-progress', { status }),
-      notify,
     }),
     [],
   );
@@ -228,14 +211,14 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
     // A file that cannot be opened is a failure to show, not a silent no-op.
     if (activeDoc && loadFailure) return failRun(loadFailure, 0, steps);
     // Nothing to read yet: release the panel, which marked itself busy.
-    if (!activeDoc || !loaded) return sendEvent('ocr-progress', { status: 'idle' });
-    loaded.runs += 1;
+    if (!activeDoc || !pdf) return sendEvent('ocr-progress', { status: 'idle' });
+    useOf(pdf).runs += 1;
     const control = new AbortController();
     running.current = control;
-    void runOcr(activeDoc, pagesForRecognition(loaded.pdf), config, steps, control.signal).finally(() => {
+    void runOcr(activeDoc, pagesForRecognition(pdf), config, steps, control.signal).finally(() => {
       if (running.current === control) running.current = null;
-      loaded.runs -= 1;
-      destroyWhenUnused(loaded);
+      useOf(pdf).runs -= 1;
+      destroyWhenUnused(pdf);
     });
   });
 
@@ -255,7 +238,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
           data-testid="ocr-card"
           className="mt-6 flex min-h-[400px] flex-1 flex-col items-center justify-center rounded-lg border border-line bg-white p-8 text-center"
         >
-          {run.status === 'idle' && <IdleCard doc={activeDoc} pdf={loaded?.pdf ?? null} />}
+          {run.status === 'idle' && <IdleCard doc={activeDoc} pdf={pdf} />}
           {(run.status === 'initializing' || run.status === 'processing') && <ProgressCard run={run} onCancel={run.message === SAVING_MESSAGE ? null : cancel} />}
           {run.status === 'done' && <DoneCard onReset={reset} />}
           {run.status === 'error' && <ErrorCard message={run.message} onReset={reset} />}

@@ -6,10 +6,10 @@ import type { DocumentFonts } from '../../shared/documentFonts';
 import { failureNotice, isPasswordProtected, PASSWORD_PROTECTED } from '../../shared/errors';
 import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
-import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
 import { drawTextLayer, type OcrLine, type OcrWord, type Transform, type WordBox } from './textLayer';
 import { loadPdf } from '../../shared/pdfLoad';
+import type { HostSteps } from '../../shared/savedCopy';
 
 export type { OcrLine, OcrWord } from './textLayer';
 
@@ -116,10 +116,8 @@ export interface OcrSource {
   renderPage(pageNumber: number): Promise<RenderedPage>;
 }
 
-export interface OcrRunSteps {
-  read(doc: DocumentRecord): Promise<Uint8Array>;
+export interface OcrRunSteps extends Pick<HostSteps, 'read' | 'write' | 'notify'> {
   askPath(options: PickerOptions): Promise<string | null>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
   createRecognizer(language: string, logger: (record: RecognizerLog) => void): Promise<Recognizer>;
   /** How many recognizers may read pages side by side; one when left out. */
   recognizerCount?(): number;
@@ -127,7 +125,6 @@ export interface OcrRunSteps {
   layerFonts(target: PDFDocument): DocumentFonts;
   setRunState(change: Partial<OcrRunState>): void;
   sendProgress(status: OcrProgressStatus): void;
-  notify(type: AppNotification['type'], message: string): void;
 }
 
 /** Host errors and the recognition library's arrive as plain text, the others as Error objects. */

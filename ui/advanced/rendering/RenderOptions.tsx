@@ -1,8 +1,8 @@
-import { Download, Image, Palette, SlidersHorizontal, type LucideIcon } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { Download, Image, Palette, SlidersHorizontal } from 'lucide-react';
+import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { OptionSection } from '../../shared/toolControls';
 import { BACKGROUNDS, RENDER_SCALES, renderConfig, type RenderFormat } from './renderTool';
 
 const FORMATS: Array<{ value: RenderFormat; label: string; line: string }> = [
@@ -13,18 +13,6 @@ const FORMATS: Array<{ value: RenderFormat; label: string; line: string }> = [
 const selectClass =
   'h-8 w-full rounded border border-line-strong bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-brand';
 
-function Section({ icon: Icon, title, children }: { icon: LucideIcon; title: string; children: ReactNode }) {
-  return (
-    <section className="space-y-2">
-      <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
-        <Icon size={13} strokeWidth={2} />
-        {title}
-      </h4>
-      {children}
-    </section>
-  );
-}
-
 export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [format, setFormat] = useState<RenderFormat>('PNG');
   const [quality, setQuality] = useState(1.5);
@@ -33,7 +21,7 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
 
   return (
     <div data-testid="render-options" className="space-y-5 px-4 pb-4 pt-1">
-      <Section icon={Image} title="Output Format">
+      <OptionSection icon={Image} title="Output Format">
         {FORMATS.map(({ value, label, line }) => (
           <label
             key={value}
@@ -53,9 +41,9 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
             </span>
           </label>
         ))}
-      </Section>
+      </OptionSection>
 
-      <Section icon={SlidersHorizontal} title="Quality & Scale">
+      <OptionSection icon={SlidersHorizontal} title="Quality & Scale">
         <select
           data-testid="render-scale"
           value={quality}
@@ -68,10 +56,10 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
             </option>
           ))}
         </select>
-      </Section>
+      </OptionSection>
 
       {format === 'PNG' && (
-        <Section icon={Palette} title="Background Color">
+        <OptionSection icon={Palette} title="Background Color">
           <select
             data-testid="render-background"
             value={background}
@@ -85,7 +73,7 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
             ))}
           </select>
           <p className="text-[11px] leading-snug text-slate-500">Useful if your PDF has a transparent background.</p>
-        </Section>
+        </OptionSection>
       )}
 
       <button

@@ -1,14 +1,13 @@
 import { Image, Loader2 } from 'lucide-react';
-import { useState } from 'react';
-import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { useEffect, useState } from 'react';
+import type { DocumentRecord } from '../../platform/host';
 import { appLogger } from '../../shared/logger';
-import { readDocument } from '../../shared/documents';
 import { pageFilesWorker } from '../../shared/pageFilesCall';
-import type { PDFDocumentProxy } from '../../shared/pageRender';
-import { keptPassword, openDocument, type PdfLoading } from '../../shared/pdfjs';
+import { keptPassword } from '../../shared/pdfjs';
 import { oneAtATime } from '../../shared/runs';
+import { askFolder, hostSteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import { usePdfDocument } from '../../shared/usePdfDocument';
 import { WindowedGrid } from '../../shared/WindowedGrid';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { progressText, runRender } from './renderTool';
@@ -32,55 +31,33 @@ function NoDocumentCard() {
 const startRender = oneAtATime(runRender, 'A rendering run is already under way; the new request was refused.');
 
 export function RenderView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
-  const [preview, setPreview] = useState<PDFDocumentProxy | null>(null);
-  const [pageCount, setPageCount] = useState(0);
   const [selected, setSelected] = useState<Set<number>>(new Set());
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
+  const [running, setRunning] = useState(false);
+  const [runError, setRunError] = useState('');
   const [progress, setProgress] = useState('');
 
-  useGuardedEffect(
-    (isCurrent) => {
-      setPreview(null);
-      setPageCount(0);
-      setSelected(new Set());
-      if (!activeDoc) return setBusy(false);
-      setBusy(true);
-      setError('');
-      let loadingTask: PdfLoading | null = null;
-      (async () => {
-        try {
-          loadingTask = openDocument(activeDoc);
-          const opened = await loadingTask.promise;
-          if (!isCurrent()) return;
-          setPreview(opened);
-          setPageCount(opened.numPages);
-          setSelected(allPages(opened.numPages));
-        } catch (failure) {
-          if (!isCurrent()) return;
-          console.error(failure);
-          setError(LOAD_FAILED);
-        }
-        setBusy(false);
-      })();
-      return () => void (loadingTask as PdfLoading | null)?.destroy();
-    },
-    [activeDoc?.full_path],
-  );
+  const opened = usePdfDocument(activeDoc, { onOpened: (doc) => setSelected(allPages(doc.numPages)) });
+  const preview = opened.doc;
+  const pageCount = preview?.numPages ?? 0;
+  const busy = running || opened.loading;
+  const error = opened.failure ? LOAD_FAILED : runError;
+  // Another document starts with nothing chosen and no failure of a run on the last one.
+  useEffect(() => {
+    setSelected(new Set());
+    setRunError('');
+  }, [activeDoc?.full_path]);
 
   useBusEvent('start-render', (config) =>
     void startRender(activeDoc, preview, selected, config, {
-      askFolder: (title) => openDialog({ directory: true, multiple: false, title }),
-      read: readDocument,
-      write: writeFile,
-      alert: (message) => window.alert(message),
+      ...hostSteps(),
+      askFolder,
       info: appLogger.info,
       error: appLogger.error,
       setBusy: (value) => {
-        setBusy(value);
+        setRunning(value);
         setProgress('');
       },
-      setError,
+      setError: setRunError,
       setProgress: (done, total) => setProgress(progressText(done, total)),
       engine: pageFilesWorker,
       password: keptPassword,

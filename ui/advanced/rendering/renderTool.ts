@@ -10,6 +10,7 @@ import { joinFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
 import { reducedScaleNote, type PageImageOptions } from '../../shared/pageImage';
 import type { PageFileEngines } from '../../shared/pageFileEngines';
+import type { HostSteps } from '../../shared/savedCopy';
 
 export type RenderFormat = 'PNG' | 'JPEG';
 
@@ -55,15 +56,10 @@ export const renderedImagePath = (folder: string, name: string, n: number, forma
 
 const imageType = (extension: string) => (extension === 'jpeg' || extension === 'jpg' ? 'image/jpeg' : 'image/png');
 
-export interface RenderRunSteps {
+export interface RenderRunSteps extends Pick<HostSteps, 'read' | 'write' | 'alert' | 'setBusy'> {
   askFolder(title: string): Promise<unknown>;
-  /** The document's stored bytes. */
-  read(doc: DocumentRecord): Promise<Uint8Array>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
-  alert(message: string): void;
   info(message: string): void;
   error(message: string): void;
-  setBusy(busy: boolean): void;
   setError(text: string): void;
   /** The run's progress for the busy card: pages begun so far of all it renders. */
   setProgress(done: number, total: number): void;

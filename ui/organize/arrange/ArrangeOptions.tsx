@@ -1,7 +1,7 @@
 import { CheckCircle, FilePlus, FileText } from 'lucide-react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection } from '../../shared/OptionSection';
+import { OptionSection } from '../../shared/toolControls';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 
 const ADD_BUTTON =

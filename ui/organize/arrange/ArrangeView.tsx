@@ -1,7 +1,7 @@
 import { LayoutGrid, RotateCw, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState, type DragEvent } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
-import { openDialog, readFile, saveDialog, writeFile, type DocumentRecord } from '../../platform/host';
+import { openDialog, readFile, saveDialog, type DocumentRecord } from '../../platform/host';
 import { PDF_FILTERS } from '../../shared/fileRecords';
 import { GridBox } from '../../shared/GridBox';
 import { GridBusyLayer } from '../../shared/GridBusyLayer';
@@ -11,10 +11,10 @@ import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { ToolHeading } from '../../shared/ToolHeading';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
 import { openPdf } from '../../shared/pdfjs';
-import { hostFileIdentity } from '../../shared/outputPaths';
 import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/runs';
 import { loadFailedRefusal } from '../../shared/errors';
+import { hostSteps } from '../../shared/saving';
 import { hostFileVersion, type FileVersion } from '../../shared/sourceVersion';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreparedWorker } from '../../shared/usePreparedWorker';
@@ -183,10 +183,9 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
     if (refusedAfterFailedLoad()) return;
     void arrangeRequest(async () => {
       const made = await insertFromFiles({
-        alert: (message) => window.alert(message),
+        ...hostSteps(setRunning),
         pickFiles: () => openDialog({ multiple: true, filters: PDF_FILTERS }),
         pageCount: async (path) => (await open(path)).numPages,
-        setBusy: setRunning,
       });
       if (made.length > 0) setCards((current) => [...current, ...made]);
     });
@@ -196,14 +195,10 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
     const snapshot = cards;
     void arrangeRequest(() =>
       saveArrangement(snapshot, {
-        alert: (message) => window.alert(message),
+        ...hostSteps(setRunning),
         askSavePath: () => saveDialog({ title: SAVE_TITLE, filters: PDF_FILTERS }),
         read: readFile,
-        write: writeFile,
-        setBusy: setRunning,
-        identify: hostFileIdentity,
         shown,
-        version: hostFileVersion,
         engine: arrangeWorker,
       }),
     );

@@ -3,11 +3,12 @@
 // save runs. Host calls come in as steps, so every part runs in Node.
 import { failureNotice } from '../../shared/errors';
 import { degrees, type PDFPage } from 'pdf-lib';
-import { outputClash, type FileIdentity } from '../../shared/outputPaths';
+import { outputClash } from '../../shared/outputPaths';
 import { copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
 import { isPdfPath } from '../../shared/folders';
-import { changedSinceShownMessage, readShownSource, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
+import { changedSinceShownMessage, readShownSource, type FileVersion } from '../../shared/sourceVersion';
 import { moveItem } from '../../shared/reorder';
+import type { HostSteps, SourceChecks } from '../../shared/savedCopy';
 import type { Engine, EngineCall } from '../../shared/engineCalls';
 
 export const BLANK = 'blank';
@@ -103,18 +104,11 @@ export type ArrangeEngines = {
 /** The chosen path, with ".pdf" added unless it ends so in any case. */
 export const withPdfExtension = (path: string) => (isPdfPath(path) ? path : `${path}.pdf`);
 
-export interface SaveSteps {
-  alert(message: string): void;
+export interface SaveSteps extends Pick<HostSteps, 'alert' | 'write' | 'setBusy'>, SourceChecks {
   askSavePath(): Promise<unknown>;
   read(path: string): Promise<Uint8Array>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
-  setBusy(busy: boolean): void;
-  /** What file a path names, for the check that the output replaces no source. */
-  identify: FileIdentity;
   /** How a source file stood when its pages were shown; undefined when they never were. */
   shown(path: string): FileVersion | undefined;
-  /** How the file at a path stands now. */
-  version: FileVersionOf;
   /** Where the document is made. */
   engine: EngineCall<ArrangeEngines>;
 }
@@ -149,13 +143,11 @@ export async function saveArrangement(cards: readonly PageCard[], steps: SaveSte
   }
 }
 
-export interface InsertSteps {
-  alert(message: string): void;
+export interface InsertSteps extends Pick<HostSteps, 'alert' | 'setBusy'> {
   /** The open dialog's answer: nothing, one path, or a list of paths. */
   pickFiles(): Promise<unknown>;
   /** The file's page count, from its preview (opened once and kept). */
   pageCount(path: string): Promise<number>;
-  setBusy(busy: boolean): void;
 }
 
 /** The cards of every page of the picked files, files in the order given; none on cancel or failure. */

@@ -2,7 +2,7 @@ import { FileOutput } from 'lucide-react';
 import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection } from '../../shared/OptionSection';
+import { OptionSection } from '../../shared/toolControls';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { initialExtractConfig, type ExtractConfig, type ExtractMode } from './extractTool';
 

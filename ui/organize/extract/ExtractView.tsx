@@ -1,17 +1,14 @@
 import { FileOutput } from 'lucide-react';
 import { useState } from 'react';
-import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
-import { readDocument } from '../../shared/documents';
+import type { DocumentRecord } from '../../platform/host';
 import { loadFailedRefusal } from '../../shared/errors';
 import { PDF_FILTERS } from '../../shared/fileRecords';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
-import { hostFileIdentity } from '../../shared/outputPaths';
 import { engineWorker } from '../../shared/engineWorker';
 import { openPageSource } from '../../shared/pageSource';
 import { oneAtATime } from '../../shared/runs';
-import { hostFileVersion } from '../../shared/sourceVersion';
-import { askPdfSavePath } from '../../shared/saving';
+import { askFolder, askPdfSavePath, hostSteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreparedWorker } from '../../shared/usePreparedWorker';
 import { usePagePicker } from '../../shared/usePagePicker';
@@ -38,15 +35,10 @@ export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null })
     const shown = picker.shown;
     if (!picker.pdfDoc || shown?.path !== activeDoc.full_path) return;
     void startExtract({ doc: activeDoc, pageCount: picker.pageCount, shown: shown.version }, picker.selection, detail, {
-      alert: (message) => window.alert(message),
+      ...hostSteps(setRunning),
       confirm: async (message) => (await window.confirm(message)) === true,
       askSavePath: (name) => askPdfSavePath(SAVE_TITLE, name, PDF_FILTERS[0]),
-      pickFolder: () => openDialog({ directory: true, multiple: false, title: FOLDER_TITLE }),
-      read: readDocument,
-      write: writeFile,
-      setBusy: setRunning,
-      identify: hostFileIdentity,
-      version: hostFileVersion,
+      pickFolder: () => askFolder(FOLDER_TITLE),
       openPages: (bytes) => openPageSource(extractWorker, bytes),
     });
   });

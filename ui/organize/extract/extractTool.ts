@@ -7,8 +7,9 @@ import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
 import { writeCopies, type OpenPageSource, type PageSource } from '../../shared/pageSource';
 import { appendToFolder } from '../../shared/folders';
-import { outputClash, type FileIdentity } from '../../shared/outputPaths';
-import { changedSinceReadMessage, changedSinceShownMessage, readShownSource, sameVersion, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
+import { outputClash } from '../../shared/outputPaths';
+import type { HostSteps, SourceChecks } from '../../shared/savedCopy';
+import { changedSinceReadMessage, changedSinceShownMessage, readShownSource, sameVersion, type FileVersion } from '../../shared/sourceVersion';
 
 export type ExtractMode = 'single' | 'separate';
 
@@ -40,21 +41,12 @@ export const extractedName = (name: string) => (name.toLowerCase().endsWith('.pd
 /** The "separate" file of source page `page` (from 1). */
 export const pageFileName = (name: string, page: number) => `${suggestName(name, '')}_page_${page}.pdf`;
 
-export interface ExtractRunSteps {
-  /** The host's message box; not waited for. */
-  alert(message: string): void;
+export interface ExtractRunSteps extends Pick<HostSteps, 'alert' | 'read' | 'write' | 'setBusy'>, SourceChecks {
   /** The host's yes/no question; true for yes. */
   confirm(message: string): Promise<boolean>;
   askSavePath(suggestedName: string): Promise<string | null>;
   /** The folder dialog's answer as the host gives it. */
   pickFolder(): Promise<unknown>;
-  read(doc: DocumentRecord): Promise<Uint8Array>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
-  setBusy(busy: boolean): void;
-  /** What file a path names, for the check that no output replaces the source. */
-  identify: FileIdentity;
-  /** How the file at a path stands, for the checks that the source is the one shown and read. */
-  version: FileVersionOf;
   /** Loads the source where the copies are made. */
   openPages: OpenPageSource;
 }

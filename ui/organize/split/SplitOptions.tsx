@@ -2,7 +2,7 @@ import { Scissors } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection } from '../../shared/OptionSection';
+import { OptionSection } from '../../shared/toolControls';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { everyNFromText, initialSplitConfig, type SplitConfig, type SplitMode } from './splitTool';
 

@@ -1,15 +1,13 @@
 import { Scissors } from 'lucide-react';
 import { useState } from 'react';
-import { openDialog, writeFile, type DocumentRecord } from '../../platform/host';
-import { readDocument } from '../../shared/documents';
+import type { DocumentRecord } from '../../platform/host';
 import { loadFailedRefusal } from '../../shared/errors';
 import { folderExists } from '../../shared/folders';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
-import { hostFileIdentity } from '../../shared/outputPaths';
+import { askFolder, hostSteps } from '../../shared/saving';
 import { openPageSourceInWorker, preparePageSourceWorker } from '../../shared/pageSource';
 import { oneAtATime } from '../../shared/runs';
-import { hostFileVersion } from '../../shared/sourceVersion';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreparedWorker } from '../../shared/usePreparedWorker';
 import { usePagePicker } from '../../shared/usePagePicker';
@@ -33,13 +31,8 @@ export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
     const shown = picker.shown;
     if (!picker.pdfDoc || shown?.path !== activeDoc.full_path) return;
     void startSplit({ doc: activeDoc, pageCount: picker.pageCount, selection: picker.selection, shown: shown.version }, config, {
-      alert: (message) => window.alert(message),
-      pickFolder: () => openDialog({ directory: true, multiple: false, title: FOLDER_TITLE }),
-      read: readDocument,
-      write: writeFile,
-      setBusy: setRunning,
-      identify: hostFileIdentity,
-      version: hostFileVersion,
+      ...hostSteps(setRunning),
+      pickFolder: () => askFolder(FOLDER_TITLE),
       folderExists,
       openPages: openPageSourceInWorker,
     });

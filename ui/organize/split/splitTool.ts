@@ -4,11 +4,12 @@
 import type { DocumentRecord } from '../../platform/host';
 import { failureText, failureNotice } from '../../shared/errors';
 import { appendToFolder } from '../../shared/folders';
-import { outputClash, type FileIdentity } from '../../shared/outputPaths';
+import { outputClash } from '../../shared/outputPaths';
 import { appLogger } from '../../shared/logger';
 import { suggestName } from '../../shared/names';
 import { writeCopies, type OpenPageSource } from '../../shared/pageSource';
-import { changedSinceShownMessage, readShownSource, type FileVersion, type FileVersionOf } from '../../shared/sourceVersion';
+import type { HostSteps, SourceChecks } from '../../shared/savedCopy';
+import { changedSinceShownMessage, readShownSource, type FileVersion } from '../../shared/sourceVersion';
 import { parsePageRanges } from './pageRanges';
 
 export type SplitMode = 'range' | 'extract_all' | 'every_n';
@@ -96,18 +97,9 @@ export async function patternRefusal(pattern: string, names: readonly string[], 
   return null;
 }
 
-export interface SplitRunSteps {
-  /** The host's message box; not waited for. */
-  alert(message: string): void;
+export interface SplitRunSteps extends Pick<HostSteps, 'alert' | 'read' | 'write' | 'setBusy'>, SourceChecks {
   /** The folder dialog's answer as the host gives it. */
   pickFolder(): Promise<unknown>;
-  read(doc: DocumentRecord): Promise<Uint8Array>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
-  setBusy(busy: boolean): void;
-  /** What file a path names, for the check that no output replaces the source. */
-  identify: FileIdentity;
-  /** How the file at a path stands, for the check that the source is the one shown. */
-  version: FileVersionOf;
   folderExists(path: string): Promise<boolean>;
   /** Loads the source where the copies are made. */
   openPages: OpenPageSource;

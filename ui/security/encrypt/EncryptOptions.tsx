@@ -1,7 +1,7 @@
 import { Copy, Key, MessageSquare, PenTool, Printer, ShieldCheck, type LucideIcon } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
-import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { OptionSection } from '../../shared/toolControls';
 import { initialEncryptConfig, recommendsOwnerPassword, type EncryptConfig, type EncryptPermissions } from './encryptTool';
 
 const PERMISSION_ROWS: Array<{ label: string; icon: LucideIcon; flag: keyof EncryptPermissions }> = [
@@ -35,11 +35,7 @@ export function EncryptOptions() {
 
   return (
     <div data-testid="encrypt-options" className="space-y-5 px-4 pb-4 pt-1">
-      <section className="space-y-3">
-        <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
-          <Key size={13} strokeWidth={2} />
-          Security Passwords
-        </h4>
+      <OptionSection title="Security Passwords" icon={Key} spacing={3}>
         <PasswordField
           label="Open Password"
           placeholder="Require to open PDF (optional)"
@@ -57,13 +53,9 @@ export function EncryptOptions() {
             Recommended to set an owner password when restricting permissions.
           </p>
         )}
-      </section>
+      </OptionSection>
 
-      <section className="space-y-1.5">
-        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
-          <ShieldCheck size={13} strokeWidth={2} />
-          Document Permissions
-        </h4>
+      <OptionSection title="Document Permissions" icon={ShieldCheck} spacing={1.5} headingGap>
         {PERMISSION_ROWS.map(({ label, icon: Icon, flag }) => {
           const allowed = config.permissions[flag];
           return (
@@ -80,7 +72,7 @@ export function EncryptOptions() {
             </label>
           );
         })}
-      </section>
+      </OptionSection>
 
       <button
         type="button"

@@ -1,9 +1,8 @@
 import { Loader2, Lock, ShieldCheck } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { writeFile, type DocumentRecord } from '../../platform/host';
+import type { DocumentRecord } from '../../platform/host';
 import { readDocument } from '../../shared/documents';
-import { notify } from '../../shared/events';
-import { askPdfSavePath } from '../../shared/saving';
+import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { oneRunAtATime, SAVE_TITLE, type EncryptEngines } from './encryptTool';
@@ -75,12 +74,7 @@ export function EncryptView({ activeDoc }: { activeDoc: DocumentRecord | null })
   const start = useMemo(
     () =>
       oneRunAtATime({
-        alert: (message) => window.alert(message),
-        askPath: (name) => askPdfSavePath(SAVE_TITLE, name),
-        read: readDocument,
-        write: writeFile,
-        notify,
-        setBusy,
+        ...hostCopySteps(SAVE_TITLE, setBusy),
         engine: encryptWorker,
       }),
     [],

@@ -3,7 +3,6 @@
 // Host calls come in as `EncryptRunSteps`, so the run is testable in Node.
 import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord } from '../../platform/host';
-import type { AppNotification } from '../../shared/events';
 import { suggestName } from '../../shared/names';
 import { encryptDocument } from './encryptPdf';
 import type { EncryptPdfOptions } from './types';
@@ -11,6 +10,7 @@ import { failureNotice, failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
 import { handOver, type ByArgs, type EngineCall } from '../../shared/engineCalls';
 import { loadPdf } from '../../shared/pdfLoad';
+import type { HostSteps, SaveCopySteps } from '../../shared/savedCopy';
 import { hasObjectStreams } from '../../shared/compactSave';
 
 export interface EncryptPermissions {
@@ -94,13 +94,7 @@ export type EncryptEngines = {
   securedCopy: ByArgs<typeof securedCopy>;
 };
 
-export interface EncryptRunSteps {
-  alert(message: string): void;
-  askPath(suggestedName: string): Promise<string | null>;
-  read(doc: DocumentRecord): Promise<Uint8Array>;
-  write(path: string, bytes: Uint8Array): Promise<void>;
-  notify(type: AppNotification['type'], message: string): void;
-  setBusy(busy: boolean): void;
+export interface EncryptRunSteps extends SaveCopySteps, Pick<HostSteps, 'alert'> {
   /** Where the copy is made. */
   engine: EngineCall<EncryptEngines>;
 }

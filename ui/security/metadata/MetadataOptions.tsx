@@ -2,7 +2,7 @@ import { RotateCcw, Save, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { OptionSection } from '../../shared/toolControls';
 import { initialMetadataConfig, type MetadataConfig } from './metadataEngine';
 
 const CHECKS: Array<{ key: keyof MetadataConfig; label: string; hint: string }> = [
@@ -17,8 +17,7 @@ export function MetadataOptions() {
 
   return (
     <div data-testid="metadata-options" className="space-y-5 px-4 pb-4 pt-1">
-      <section className="space-y-2">
-        <h4 className={SMALL_CAPS_HEADING}>Quick Actions</h4>
+      <OptionSection title="Quick Actions">
         <button
           type="button"
           onClick={() => sendEvent('request-clear-metadata')}
@@ -31,10 +30,9 @@ export function MetadataOptions() {
           <RotateCcw size={15} />
           Reset to Original
         </button>
-      </section>
+      </OptionSection>
 
-      <section className="space-y-2">
-        <h4 className={SMALL_CAPS_HEADING}>Advanced Options</h4>
+      <OptionSection title="Advanced Options">
         {CHECKS.map(({ key, label, hint }) => (
           <label key={key} data-option={key} className="flex cursor-pointer items-start gap-2.5 rounded border border-line bg-white px-3 py-2">
             <input
@@ -49,7 +47,7 @@ export function MetadataOptions() {
             </span>
           </label>
         ))}
-      </section>
+      </OptionSection>
 
       <StartButton icon={Save} label="Save Metadata" onClick={() => sendEvent('start-save-metadata', config)} />
     </div>

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { OptionSection } from '../../shared/toolControls';
 import { initialRedactConfig, textIsBlack, type RedactConfig } from './redactEngine';
 
 const SWATCHES = [
@@ -25,23 +25,15 @@ export function RedactOptions() {
 
   return (
     <div data-testid="redact-options" className="space-y-5 px-4 pb-4 pt-1">
-      <section className="space-y-2">
-        <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
-          <Eraser size={13} strokeWidth={2} />
-          Redact Tools
-        </h4>
+      <OptionSection title="Redact Tools" icon={Eraser}>
         <div className="flex h-10 w-full items-center justify-center gap-2 rounded border border-brand/40 bg-brand/10 text-[13px] font-medium text-brand">
           <SquareDashed size={16} />
           Draw Redaction Area
         </div>
         <p className="text-[12px] leading-snug text-slate-500">Click and drag your mouse on the PDF preview in the workspace to draw redaction boxes.</p>
-      </section>
+      </OptionSection>
 
-      <section className="space-y-3">
-        <h4 className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5`}>
-          <Palette size={13} strokeWidth={2} />
-          Redaction Style
-        </h4>
+      <OptionSection title="Redaction Style" icon={Palette} spacing={3}>
         <div>
           <span className="mb-1.5 block text-[12px] font-medium text-slate-700">Fill Color</span>
           <div className="flex items-center gap-2.5">
@@ -73,7 +65,7 @@ export function RedactOptions() {
             className="h-8 w-full rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand"
           />
         </label>
-      </section>
+      </OptionSection>
 
       <p data-testid="redact-note" className="rounded border border-blue-200 bg-blue-50 p-3 text-[12px] leading-snug text-blue-900">
         <strong>Note on Security:</strong> What lies under a redaction box (text, shapes, images, links, form fields) is removed

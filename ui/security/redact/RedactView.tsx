@@ -7,7 +7,7 @@ import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { usePreviewDocument } from '../../shared/usePreviewDocument';
+import { usePdfDocument } from '../../shared/usePdfDocument';
 import { WindowedGrid } from '../../shared/WindowedGrid';
 import { initialRedactConfig, type RedactBox, type RedactConfig } from './redactEngine';
 import { RedactPageOverlay } from './RedactPageOverlay';
@@ -45,24 +45,25 @@ function useZoomKeys(setZoom: (change: (zoom: number) => number) => void) {
 const startRedact = oneAtATime(runRedact, 'A redaction is under way; the new request was refused.');
 
 export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
-  const [busy, setBusy] = useState(false);
+  const [running, setRunning] = useState(false);
   const [boxes, setBoxes] = useState<RedactBox[]>([]);
   const [style, setStyle] = useState<RedactConfig>(initialRedactConfig);
   const [zoom, setZoom] = useState(1);
   const [currentPage, setCurrentPage] = useState(1);
 
-  const preview = usePreviewDocument(activeDoc, {
+  const opened = usePdfDocument(activeDoc, {
     failureLine: 'Failed to load pdf for redact:',
-    onStart: () => setBusy(true),
-    onLoaded: () => setBoxes([]),
-    onEnd: () => setBusy(false),
+    keep: 'last',
+    onOpened: () => setBoxes([]),
   });
+  const preview = opened.doc;
+  const busy = running || opened.loading;
   const pageCount = preview?.numPages ?? 0;
   useZoomKeys(setZoom);
 
   useBusEvent('redact-config-change', setStyle);
   useBusEvent('start-redact-pdf', () =>
-    void startRedact(activeDoc, boxes, { ...hostCopySteps(SAVE_TITLE, setBusy), alert: (message) => window.alert(message), engine: redactWorker, reportCleaned: (line) => sendEvent('redact-cleaned', line) }),
+    void startRedact(activeDoc, boxes, { ...hostCopySteps(SAVE_TITLE, setRunning), engine: redactWorker, reportCleaned: (line) => sendEvent('redact-cleaned', line) }),
   );
 
   return (

@@ -2,7 +2,7 @@
 // page counter, and one run from the save dialog to the written file.
 import type { DocumentRecord } from '../../platform/host';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
-import { saveDerivedCopy, type SaveCopySteps } from '../../shared/savedCopy';
+import { saveDerivedCopy, type HostSteps, type SaveCopySteps } from '../../shared/savedCopy';
 import { cleanedLine } from './coveredWords';
 import { FRAME_HEIGHT, MIN_BOX_SIZE, type RedactBox, type RedactConfig } from './redactEngine';
 import type { RedactEngines } from './engine';
@@ -12,8 +12,7 @@ export const NO_BOX_MESSAGE = 'Please draw at least one redaction box before app
 /** Space between page frames, in layout pixels. */
 export const PAGE_GAP = 24;
 
-export interface RedactRunSteps extends SaveCopySteps {
-  alert(message: string): void;
+export interface RedactRunSteps extends SaveCopySteps, Pick<HostSteps, 'alert'> {
   /** Where the redacted copy is made, its page pictures drawn. */
   engine: EngineCall<RedactEngines>;
   /** Told at a run's start (null) and after the copy is made what else was taken out of the file. */

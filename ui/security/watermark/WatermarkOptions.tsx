@@ -1,9 +1,9 @@
 import { Image as ImageIcon, Stamp, Type, Upload } from 'lucide-react';
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useState } from 'react';
 import { openDialog } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { choiceTint, OptionSection } from '../../shared/toolControls';
 import { initialWatermarkConfig, type WatermarkConfig } from './watermarkEngine';
 import { IMAGE_FILTERS, imageFileName } from './watermarkTool';
 
@@ -12,15 +12,6 @@ const FONT_CHOICES = [
   { label: 'Times New Roman', value: 'TimesRoman' },
   { label: 'Courier', value: 'Courier' },
 ];
-
-function Section({ title, children }: { title: string; children: ReactNode }) {
-  return (
-    <section className="space-y-2.5">
-      <h4 className={SMALL_CAPS_HEADING}>{title}</h4>
-      {children}
-    </section>
-  );
-}
 
 function Slider(props: { label: string; min: number; max: number; step: number; value: number; onChange: (value: number) => void }) {
   return (
@@ -39,10 +30,7 @@ function Slider(props: { label: string; min: number; max: number; step: number; 
   );
 }
 
-const choiceClass = (chosen: boolean) =>
-  `flex h-8 flex-1 items-center justify-center gap-1.5 rounded border text-[13px] font-medium ${
-    chosen ? 'border-brand bg-brand/10 text-brand' : 'border-line-strong bg-white text-slate-600 hover:bg-surface'
-  }`;
+const choiceClass = (chosen: boolean) => `flex h-8 flex-1 items-center justify-center gap-1.5 rounded border text-[13px] font-medium ${choiceTint(chosen)}`;
 
 export function WatermarkOptions() {
   const [config, setConfig] = useState<WatermarkConfig>(initialWatermarkConfig);
@@ -58,7 +46,7 @@ export function WatermarkOptions() {
 
   return (
     <div data-testid="watermark-options" className="space-y-5 px-4 pb-4 pt-1">
-      <Section title="Watermark Content">
+      <OptionSection spacing={2.5} title="Watermark Content">
         <div className="flex gap-2">
           <button type="button" aria-pressed={config.type === 'text'} onClick={() => set({ type: 'text' })} className={choiceClass(config.type === 'text')}>
             <Type size={14} />
@@ -94,9 +82,9 @@ export function WatermarkOptions() {
             )}
           </div>
         )}
-      </Section>
+      </OptionSection>
 
-      <Section title="Appearance">
+      <OptionSection spacing={2.5} title="Appearance">
         {config.type === 'text' ? (
           <div className="flex items-center gap-2">
             <select
@@ -127,9 +115,9 @@ export function WatermarkOptions() {
         )}
         <Slider label={`Opacity (${config.opacity}%)`} min={0} max={100} step={1} value={config.opacity} onChange={(opacity) => set({ opacity })} />
         <Slider label={`Rotation (${config.rotation}°)`} min={-180} max={180} step={1} value={config.rotation} onChange={(rotation) => set({ rotation })} />
-      </Section>
+      </OptionSection>
 
-      <Section title="Position">
+      <OptionSection spacing={2.5} title="Position">
         <div data-testid="watermark-positions" className="grid aspect-square w-full grid-cols-3 gap-1.5 rounded border border-line bg-white p-1.5">
           {Array.from({ length: 9 }, (_, position) => (
             <button
@@ -142,7 +130,7 @@ export function WatermarkOptions() {
             />
           ))}
         </div>
-      </Section>
+      </OptionSection>
 
       <StartButton icon={Stamp} label="Apply Watermark" onClick={() => sendEvent('start-watermark', config)} />
     </div>

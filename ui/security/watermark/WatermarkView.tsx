@@ -6,8 +6,9 @@ import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
+import type { PDFDocumentProxy } from '../../shared/pageRender';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
-import { usePreviewDocument } from '../../shared/usePreviewDocument';
+import { usePdfDocument } from '../../shared/usePdfDocument';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { FRAME_RATIO, gridCell, previewPageSize, PREVIEW_WIDTH, type WatermarkConfig } from './watermarkEngine';
 import { imageDataUrl, runWatermark, SAVE_TITLE } from './watermarkTool';
@@ -52,7 +53,7 @@ function WatermarkLayer({ config, zoom, imageUrl }: { config: WatermarkConfig; z
 }
 
 /** The page's size as shown (crop box, turn), once read. */
-function useShownPageSize(doc: ReturnType<typeof usePreviewDocument>, pageNumber: number) {
+function useShownPageSize(doc: PDFDocumentProxy | null, pageNumber: number) {
   const [size, setSize] = useState<{ width: number; height: number } | null>(null);
   useGuardedEffect(
     (isCurrent) => {
@@ -88,11 +89,12 @@ export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null 
   const [imageUrl, setImageUrl] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
 
-  const preview = usePreviewDocument(activeDoc, {
+  const preview = usePdfDocument(activeDoc, {
     failureLine: 'Error loading PDF for preview:',
+    keep: 'last',
     // A shorter document brings the previewed page into range.
-    onLoaded: (doc) => setPageNumber((page) => Math.min(page, doc.numPages)),
-  });
+    onOpened: (doc) => setPageNumber((page) => Math.min(page, doc.numPages)),
+  }).doc;
   const pageCount = preview?.numPages ?? 1;
   const shape = useShownPageSize(preview, Math.min(pageNumber, pageCount));
 

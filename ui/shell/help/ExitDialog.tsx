@@ -1,6 +1,6 @@
 import { Info } from 'lucide-react';
 import { appWindow } from '../../platform/host';
-import { DialogHeader, Overlay } from '../../shared/Overlay';
+import { DialogButton, DialogFooter, DialogHeader, Overlay } from '../../shared/Overlay';
 
 // Closing the main window ends the program. The request is not waited for; a
 // refused one leaves the window and this dialog as they are.
@@ -18,18 +18,12 @@ export function ExitDialog({ onCancel }: { onCancel: () => void }) {
           <p className="text-[14px] font-medium text-slate-800">Are you sure you want to exit?</p>
           <p className="mt-1 text-[12px] text-slate-500">Any unsaved changes to your documents will be lost.</p>
         </div>
-        <div className="flex justify-end gap-2 border-t border-line-soft bg-surface px-4 py-3">
-          <button
-            type="button"
-            onClick={onCancel}
-            className="h-8 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface-dim"
-          >
-            Cancel
-          </button>
+        <DialogFooter>
+          <DialogButton onClick={onCancel}>Cancel</DialogButton>
           <button type="button" onClick={exitApplication} className="h-8 rounded bg-red-600 px-4 text-[13px] font-medium text-white hover:bg-red-700">
             Exit
           </button>
-        </div>
+        </DialogFooter>
       </div>
     </Overlay>
   );

@@ -1,7 +1,7 @@
 import { Download, Terminal, Trash2 } from 'lucide-react';
 import type { LogEntry, LogFilters } from '../../shared/logger';
 import type { Setter } from '../../shared/workspaceInputs';
-import { SMALL_CAPS_HEADING } from '../../shared/designTokens';
+import { OptionSection } from '../../shared/toolControls';
 import { exportLogs } from './exportLogs';
 
 export interface LogsOptionsProps {
@@ -23,11 +23,7 @@ const actionButton =
 export function LogsOptions({ logs, setLogs, logFilters, setLogFilters }: LogsOptionsProps) {
   return (
     <div className="space-y-4 px-4 pb-4">
-      <section>
-        <h4 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
-          <Terminal size={13} strokeWidth={2} />
-          Log Filters
-        </h4>
+      <OptionSection title="Log Filters" icon={Terminal} spacing={0} headingGap>
         <div className="space-y-1.5 rounded border border-[#e2e2e2] bg-white p-3">
           {FILTER_BOXES.map(({ flag, caption }) => (
             <label key={flag} className="flex items-center gap-2 text-[13px] text-slate-700">
@@ -45,7 +41,7 @@ export function LogsOptions({ logs, setLogs, logFilters, setLogFilters }: LogsOp
             </label>
           ))}
         </div>
-      </section>
+      </OptionSection>
       <div className="space-y-2">
         <button type="button" onClick={() => void exportLogs(logs)} className={`${actionButton} hover:bg-surface-dim`}>
           <Download size={15} />

@@ -1,0 +1,107 @@
+import { useEffect, useRef, useState } from 'react';
+import type { DocumentRecord } from '../platform/host';
+import type { PDFDocumentProxy } from './pageRender';
+import { openDocument, type PdfLoading } from './pdfjs';
+import { useGuardedEffect } from './useGuardedEffect';
+
+export interface PdfDocumentOptions<T> {
+  /** What the console line of a failed open begins with; without it the error alone is logged. */
+  failureLine?: string;
+  /**
+   * How long a shown document stays: by default it goes as soon as another is
+   * asked for; "until-replaced" keeps it while the next one opens, and "last"
+   * keeps it with no document active as well (previews).
+   */
+  keep?: 'until-replaced' | 'last';
+  /** Opens again for every new record, not only for another path. */
+  reopenForRecord?: boolean;
+  /** Done before the open starts (how the file stands, say); its answer comes with the document. */
+  before?: (path: string) => Promise<T>;
+  /** Told of each document opened, as it is shown. */
+  onOpened?: (doc: PDFDocumentProxy) => void;
+  /** Takes a document no longer shown, in place of destroying it: a run may still be reading it. */
+  release?: (doc: PDFDocumentProxy) => void;
+}
+
+export interface PdfDocumentState<T> {
+  doc: PDFDocumentProxy | null;
+  /** The answer of `before` for `doc`. */
+  taken: T | undefined;
+  loading: boolean;
+  /** The error of the last open, until another starts. */
+  failure: { error: unknown } | null;
+}
+
+interface Shown<T> {
+  doc: PDFDocumentProxy | null;
+  taken: T | undefined;
+}
+
+const NOTHING: Shown<never> = { doc: null, taken: undefined };
+
+/**
+ * The active document opened with PDF.js. An overtaken open is dropped and its
+ * document destroyed; a document no longer shown is released, so its worker
+ * copy of the file goes.
+ */
+export function usePdfDocument<T = undefined>(record: DocumentRecord | null, options: PdfDocumentOptions<T> = {}): PdfDocumentState<T> {
+  const [shown, setShown] = useState<Shown<T>>(NOTHING);
+  const [loading, setLoading] = useState(false);
+  const [failure, setFailure] = useState<{ error: unknown } | null>(null);
+  const latest = useRef(options);
+  latest.current = options;
+
+  useGuardedEffect(
+    (isCurrent) => {
+      const { keep } = latest.current;
+      setFailure(null);
+      if (!record) {
+        setLoading(false);
+        if (keep !== 'last') setShown(NOTHING);
+        return;
+      }
+      if (!keep) setShown(NOTHING);
+      setLoading(true);
+      let task: PdfLoading | null = null;
+      let kept = false;
+      (async () => {
+        try {
+          const { before } = latest.current;
+          const taken = before ? await before(record.full_path) : undefined;
+          if (!isCurrent()) return;
+          task = openDocument(record);
+          const doc = await task.promise;
+          if (!isCurrent()) return;
+          kept = true;
+          setShown({ doc, taken });
+          latest.current.onOpened?.(doc);
+        } catch (error) {
+          if (!isCurrent()) return;
+          const line = latest.current.failureLine;
+          if (line === undefined) console.error(error);
+          else console.error(line, error);
+          setFailure({ error });
+        } finally {
+          if (isCurrent()) setLoading(false);
+        }
+      })();
+      return () => {
+        if (!kept) void (task as PdfLoading | null)?.destroy();
+      };
+    },
+    // A record is the same document while its path is the same, unless the caller says otherwise.
+    [options.reopenForRecord ? record : record?.full_path],
+  );
+
+  useEffect(() => {
+    const { doc } = shown;
+    if (!doc) return;
+    return () => {
+      const release = latest.current.release;
+      if (release) release(doc);
+      else void doc.loadingTask.destroy();
+    };
+  }, [shown]);
+
+  return { doc: shown.doc, taken: shown.taken, loading, failure };
+}
