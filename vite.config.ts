@@ -33,7 +33,21 @@ export default defineConfig({
       },
     },
   },
-  // Engine workers are ES modules, each bundled apart from the page with all it imports.
-  worker: { format: 'es', plugins: () => [notices.worker] },
+  // The engine worker is an ES module bundled apart from the page, each table a chunk it loads when named.
+  worker: {
+    format: 'es',
+    plugins: () => [notices.worker],
+    rolldownOptions: {
+      output: {
+        // No chunk may import the worker's own script: WebKit then runs the
+        // script a second time, and its second copy answers every call too.
+        // The call protocol, which the script and the tables share, goes apart.
+        manualChunks(id: string) {
+          if (id.includes('/ui/shared/engineCalls.ts')) return 'engineCalls';
+          return undefined;
+        },
+      },
+    },
+  },
   server: { port: 1420, strictPort: true },
 });

@@ -2,8 +2,11 @@
 // or folders import each other in a circle. Run with a folder (default: ui);
 // exits 1 and lists each problem when there is one.
 //
-//   platform <- shared <- editor, organize, security, advanced <- shell <- main.tsx
+//   platform <- shared <- editor, organize, security, advanced <- shell, engines <- main.tsx
 //
+// engines/ holds the engine worker's script, a program of its own beside
+// main.tsx: the page names its address (new URL(...) from any layer), which
+// imports none of its modules, and its imports are checked as any other.
 // Folders of one layer may use each other as long as no circle forms, at any
 // depth of folders. A folder with an index file (a tool's folder, say) is used
 // from outside only through that index, or through its engine.ts, the face for
@@ -23,13 +26,16 @@ export const LAYERS = {
   security: 2,
   advanced: 2,
   shell: 3,
+  engines: 3,
   '': 4,
 };
 
 const SOURCE = /\.(ts|tsx|mts|js|mjs)$/;
 const RESOLVE_ENDINGS = ['', '.ts', '.tsx', '.mts', '.js', '.mjs', '/index.ts', '/index.tsx'];
 // import/export ... from '...', import '...', import('...'), new URL('...', import.meta.url)
-const SPECIFIERS = /(?:\bfrom\s*|\bimport\s*\(?\s*|new URL\(\s*)(['"])(\.{1,2}\/[^'"]+)\1/g;
+const SPECIFIERS = /(?:\bfrom\s*|\bimport\s*\(?\s*|(new URL)\(\s*)(['"])(\.{1,2}\/[^'"]+)\2/g;
+// Scripts that run as programs of their own, in a worker.
+const WORKER_SCRIPTS = 'engines';
 
 function sourceFiles(folder) {
   const found = [];
@@ -113,8 +119,9 @@ export function findLayerProblems(root) {
     const testCode = isTestCode(file, root);
     if (!testCode && NODE_IMPORT.test(source)) problems.push(`Node module in the product: ${relative(root, file)}`);
     for (const match of source.matchAll(SPECIFIERS)) {
-      const target = resolveImport(file, match[2]);
+      const target = resolveImport(file, match[3]);
       if (!target) continue;
+      if (match[1] && target.startsWith(root + sep) && topFolder(target) === WORKER_SCRIPTS) continue;
       if (!target.startsWith(root + sep)) {
         if (!testCode && build.some((place) => isUnder(target, place))) {
           problems.push(`build code used by the product: ${relative(root, file)} imports ${relative(dirname(root), target)}`);
@@ -155,7 +162,7 @@ function buildConfigProblems(root, config) {
   }
   const problems = [];
   for (const match of source.matchAll(SPECIFIERS)) {
-    const target = resolveImport(config, match[2]);
+    const target = resolveImport(config, match[3]);
     if (target?.startsWith(root + sep)) {
       problems.push(`build configuration reaching into the interface: ${relative(dirname(root), config)} imports ${relative(dirname(root), target)}`);
     }

@@ -39,6 +39,8 @@ const SOUND = {
   'testing/fakePage.ts': "import { T } from '../shared/tokens';\nexport const fake = T;\n",
   'shared/tokens.test.ts': "import { fake } from '../testing/fakePage';\nvoid fake;\n",
   'main.tsx': "import { R } from './shell/routes';\nvoid R;\n",
+  'engines/worker.ts': "export const tables = { merge: () => import('../organize/merge/engine') };\n",
+  'shared/engineWorker.ts': "export const start = () => new Worker(new URL('../engines/worker.ts', import.meta.url));\n",
 };
 
 describe('layer check', () => {
@@ -73,6 +75,9 @@ describe('layer check', () => {
     ['build code in the product', { 'shared/tokens.ts': "import { copy } from '../../buildtools/copyFiles';\nexport const T = copy;\n" }, /build code used by the product: shared\/tokens\.ts imports buildtools\/copyFiles\.ts/],
     ['the build configuration in the product', { 'main.tsx': "import config from '../vite.config';\nvoid config;\n" }, /build code used by the product: main\.tsx imports vite\.config\.ts/],
     ['the build configuration reaching into the interface', { '../vite.config.ts': "import { T } from './ui/shared/tokens';\nexport default T;\n" }, /build configuration reaching into the interface: vite\.config\.ts imports ui\/shared\/tokens\.ts/],
+    ['the worker script imported, not named', { 'shared/tokens.ts': "import { tables } from '../engines/worker';\nexport const T = tables;\n" }, /upward import: shared\/tokens\.ts imports engines\/worker\.ts/],
+    ['an address above its layer, outside the worker scripts', { 'shared/tokens.ts': "export const T = new URL('../shell/routes.tsx', import.meta.url);\n" }, /upward import: shared\/tokens\.ts imports shell\/routes\.tsx/],
+    ['the worker script loading past a tool\'s index', { 'engines/worker.ts': "export const tables = { merge: () => import('../organize/merge/reorder') };\n" }, /import past the index of organize\/merge\/: engines\/worker\.ts/],
   ])('reports %s', (_name, change, expected) => {
     const problems = findLayerProblems(tree({ ...SOUND, ...change }));
     expect(problems.join('\n')).toMatch(expected);

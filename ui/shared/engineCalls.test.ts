@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { channelWorkers } from '../testing/engines';
-import { handOver, inWorker, transferablesOf, type EngineTable, type WorkerLike } from './engineCalls';
+import { describe, expect, it, vi } from 'vitest';
+import { channelWorkers, tableWorkers } from '../testing/engines';
+import { handOver, inWorker, serveTables, transferablesOf, type EngineTable, type MessageEnd, type WorkerLike } from './engineCalls';
 
 const table = {
   /** Reads two files through the hook, reports progress, returns their bytes joined. */
@@ -155,6 +155,64 @@ describe('inWorker', () => {
     };
     await expect(inWorker<typeof table>(() => broken)('sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('SyntaxError: Unexpected token');
     expect(terminated).toBe(1);
+  });
+});
+
+describe('a worker serving several tables', () => {
+  const served = () => {
+    const loads: string[] = [];
+    const loader = (name: string, fails = false) => async () => {
+      loads.push(name);
+      if (fails) throw new Error(`${name} failed to load`);
+      return { ...table, whoami: async () => name };
+    };
+    const workers = tableWorkers({ first: loader('first'), second: loader('second'), broken: loader('broken', true) });
+    const calls = <T extends typeof table & { whoami(): Promise<string> }>(name: string) => inWorker<T>(workers.spawn, {}, 0, name);
+    return { loads, workers, calls };
+  };
+
+  it('sends each call to the table its caller names, loading a table once and only when named', async () => {
+    const { loads, calls } = served();
+    const first = calls('first');
+    expect(await first('whoami', undefined as never, {})).toBe('first');
+    expect(await first('sum', { bytes: new Uint8Array([4, 5]) }, {})).toBe(9);
+    expect(await calls('second')('whoami', undefined as never, {})).toBe('second');
+    // Each worker loads the table named to it (the first caller's ended as it answered, kept for no time); none loads a table unasked.
+    expect(loads).toEqual(['first', 'first', 'second']);
+  });
+
+  it('starts loading the table as a prepared worker starts, before the first call', async () => {
+    const { loads, workers, calls } = served();
+    const second = calls('second');
+    const release = second.prepare();
+    await vi.waitFor(() => expect(loads).toEqual(['second']), { timeout: 30_000 });
+    expect(await second('whoami', undefined as never, {})).toBe('second');
+    expect([loads, workers.started]).toEqual([['second'], 1]);
+    release();
+  });
+
+  it('answers each call once when its script runs twice in one worker', async () => {
+    const runs: number[] = [];
+    const loaders = { counted: async () => ({ count: async (n: number) => (runs.push(n), n) }) };
+    const { port1, port2 } = new MessageChannel();
+    serveTables(loaders, port1 as unknown as MessageEnd);
+    serveTables(loaders, port1 as unknown as MessageEnd);
+    const answers: unknown[] = [];
+    port2.onmessage = ({ data }) => answers.push(data);
+    port2.postMessage({ kind: 'call', table: 'counted', name: 'count', input: 7, hooks: [] });
+    await vi.waitFor(() => expect(answers).toEqual([{ kind: 'done', value: 7 }]), { timeout: 30_000 });
+    // A second answer would have come by the time a later call is answered.
+    port2.postMessage({ kind: 'call', table: 'counted', name: 'count', input: 8, hooks: [] });
+    await vi.waitFor(() => expect(answers).toHaveLength(2), { timeout: 30_000 });
+    expect([answers, runs]).toEqual([[{ kind: 'done', value: 7 }, { kind: 'done', value: 8 }], [7, 8]]);
+    port1.close();
+  });
+
+  it('fails the call of a table it does not serve or cannot load, with the reason, and stays sound', async () => {
+    const { calls } = served();
+    await expect(calls('third')('sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('No engine table named third');
+    await expect(calls('broken')('sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('broken failed to load');
+    await expect(calls('first')('missing' as 'sum', { bytes: new Uint8Array() }, {})).rejects.toThrow('No engine named missing');
   });
 });
 

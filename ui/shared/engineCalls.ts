@@ -1,8 +1,9 @@
 // Running an engine call in a Web Worker, so parsing and writing whole files
-// never holds the page's main thread. The worker serves a table of engine
-// functions; each takes one input and an object of hooks, functions that run
-// back on the page (reads through the host, writes, progress) and answer
-// asynchronously. Bytes travel as transferred buffers, failures as their text.
+// never holds the page's main thread. The worker serves tables of engine
+// functions, one for each tool, by name; each function takes one input and an
+// object of hooks, functions that run back on the page (reads through the
+// host, writes, progress) and answer asynchronously. Bytes travel as
+// transferred buffers, failures as their text.
 
 /** An engine function as a worker serves it. */
 export type Engine<I = never, H = never, R = unknown> = (input: I, hooks: H) => Promise<R>;
@@ -55,7 +56,9 @@ interface CarriedFailure {
 }
 
 type ToWorker =
-  | { kind: 'call'; name: string; input: unknown; hooks: string[] }
+  // A worker serving several tables starts loading the named one as it starts.
+  | { kind: 'load'; table: string }
+  | { kind: 'call'; table?: string; name: string; input: unknown; hooks: string[] }
   | { kind: 'answer'; id: number; value?: unknown; failure?: CarriedFailure };
 
 type FromWorker =
@@ -111,11 +114,41 @@ export function transferablesOf(value: unknown, found: Set<Transferable> = new S
 export const handOver = (bytes: Uint8Array): Transferable[] =>
   bytes.buffer instanceof ArrayBuffer && bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? [bytes.buffer] : [];
 
+type FindEngine = (table: string | undefined, name: string) => Promise<Engine<never, never> | undefined>;
+
 /**
  * Serves `table` on `end` (in a worker: its global scope). Results and hook
  * arguments are handed over, not copied: the worker keeps nothing it sends.
  */
-export function serveEngines(table: EngineTable, end: MessageEnd = self as unknown as MessageEnd): void {
+export const serveEngines = (table: EngineTable, end: MessageEnd = self as unknown as MessageEnd): void =>
+  serve(async (_, name) => table[name], () => {}, end);
+
+/** Each table of a worker serving several, loaded when it is first named. */
+export type EngineTableLoaders = Record<string, () => Promise<EngineTable>>;
+
+// Marks a scope already served: a worker's script run twice must not answer every call twice.
+const SERVED = Symbol.for('engine tables served');
+
+/** Serves the tables of `loaders`, each call going to the table it names; once for each `end`. */
+export function serveTables(loaders: EngineTableLoaders, end: MessageEnd = self as unknown as MessageEnd): void {
+  const marked = end as MessageEnd & { [SERVED]?: true };
+  if (marked[SERVED]) return;
+  marked[SERVED] = true;
+  const loaded = new Map<string, Promise<EngineTable>>();
+  const load = (table: string) => {
+    if (!Object.hasOwn(loaders, table)) return Promise.reject(new Error(`No engine table named ${table}`));
+    if (!loaded.has(table)) loaded.set(table, loaders[table]());
+    return loaded.get(table) as Promise<EngineTable>;
+  };
+  serve(
+    async (table, name) => (await load(table ?? ''))[name],
+    // A table that fails to load fails the call that names it.
+    (table) => void load(table).catch(() => {}),
+    end,
+  );
+}
+
+function serve(find: FindEngine, preload: (table: string) => void, end: MessageEnd): void {
   const waiting = new Map<number, { resolve(value: unknown): void; reject(error: unknown): void }>();
   let nextId = 1;
   const post = (message: FromWorker) => end.postMessage(message, message.kind === 'failed' ? [] : transferablesOf(message.kind === 'hook' ? message.args : message.value));
@@ -127,6 +160,7 @@ export function serveEngines(table: EngineTable, end: MessageEnd = self as unkno
       else pending?.resolve(data.value);
       return;
     }
+    if (data.kind === 'load') return preload(data.table);
     const hooks = Object.fromEntries(
       data.hooks.map((name) => [
         name,
@@ -138,23 +172,15 @@ export function serveEngines(table: EngineTable, end: MessageEnd = self as unkno
           }),
       ]),
     );
-    const engine = table[data.name];
-    const run = engine ? Promise.resolve().then(() => engine(data.input as never, hooks as never)) : Promise.reject(new Error(`No engine named ${data.name}`));
+    const run = find(data.table, data.name).then((engine) => {
+      if (!engine) throw new Error(`No engine named ${data.name}`);
+      return engine(data.input as never, hooks as never);
+    });
     run.then(
       (value) => post({ kind: 'done', value }),
       (error) => post({ kind: 'failed', failure: carry(error) }),
     );
   });
-}
-
-/**
- * Serves `table` when this module runs as a worker, and does nothing when it
- * is imported elsewhere (by tests in Node, for its table).
- */
-export function serveInWorker<T extends EngineTable>(table: T): T {
-  const scope = (globalThis as { WorkerGlobalScope?: abstract new () => unknown }).WorkerGlobalScope;
-  if (scope && globalThis instanceof scope) serveEngines(table);
-  return table;
 }
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -182,9 +208,20 @@ export type WorkerCall<T extends EngineTable> = EngineCall<T> & {
  * and a worker that answered waits `keptFor` ms for the next call (one at a
  * time; calls at once get workers of their own). Hooks answer back on this
  * side; what a hook returns is handed over to the worker. Failures of the
- * classes in `kinds` arrive as instances of their class.
+ * classes in `kinds` arrive as instances of their class. `table` names T
+ * among the tables of a worker that serves several.
  */
-export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: ErrorKinds = {}, keptFor = KEPT_FOR_MS): WorkerCall<T> {
+export function inWorker<T extends EngineTable>(
+  startWorker: () => WorkerLike,
+  kinds: ErrorKinds = {},
+  keptFor = KEPT_FOR_MS,
+  table?: string,
+): WorkerCall<T> {
+  const spawn = () => {
+    const worker = startWorker();
+    if (table !== undefined) worker.postMessage({ kind: 'load', table } satisfies ToWorker, []);
+    return worker;
+  };
   let waiting: { worker: WorkerLike; ends: ReturnType<typeof setTimeout> | null; drop: () => void } | null = null;
   let holders = 0;
   const endLater = (drop: () => void) => {
@@ -262,7 +299,7 @@ export function inWorker<T extends EngineTable>(spawn: () => WorkerLike, kinds: 
       const onError = (event: ErrorEvent) => end(() => reject(new Error(event.message || `The ${name} worker failed to start`)), false);
       worker.addEventListener('message', onMessage as (event: MessageEvent & ErrorEvent) => void);
       worker.addEventListener('error', onError as (event: MessageEvent & ErrorEvent) => void);
-      worker.postMessage({ kind: 'call', name, input, hooks: Object.keys(hooks) } satisfies ToWorker, transfer);
+      worker.postMessage({ kind: 'call', table, name, input, hooks: Object.keys(hooks) } satisfies ToWorker, transfer);
     })) as unknown as EngineCall<T>;
   return Object.assign(call, { prepare });
 }

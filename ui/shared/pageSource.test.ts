@@ -1,7 +1,7 @@
 import { PDFDocument } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { overChannel } from '../testing/engines';
-import { pageCopyEngines } from './pageCopyWorker';
+import { pageCopyEngines } from './pageCopyEngines';
 import { openPageSource, WRITES_AT_ONCE, writeCopies, type PageSource } from './pageSource';
 
 async function pdfOfWidths(widths: number[]) {

@@ -1,7 +1,8 @@
 // A loaded source document to make documents from, held by an engine (in a
 // worker in the program): the tools ask for one after another and end it when done.
-import { handOver, inWorker, type EngineCall } from './engineCalls';
-import type { PageCopyEngines } from './pageCopyWorker';
+import { handOver, type EngineCall } from './engineCalls';
+import { engineWorker } from './engineWorker';
+import type { PageCopyEngines } from './pageCopyEngines';
 import type { PageRequest, PageSessionEngine } from './pageSession';
 
 export interface PageSource {
@@ -135,9 +136,7 @@ export function openPageSource(call: EngineCall<{ pageSession: PageSessionEngine
   });
 }
 
-const pageCopyWorker = inWorker<PageCopyEngines>(
-  () => new Worker(new URL('./pageCopyWorker.ts', import.meta.url), { type: 'module' }),
-);
+const pageCopyWorker = engineWorker<PageCopyEngines>('pageCopy');
 
 /** The program's way: the source loaded in a worker of its own. */
 export const openPageSourceInWorker: OpenPageSource = (bytes) => openPageSource(pageCopyWorker, bytes);

@@ -2,12 +2,20 @@
 // the documents and drawing surfaces an engine running in a worker is given.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DrawingSurfaces } from './pageImage';
-import { inWorker } from './engineCalls';
-import type { ImageEngines } from './imageWorker';
+import { inWorker, KEPT_FOR_MS } from './engineCalls';
+import type { EngineTableName } from './engineTables';
+import type { ImageEngines } from './imageEngines';
 import { inWorkerOptions } from './pdfjsInWorker';
 import { polyfillStreamIteration } from './streamIteration';
 
-const imageWorker = inWorker<ImageEngines>(() => new Worker(new URL('./imageWorker.ts', import.meta.url), { type: 'module' }));
+// Another engine worker, started from this one's own script: its address
+// here is the worker's location (a worker cannot name its own bundle).
+const imageWorker = inWorker<ImageEngines>(
+  () => new Worker(self.location.href, { type: 'module' }),
+  {},
+  KEPT_FOR_MS,
+  'image' satisfies EngineTableName,
+);
 
 /** A worker's drawing surfaces; encoded where they are drawn. */
 export const offscreenSurfaces: DrawingSurfaces<OffscreenCanvas> = {

@@ -11,7 +11,7 @@ import { makePdf, nodeEnvironment, scratch, writeTemp } from './compressTestSupp
 import { initialBatchConfig, type BatchConfig } from '../advanced/batch/batchEngine';
 import type { BatchRunSteps } from '../advanced/batch/batchTool';
 import { overChannel } from './engines';
-import { batchEnginesWith } from '../advanced/batch/batchWorker';
+import { batchEnginesWith } from '../advanced/batch/engine';
 import type { DrawingSurfaces } from '../shared/pageImage';
 
 export { scratch, writeTemp, makePdf };

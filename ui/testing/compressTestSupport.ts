@@ -21,7 +21,8 @@ import {
   TextRenderingMode,
   type PDFPage,
 } from 'pdf-lib';
-import type { CompressionEnvironment, DrawingSurface, RendererModule } from '../advanced/compress/compressPdf';
+import type { CompressionEnvironment, DrawingSurface } from '../advanced/compress/compressPdf';
+import type { RendererModule } from '../advanced/compress/renderer';
 import type { ImageSource } from '../advanced/compress/imageRecompression';
 
 // The canvas package PDF.js 4.10 itself resolves: its Path2D must match the canvas's.

@@ -1,8 +1,17 @@
 // Engine calls for tests in Node: the worker protocol over a message channel
 // (both ends in this process), and the page-copy source reached through it.
 import { MessageChannel, type MessagePort } from 'node:worker_threads';
-import { inWorker, serveEngines, type EngineTable, type ErrorKinds, type MessageEnd, type WorkerLike } from '../shared/engineCalls';
-import { pageCopyEngines } from '../shared/pageCopyWorker';
+import {
+  inWorker,
+  serveEngines,
+  serveTables,
+  type EngineTable,
+  type EngineTableLoaders,
+  type ErrorKinds,
+  type MessageEnd,
+  type WorkerLike,
+} from '../shared/engineCalls';
+import { pageCopyEngines } from '../shared/pageCopyEngines';
 import { openPageSource, type OpenPageSource } from '../shared/pageSource';
 
 /** Node's ports speak the same messages as a worker; `start` is needed for listeners added this way. */
@@ -24,13 +33,18 @@ export interface ChannelWorkers {
   terminated: number;
 }
 
-export function channelWorkers(table: EngineTable): ChannelWorkers {
+export const channelWorkers = (table: EngineTable) => servedOverChannels((end) => serveEngines(table, end));
+
+/** "Workers" serving the tables of `loaders`, as the engine worker does. */
+export const tableWorkers = (loaders: EngineTableLoaders) => servedOverChannels((end) => serveTables(loaders, end));
+
+function servedOverChannels(serve: (end: MessageEnd) => void): ChannelWorkers {
   const workers: ChannelWorkers = {
     started: 0,
     terminated: 0,
     spawn() {
       const { port1, port2 } = new MessageChannel();
-      serveEngines(table, asEnd(port1));
+      serve(asEnd(port1));
       workers.started++;
       const end = asEnd(port2);
       return {

@@ -4,7 +4,7 @@
 import { createCanvas, type Canvas } from '@napi-rs/canvas';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { DrawingSurfaces } from '../shared/pageImage';
-import { pageFileEnginesWith } from '../shared/pageFilesWorker';
+import { pageFileEnginesWith } from '../shared/pageFileEngines';
 import { overChannel } from './engines';
 
 type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');

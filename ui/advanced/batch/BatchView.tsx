@@ -8,11 +8,11 @@ import { appLogger } from '../../shared/logger';
 import { oneAtATime } from '../../shared/runs';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { runBatch } from './batchTool';
-import { inWorker } from '../../shared/engineCalls';
-import type { BatchEngines } from './batchWorker';
+import { engineWorker } from '../../shared/engineWorker';
+import type { BatchEngines } from './engine';
 import { CompressionError } from '../compress/engine';
 
-const batchWorker = inWorker<BatchEngines>(() => new Worker(new URL('./batchWorker.ts', import.meta.url), { type: 'module' }), { CompressionError });
+const batchWorker = engineWorker<BatchEngines>('batch', { CompressionError });
 
 // One guard for the window's life: a run left going by a tool switch still
 // holds it, so a new view cannot start a second run beside it.

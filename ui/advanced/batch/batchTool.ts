@@ -7,7 +7,7 @@ import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { reducedScaleNote } from '../../shared/pageImage';
 import type { HostSteps } from '../../shared/savedCopy';
 import { batchEncryptOptions, batchOutputPath, compressPresetFor, type BatchConfig } from './batchEngine';
-import type { BatchEngines } from './batchWorker';
+import type { BatchEngines } from './engine';
 import { outputNamer, pageOutputs, pdfOutputs, type ClaimOutputs, type OutputsOf } from './outputNames';
 
 export const NO_FILES_MESSAGE = 'Please add at least one PDF file.';

@@ -2,7 +2,8 @@ import { ArrowRight, CircleCheck, CircleX, FileArchive, Loader2, Minimize2 } fro
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import type { DocumentRecord } from '../../platform/host';
-import { handOver, inWorker } from '../../shared/engineCalls';
+import { handOver } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 import { listen, sendEvent } from '../../shared/events';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
@@ -22,12 +23,9 @@ import {
   type RunStats,
 } from './compressTool';
 import { CompressionError } from './compressPdf';
-import type { CompressEngines } from './compressWorker';
+import type { CompressEngines } from './engine';
 
-const compressWorker = inWorker<CompressEngines>(
-  () => new Worker(new URL('./compressWorker.ts', import.meta.url), { type: 'module' }),
-  { CompressionError },
-);
+const compressWorker = engineWorker<CompressEngines>('compress', { CompressionError });
 
 const LABEL = 'text-[11px] font-semibold uppercase tracking-wider text-slate-500';
 

@@ -2,16 +2,17 @@
 // "lossless" re-saves the document's objects into object streams; "balanced"
 // and "max" also redraw the pictures of pages that show text as smaller JPEGs
 // (text, links and vectors stay) and draw each page without text as one JPEG
-// with PDF.js 4.10, then keep whichever of that, the re-save and the source is
-// smallest. The result is never larger than the source. No React, no host
-// calls: the drawing surface and the renderer come from a
-// `CompressionEnvironment`, so the same steps run in Node under test.
+// with the engine's own renderer (renderer.ts), then keep whichever of that,
+// the re-save and the source is smallest. The result is never larger than the
+// source. No React, no host calls: the drawing surface and the renderer come
+// from a `CompressionEnvironment`, so the same steps run in Node under test.
 import { PDFDocument, PDFName, type PDFPage } from 'pdf-lib';
 import { DamagedFileError, describeFailure, PasswordProtectedError } from '../../shared/errors';
 import { dropUnreachable } from '../../shared/unreachableObjects';
 import { imagesDrawnBy, recodableImages, recompressImages, type ImageRecoder } from './imageRecompression';
 import { pageShowsText } from './pageContent';
 import { loadPdf } from '../../shared/pdfLoad';
+import { LOCAL_WORKER_PATH, type RendererModule } from './renderer';
 
 export type CompressionPreset = 'lossless' | 'balanced' | 'max';
 export const COMPRESSION_PRESETS: readonly CompressionPreset[] = ['lossless', 'balanced', 'max'];
@@ -69,28 +70,6 @@ export class CompressionError extends Error {
   }
 }
 
-// What the engine uses of PDF.js 4.10, so the browser build and the Node
-// legacy build both fit.
-export interface RenderViewport {
-  width: number;
-  height: number;
-}
-export interface RendererPage {
-  /** The shown part of the page in its own units: crop box within media box, [x0, y0, x1, y1]. */
-  view: number[];
-  getViewport(params: { scale: number; rotation?: number }): RenderViewport;
-  render(params: { canvasContext: unknown; viewport: RenderViewport; annotationMode?: number }): { promise: Promise<unknown> };
-}
-export interface RendererDocument {
-  getPage(pageNumber: number): Promise<RendererPage>;
-  destroy(): Promise<unknown>;
-}
-export interface RendererModule {
-  version: string;
-  GlobalWorkerOptions: { workerSrc: string };
-  getDocument(params: { data: Uint8Array }): { promise: Promise<RendererDocument>; destroy?(): Promise<unknown> };
-}
-
 export interface DrawingContext {
   clearRect(x: number, y: number, width: number, height: number): void;
 }
@@ -107,12 +86,6 @@ export interface CompressionEnvironment extends ImageRecoder {
   pause(ms: number): Promise<void>;
 }
 
-/**
- * Where the library would start its parser's worker from. Never fetched: each
- * environment loads the parser on the engine's own thread first, and the
- * library then answers itself; it is set so that no other address is tried.
- */
-export const LOCAL_WORKER_PATH = '/pdf.js/pdf.worker.min.mjs';
 
 
 const MIB = 1048576;

@@ -1,8 +1,8 @@
-// The compression engine's environment inside a Web Worker: PDF.js 4.10 with
-// its parser on the worker's thread, and OffscreenCanvas surfaces encoded
+// The compression engine's environment inside a Web Worker: its renderer with
+// the parser on the worker's thread, and OffscreenCanvas surfaces encoded
 // where they are drawn.
-import { inWorkerOptions } from '../../shared/pdfjsInWorker';
-import type { CompressionEnvironment, DrawingSurface, RendererModule } from './compressPdf';
+import type { CompressionEnvironment, DrawingSurface } from './compressPdf';
+import { loadRendererInWorker } from './renderer';
 
 const encodeJpeg = async (surface: DrawingSurface, quality: number) => {
   const blob = await (surface as unknown as OffscreenCanvas).convertToBlob({ type: 'image/jpeg', quality });
@@ -12,15 +12,7 @@ const encodeJpeg = async (surface: DrawingSurface, quality: number) => {
 const makeSurface = (width: number, height: number) => new OffscreenCanvas(width, height) as unknown as DrawingSurface;
 
 export const workerCompression: CompressionEnvironment = {
-  async loadRenderer() {
-    const [pdfjs, options] = await Promise.all([import('pdfjs-dist-v4'), inWorkerOptions(() => import('pdfjs-dist-v4/build/pdf.worker.mjs'))]);
-    const renderer = pdfjs as RendererModule;
-    return {
-      version: renderer.version,
-      GlobalWorkerOptions: renderer.GlobalWorkerOptions,
-      getDocument: (params) => renderer.getDocument({ ...params, ...options }),
-    };
-  },
+  loadRenderer: loadRendererInWorker,
   makeSurface,
   encodeJpeg,
   // The pauses let input through on the page's thread; a worker holds none of it.

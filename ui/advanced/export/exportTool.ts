@@ -7,7 +7,7 @@ import { describeFailure } from '../../shared/errors';
 import { isPdfPath, joinFolder, parentFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
 import { reducedScaleNote } from '../../shared/pageImage';
-import type { PageFileEngines } from '../../shared/pageFilesWorker';
+import type { PageFileEngines } from '../../shared/pageFileEngines';
 import type { HostSteps } from '../../shared/savedCopy';
 import { PDF_DOCUMENT_FILTER } from '../../shared/saving';
 

@@ -9,7 +9,7 @@ import { failureText } from '../../shared/errors';
 import { joinFolder } from '../../shared/folders';
 import { suggestName } from '../../shared/names';
 import { reducedScaleNote, type PageImageOptions } from '../../shared/pageImage';
-import type { PageFileEngines } from '../../shared/pageFilesWorker';
+import type { PageFileEngines } from '../../shared/pageFileEngines';
 import type { HostSteps } from '../../shared/savedCopy';
 
 export type RenderFormat = 'PNG' | 'JPEG';

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { overChannel } from '../../testing/engines';
 import { openInNode } from '../../testing/pdfjsNode';
 import { findHits, markedParts, pageTextOf, searchDocument, snippetAt } from './searchEngine';
-import { searchEnginesWith } from './searchWorker';
+import { searchEnginesWith } from './engine';
 
 const loose = { matchCase: false, wholeWord: false };
 const words = { matchCase: false, wholeWord: true };

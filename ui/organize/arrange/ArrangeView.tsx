@@ -11,7 +11,7 @@ import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { ToolHeading } from '../../shared/ToolHeading';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
 import { openPdf } from '../../shared/pdfjs';
-import { inWorker } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/runs';
 import { loadFailedRefusal } from '../../shared/errors';
 import { hostSteps } from '../../shared/saving';
@@ -35,7 +35,7 @@ import {
   type PageCard,
 } from './arrangeTool';
 
-const arrangeWorker = inWorker<ArrangeEngines>(() => new Worker(new URL('./arrangeWorker.ts', import.meta.url), { type: 'module' }));
+const arrangeWorker = engineWorker<ArrangeEngines>('arrange');
 
 // Inserting and saving take turns, for the window's life: a request made while
 // one runs is refused, also from the tool opened again meanwhile.

@@ -11,7 +11,7 @@ import { changedSinceShownMessage } from '../../shared/sourceVersion';
 import { makeLinkedPdf } from '../../testing/linkedPdf';
 import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';
 import { overChannel } from '../../testing/engines';
-import { arrangeEngines } from './arrangeWorker';
+import { arrangeEngines } from './engine';
 import {
   arrangedPdf,
   blankCard,

@@ -5,7 +5,7 @@ import { loadFailedRefusal } from '../../shared/errors';
 import { PDF_FILTERS } from '../../shared/fileRecords';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { PagePickerFrame } from '../../shared/PagePickerFrame';
-import { inWorker } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 import { openPageSource } from '../../shared/pageSource';
 import { oneAtATime } from '../../shared/runs';
 import { askFolder, askPdfSavePath, hostSteps } from '../../shared/saving';
@@ -13,9 +13,9 @@ import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreparedWorker } from '../../shared/usePreparedWorker';
 import { usePagePicker } from '../../shared/usePagePicker';
 import { FOLDER_TITLE, runExtract, SAVE_TITLE } from './extractTool';
-import type { ExtractEngines } from './extractWorker';
+import type { ExtractEngines } from './engine';
 
-const extractWorker = inWorker<ExtractEngines>(() => new Worker(new URL('./extractWorker.ts', import.meta.url), { type: 'module' }));
+const extractWorker = engineWorker<ExtractEngines>('extract');
 
 // One guard for the window's life: an extraction left going by a tool switch
 // still holds it, so the tool opened again cannot write beside it.

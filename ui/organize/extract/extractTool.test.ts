@@ -15,7 +15,7 @@ import { encryptPdf } from '../../security/encrypt/engine';
 import { makePdf, scratch } from '../../testing/mergeTestSupport';
 import { overChannel } from '../../testing/engines';
 import { openPageSource } from '../../shared/pageSource';
-import { extractEngines } from './extractWorker';
+import { extractEngines } from './engine';
 import {
   ALL_PAGES_MESSAGE,
   DELETE_QUESTION,

@@ -12,7 +12,7 @@ import { FAILURE_TEXT, MERGE_FAILURES, mergeDocuments, RESULT_NAME, type MergeHo
 import { A4, LETTER, ORIGINAL_SIZES, type MergeConfig } from './mergeEngine';
 import { makePdf, run, scratch, writeTemp } from '../../testing/mergeTestSupport';
 import { overChannel } from '../../testing/engines';
-import { mergeEngines } from './mergeWorker';
+import { mergeEngines } from './engine';
 
 useFakePage();
 

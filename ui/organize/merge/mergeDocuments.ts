@@ -5,8 +5,9 @@ import { joinPath, readFile, tempFolder, writeFile, type DocumentRecord } from '
 import { makeFileRecord } from '../../shared/fileRecords';
 import { appLogger } from '../../shared/logger';
 import type { Setter, ToolId } from '../../shared/workspaceInputs';
-import { inWorker, type EngineCall } from '../../shared/engineCalls';
-import type { MergeEngines } from './mergeWorker';
+import { type EngineCall } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
+import type { MergeEngines } from './engine';
 import { failureText } from '../../shared/errors';
 import { oneAtATime } from '../../shared/runs';
 import { DEFAULT_MERGE_CONFIG, MergeSourceError, type MergeConfig } from './mergeEngine';
@@ -45,7 +46,7 @@ export interface MergeHost {
 /** The merge's own failures, which keep their kind across the worker. */
 export const MERGE_FAILURES = { MergeSourceError };
 
-const mergeWorker = inWorker<MergeEngines>(() => new Worker(new URL('./mergeWorker.ts', import.meta.url), { type: 'module' }), MERGE_FAILURES);
+const mergeWorker = engineWorker<MergeEngines>('merge', MERGE_FAILURES);
 
 /** Starts the merge's worker ahead of the request; see `usePreparedWorker`. */
 export const prepareMergeWorker = mergeWorker.prepare;

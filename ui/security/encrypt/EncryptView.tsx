@@ -6,9 +6,10 @@ import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { useGuardedEffect } from '../../shared/useGuardedEffect';
 import { oneRunAtATime, SAVE_TITLE, type EncryptEngines } from './encryptTool';
-import { handOver, inWorker } from '../../shared/engineCalls';
+import { handOver } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 
-const encryptWorker = inWorker<EncryptEngines>(() => new Worker(new URL('./encryptWorker.ts', import.meta.url), { type: 'module' }));
+const encryptWorker = engineWorker<EncryptEngines>('encrypt');
 
 function ProtectedCard() {
   return (

@@ -19,7 +19,7 @@ import {
   type EncryptRunSteps,
 } from './encryptTool';
 import { overChannel } from '../../testing/engines';
-import { encryptEngines } from './encryptWorker';
+import { encryptEngines } from './engine';
 
 const doc: DocumentRecord = {
   name: 'Report.PDF',

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
 import { readDocument } from '../../shared/documents';
-import { inWorker } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
@@ -20,9 +20,9 @@ import {
   type MetadataFields,
 } from './metadataEngine';
 import { runMetadataSave, SAVE_TITLE } from './metadataTool';
-import type { MetadataEngines } from './metadataWorker';
+import type { MetadataEngines } from './engine';
 
-const metadataWorker = inWorker<MetadataEngines>(() => new Worker(new URL('./metadataWorker.ts', import.meta.url), { type: 'module' }));
+const metadataWorker = engineWorker<MetadataEngines>('metadata');
 
 const FIELDS: Array<{ key: keyof MetadataFields; label: string; placeholder: string; wide?: boolean; grey?: boolean }> = [
   { key: 'title', label: 'Title', placeholder: 'Document Title' },

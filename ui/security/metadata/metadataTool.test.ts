@@ -6,7 +6,7 @@ import { emptyFields, initialMetadataConfig } from './metadataEngine';
 import { runMetadataSave } from './metadataTool';
 import { pdfInfo, writeTemp } from '../../testing/watermarkTestSupport';
 import { overChannel } from '../../testing/engines';
-import { metadataEngines } from './metadataWorker';
+import { metadataEngines } from './engine';
 
 const engine = overChannel(metadataEngines);
 

@@ -3,7 +3,7 @@ import type { DocumentRecord } from '../../platform/host';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { saveDerivedCopy, type SaveCopySteps } from '../../shared/savedCopy';
 import type { MetadataConfig, MetadataFields } from './metadataEngine';
-import type { MetadataEngines } from './metadataWorker';
+import type { MetadataEngines } from './engine';
 
 export const SAVE_TITLE = 'Save PDF with Metadata';
 

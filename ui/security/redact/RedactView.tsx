@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
 import { sendEvent } from '../../shared/events';
-import { inWorker } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
@@ -11,10 +11,10 @@ import { usePdfDocument } from '../../shared/usePdfDocument';
 import { WindowedGrid } from '../../shared/WindowedGrid';
 import { initialRedactConfig, type RedactBox, type RedactConfig } from './redactEngine';
 import { RedactPageOverlay } from './RedactPageOverlay';
-import type { RedactEngines } from './redactWorker';
+import type { RedactEngines } from './engine';
 import { newBoxId, pageAtScroll, runRedact, SAVE_TITLE, zoomIn, zoomOut } from './redactTool';
 
-const redactWorker = inWorker<RedactEngines>(() => new Worker(new URL('./redactWorker.ts', import.meta.url), { type: 'module' }));
+const redactWorker = engineWorker<RedactEngines>('redact');
 
 /** Ctrl or Meta with "=", "+" or "-", and the wheel with Ctrl or Meta, zoom the pages instead of the window. */
 function useZoomKeys(setZoom: (change: (zoom: number) => number) => void) {

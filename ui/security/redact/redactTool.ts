@@ -5,7 +5,7 @@ import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { saveDerivedCopy, type HostSteps, type SaveCopySteps } from '../../shared/savedCopy';
 import { cleanedLine } from './coveredWords';
 import { FRAME_HEIGHT, MIN_BOX_SIZE, type RedactBox, type RedactConfig } from './redactEngine';
-import type { RedactEngines } from './redactWorker';
+import type { RedactEngines } from './engine';
 
 export const SAVE_TITLE = 'Save Redacted PDF';
 export const NO_BOX_MESSAGE = 'Please draw at least one redaction box before applying.';

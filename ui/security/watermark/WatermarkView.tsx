@@ -2,7 +2,7 @@ import { ChevronLeft, ChevronRight, ZoomIn, ZoomOut } from 'lucide-react';
 import { useState, type CSSProperties } from 'react';
 import { readFile, type DocumentRecord } from '../../platform/host';
 import { BusyLayer } from '../../shared/BusyLayer';
-import { inWorker } from '../../shared/engineCalls';
+import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
@@ -12,9 +12,9 @@ import { usePdfDocument } from '../../shared/usePdfDocument';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { FRAME_RATIO, gridCell, previewPageSize, PREVIEW_WIDTH, type WatermarkConfig } from './watermarkEngine';
 import { imageDataUrl, runWatermark, SAVE_TITLE } from './watermarkTool';
-import type { WatermarkEngines } from './watermarkWorker';
+import type { WatermarkEngines } from './engine';
 
-const watermarkWorker = inWorker<WatermarkEngines>(() => new Worker(new URL('./watermarkWorker.ts', import.meta.url), { type: 'module' }));
+const watermarkWorker = engineWorker<WatermarkEngines>('watermark');
 
 const CSS_FONTS: Record<string, string> = {
   Helvetica: 'Helvetica, Arial, sans-serif',

@@ -5,7 +5,7 @@ import { initialWatermarkConfig } from './watermarkEngine';
 import { imageFileName, runWatermark } from './watermarkTool';
 import { makeImage, makePdf, trace, writeTemp } from '../../testing/watermarkTestSupport';
 import { overChannel } from '../../testing/engines';
-import { watermarkEngines } from './watermarkWorker';
+import { watermarkEngines } from './engine';
 import { installedFontFiles } from '../../testing/fontTestSupport';
 import { watermarkPdf } from './watermarkEngine';
 import { byArgs } from '../../shared/engineCalls';

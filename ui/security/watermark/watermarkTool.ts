@@ -3,7 +3,7 @@ import type { DocumentRecord } from '../../platform/host';
 import { handOver, type EngineCall } from '../../shared/engineCalls';
 import { saveDerivedCopy, type SaveCopySteps } from '../../shared/savedCopy';
 import { isPngPath, type WatermarkConfig, type WatermarkImage } from './watermarkEngine';
-import type { WatermarkEngines } from './watermarkWorker';
+import type { WatermarkEngines } from './engine';
 
 export const SAVE_TITLE = 'Save Watermarked PDF';
 export const IMAGE_FILTERS = [{ name: 'Images', extensions: ['png', 'jpeg', 'jpg'] }];

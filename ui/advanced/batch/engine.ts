@@ -1,7 +1,7 @@
-// Worker entry and its table: every batch action's work on one file, pages
-// drawn here too.
+// The engine worker's table for Batch: every batch action's work on one file,
+// pages drawn here too.
 import { encryptPdf } from '../../security/encrypt/engine';
-import { byArgs, serveInWorker } from '../../shared/engineCalls';
+import { byArgs } from '../../shared/engineCalls';
 import { pageFiles, type PageDrawing } from '../../shared/pageFiles';
 import { workerDrawing } from '../../shared/workerPages';
 import { compressEngine, workerCompression, type CompressionEnvironment } from '../compress/engine';
@@ -15,6 +15,6 @@ export const batchEnginesWith = <C>(drawing: PageDrawing<C>, compression: Compre
   pageFiles: pageFiles(drawing),
 });
 
-export const batchEngines = serveInWorker(batchEnginesWith(workerDrawing, workerCompression));
+export const batchEngines = batchEnginesWith(workerDrawing, workerCompression);
 
 export type BatchEngines = typeof batchEngines;

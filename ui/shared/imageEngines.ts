@@ -1,6 +1,5 @@
-// Worker entry and its table: a drawn page encoded as an image file, so the
+// The engine worker's table of image files: a drawn page encoded, so the
 // compression of large pictures never holds the drawing's thread.
-import { serveInWorker } from './engineCalls';
 
 /** A drawing's pixels as the canvas gives them: RGBA, not premultiplied. */
 export interface Pixels {
@@ -9,7 +8,7 @@ export interface Pixels {
   height: number;
 }
 
-export const imageEngines = serveInWorker({
+export const imageEngines = {
   async encodeImage({ pixels, type, quality }: { pixels: Pixels; type: string; quality: number }) {
     const surface = new OffscreenCanvas(pixels.width, pixels.height);
     const context = surface.getContext('2d');
@@ -18,6 +17,6 @@ export const imageEngines = serveInWorker({
     const blob = await surface.convertToBlob({ type, quality });
     return new Uint8Array(await blob.arrayBuffer());
   },
-});
+};
 
 export type ImageEngines = typeof imageEngines;

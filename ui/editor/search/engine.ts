@@ -1,8 +1,7 @@
-// Worker entry and its table: a document's text read and searched off the
-// page's main thread, on a PDF.js of the worker's own, so neither the window
-// nor the viewer's drawing waits for a long search.
+// The engine worker's table of searches: a document's text read and searched
+// off the page's main thread, on a PDF.js of the worker's own, so neither the
+// window nor the viewer's drawing waits for a long search.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { serveInWorker } from '../../shared/engineCalls';
 import { openInWorker } from '../../shared/workerPages';
 import { searchDocument, type SearchOptions } from './searchEngine';
 
@@ -26,6 +25,6 @@ export const searchEnginesWith = (open: Open) => ({
   },
 });
 
-export const searchEngines = serveInWorker(searchEnginesWith(openInWorker));
+export const searchEngines = searchEnginesWith(openInWorker);
 
 export type SearchEngines = typeof searchEngines;

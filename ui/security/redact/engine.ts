@@ -1,10 +1,9 @@
-// Worker entry and its table: the redacted copy, its page pictures drawn here too.
-import { serveInWorker } from '../../shared/engineCalls';
+// The engine worker's table for Redact: the redacted copy, its page pictures drawn here too.
 import { workerDrawing } from '../../shared/workerPages';
 import { redactWithReport, type RedactBox } from './redactEngine';
 
-export const redactEngines = serveInWorker({
+export const redactEngines = {
   redactPdf: ([source, boxes]: [Uint8Array, RedactBox[]]) => redactWithReport(source, boxes, workerDrawing),
-});
+};
 
 export type RedactEngines = typeof redactEngines;
