@@ -101,6 +101,11 @@ describe('watermark placement', () => {
       );
     // The page's area is measured again for each screenshot: on a busy machine
     // the layout can still move after the first look.
+    // The pointer rests on the page, as a user's would: a hover look on the
+    // page's picture must not show up as part of the stamp.
+    const first = await area();
+    const at = { x: Math.round(first.left + first.width / 2), y: Math.round(first.top + first.height / 2) };
+    await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', ...at, origin: 'viewport' }] }]);
     const seen = [];
     for (let i = 0; ; i++) {
       const rect = await area();

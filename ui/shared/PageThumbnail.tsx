@@ -67,9 +67,11 @@ export function PageThumbnail({
   useReleasedOnUnmount(pdfDoc, pageNumber, canvasRef);
 
   const handleCardClick = onClick ?? onToggleSelect;
+  // A picture that nothing happens on shows no hover and no hand cursor.
+  const interactive = handleCardClick !== undefined;
   return (
     <div
-      className={`group flex cursor-pointer flex-col items-center ${className}`}
+      className={`group flex flex-col items-center ${interactive ? 'cursor-pointer' : ''} ${className}`}
       onClick={handleCardClick}
       data-page-number={pageNumber}
       data-rendered={hasRendered}
@@ -78,7 +80,7 @@ export function PageThumbnail({
         className={`relative aspect-[1/1.414] w-full overflow-hidden rounded-sm bg-white ${
           isSelected
             ? 'outline outline-2 outline-brand'
-            : 'border border-gray-300 shadow-sm transition-colors hover:border-brand hover:shadow'
+            : `border border-gray-300 shadow-sm ${interactive ? 'transition-colors hover:border-brand hover:shadow' : ''}`
         }`}
       >
         {!hasRendered && (
