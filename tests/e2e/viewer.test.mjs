@@ -345,12 +345,10 @@ describe('page thumbnail', () => {
   });
 
   it('draws at the screen\'s pixel density', async () => {
-    const [ratio, width, height, shownWidth] = await app.execute(`const canvas = document.querySelector('[data-page-number="1"] canvas');
-      return [window.devicePixelRatio, canvas.width, canvas.height, canvas.clientWidth];`);
+    const [ratio, width, height] = await app.execute(`const canvas = document.querySelector('[data-page-number="1"] canvas');
+      return [window.devicePixelRatio, canvas.width, canvas.height];`);
     assert.equal(ratio, 2);
-    // At the card's own width where it is shown narrower than the 200 px asked for.
-    const drawn = Math.min(200, shownWidth);
-    assert.deepEqual([width, height], [drawn * 2, Math.floor(((792 * drawn) / 612) * 2)]);
+    assert.deepEqual([width, height], [400, Math.floor(((792 * 200) / 612) * 2)]);
   });
 
   it('toggles the selection once per click, on the card and on its box', async () => {
