@@ -45,9 +45,7 @@ export function PageThumbnail({
         const page = await pdfDoc.getPage(pageNumber);
         const canvas = canvasRef.current;
         if (!isCurrent() || !canvas) return;
-        // A card shown narrower than asked is drawn at its own width: no pixels drawn only to be scaled away.
-        const drawnWidth = canvas.clientWidth > 0 ? Math.min(width, canvas.clientWidth) : width;
-        const viewport = page.getViewport({ scale: drawnWidth / page.getViewport({ scale: 1 }).width });
+        const viewport = page.getViewport({ scale: width / page.getViewport({ scale: 1 }).width });
         task = renderPageInto(canvas, page, viewport, window.devicePixelRatio || 1);
         await task.promise;
         if (isCurrent()) setHasRendered(true);
