@@ -1,5 +1,5 @@
 import { BookOpen, Keyboard, Layers, LifeBuoy, PenTool, Search, Shield, Zap, type LucideIcon } from 'lucide-react';
-import { DialogHeader, Overlay } from '../../shared/Overlay';
+import { DialogHeader, DialogTitle, Overlay } from '../../shared/Overlay';
 import { ExternalLink } from './ExternalLink';
 import { MAKER_SUPPORT } from './product';
 
@@ -137,10 +137,7 @@ export function HelpDialog({ onClose }: { onClose: () => void }) {
     <Overlay veil="bg-black/40" label="Comprehensive User Guide">
       <div className="flex max-h-[85vh] w-full max-w-[896px] flex-col overflow-hidden rounded-lg border border-line-strong bg-surface-dim">
         <DialogHeader onClose={onClose} className="shrink-0 border-b border-[#dcdce0]">
-          <h2 className="flex items-center gap-2 text-[13px] font-bold uppercase tracking-wider text-slate-700">
-            <BookOpen size={18} className={ACCENT} />
-            Comprehensive User Guide
-          </h2>
+          <DialogTitle icon={<BookOpen size={18} className={ACCENT} />}>Comprehensive User Guide</DialogTitle>
         </DialogHeader>
 
         <div data-testid="guide-body" className="min-h-0 flex-1 space-y-7 overflow-y-auto bg-white px-8 py-6 text-[13px] leading-6 text-slate-700">
