@@ -15,7 +15,7 @@ export interface ImportDialogProps {
 
 const PDF_FILTER = [{ name: 'PDF', extensions: ['pdf'] }];
 
-const headerCell = 'sticky top-0 bg-[#ebebed] px-3 py-2 text-left text-[11px] font-semibold uppercase tracking-wider text-slate-500';
+const headerCell = 'sticky top-0 bg-table-head px-3 py-2 text-left text-[11px] font-semibold uppercase tracking-wider text-slate-500';
 
 /** A button that picks what to import: the first in red, the other plain. */
 function PickButton({ icon, primary = false, onClick, children }: { icon: string; primary?: boolean; onClick: () => void; children: ReactNode }) {
@@ -53,7 +53,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
   return (
     <Overlay veil="bg-black/20" label="Import Documents">
       <div className="flex h-full max-h-[500px] w-full max-w-[768px] flex-col overflow-hidden rounded-md border border-line-dark bg-surface-dim">
-        <DialogHeader onClose={onClose} className="border-b border-[#dcdce0]">
+        <DialogHeader onClose={onClose} className="border-b border-dialog-rule">
           <DialogTitle>Import Documents</DialogTitle>
         </DialogHeader>
 
@@ -66,7 +66,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
           </PickButton>
         </div>
 
-        <div className="mx-4 min-h-0 flex-1 overflow-auto rounded border border-[#dcdce0] bg-white">
+        <div className="mx-4 min-h-0 flex-1 overflow-auto rounded border border-dialog-rule bg-white">
           <table data-testid="import-table" className="w-full table-fixed border-collapse text-[13px]">
             <thead>
               <tr>
@@ -85,7 +85,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
                 </tr>
               ) : (
                 importedDocs.map((doc, index) => (
-                  <tr key={`${doc.full_path}#${index}`} className="border-t border-[#efeff1] hover:bg-[#f7f7f8]">
+                  <tr key={`${doc.full_path}#${index}`} className="border-t border-row-rule hover:bg-row-tint">
                     <td className="px-3 py-2">
                       <div className="flex min-w-0 items-center gap-2">
                         <img src="./pdf.svg" alt="" draggable={false} className="h-4 w-4 shrink-0" />
