@@ -10,7 +10,7 @@ import { LoadError } from '../../shared/LoadError';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { ToolHeading } from '../../shared/ToolHeading';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
-import { openPdf } from '../../shared/pdfjs';
+import { takeDocument, type PdfLoading } from '../../shared/pdfjs';
 import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/runs';
 import { loadFailedRefusal } from '../../shared/errors';
@@ -59,11 +59,12 @@ const activeFile = async (path: string): Promise<ActiveFile> => ({ path, version
  */
 function usePreviewCache(active: { doc: PDFDocumentProxy | null; file: ActiveFile | undefined }) {
   const cache = useRef(new Map<string, Promise<PDFDocumentProxy>>());
+  const holds = useRef(new Set<PdfLoading>());
   const versions = useRef(new Map<string, FileVersion>());
   const [previews, setPreviews] = useState<Record<string, PDFDocumentProxy>>({});
   useEffect(() => {
-    const opened = cache.current;
-    return () => opened.forEach((doc) => void doc.then((d) => d.loadingTask.destroy(), () => {}));
+    const held = holds.current;
+    return () => held.forEach((hold) => void hold.destroy());
   }, []);
   const isActive = (path: string) => active.doc !== null && active.file?.path === path;
   const open = (path: string): Promise<PDFDocumentProxy> => {
@@ -73,7 +74,9 @@ function usePreviewCache(active: { doc: PDFDocumentProxy | null; file: ActiveFil
       doc = (async () => {
         // Taken before the read: a file replaced in between shows as changed, never the other way.
         const version = await hostFileVersion(path);
-        const opened = await openPdf(await readFile(path), { path }).promise;
+        const hold = takeDocument(path);
+        holds.current.add(hold);
+        const opened = await hold.promise;
         versions.current.set(path, version);
         return opened;
       })();
