@@ -77,6 +77,12 @@ NativeWindow& GtkWindows::create(const WindowDefinition& def, const ViewSettings
   native->label = def.label;
   native->owner = this;
   GtkWindow* window = new_window(def, settings.icon);
+  // A group of its own: a modal dialog then holds only the window it belongs
+  // to. In one shared group GTK drops every other window's close while a
+  // dialog is up, and a splash screen left that way kept the program running.
+  GtkWindowGroup* group = gtk_window_group_new();
+  gtk_window_group_add_window(group, window);
+  g_object_unref(group);  // the window holds it
   WebKitWebView* view = new_view(def, settings);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));

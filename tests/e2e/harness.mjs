@@ -103,8 +103,11 @@ export function scratchFolder(prefix = 'korvel-e2e-') {
 // The longest a script in the page may run (W3C's default is 30 s).
 const SCRIPT_LIMIT = 300000;
 
-/** A WebDriver client of the driver at `base`; each request has a limit. */
-function client(base) {
+/**
+ * A WebDriver client of the driver at `base`; each request has a limit. A lost
+ * session is reported with the end of what the driver and the program printed.
+ */
+function client(base, said = () => '') {
   return async function request(method, path, body, limit = 120000) {
     const ms = within(limit);
     let response;
@@ -122,7 +125,8 @@ function client(base) {
     const json = await response.json();
     if (!response.ok) {
       const { error, message } = json.value ?? {};
-      throw new Error(`WebDriver ${method} ${path}: ${error}: ${message}`);
+      const output = ['invalid session id', 'unknown error'].includes(error) ? said().trim().slice(-1500) : '';
+      throw new Error(`WebDriver ${method} ${path}: ${error}: ${message}${output ? `; the driver said: ${output}` : ''}`);
     }
     return json.value;
   };
@@ -144,7 +148,7 @@ async function startSession({ env, dialogFile, logFile, program, args }) {
     let driverOutput = '';
     driver.stdout.on('data', (d) => (driverOutput += d));
     driver.stderr.on('data', (d) => (driverOutput += d));
-    const request = client(`http://127.0.0.1:${port}`);
+    const request = client(`http://127.0.0.1:${port}`, () => driverOutput);
     try {
       await until(() => request('GET', '/status', undefined, 2000).then(() => true, () => false), {
         timeout: 15000,
@@ -361,17 +365,23 @@ export function programPids(app) {
 export async function answerNativeDialog(app, display, title, keys) {
   const xdotool = (...args) =>
     execFileSync('xdotool', args, { encoding: 'utf8', env: { ...process.env, DISPLAY: display } });
+  const find = () => {
+    try {
+      return xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
+    } catch {
+      return '';
+    }
+  };
   let dialog = '';
   for (let i = 0; i < 100 && !dialog; i++) {
-    try {
-      dialog = xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
-    } catch {
-      await sleep(100);
-    }
+    dialog = find();
+    if (!dialog) await sleep(100);
   }
   if (!dialog) throw new Error(`the native dialog "${title}" did not appear`);
   let picked;
-  for (let attempt = 0; attempt < 3 && !picked; attempt++) {
+  for (let attempt = 0; attempt < 3 && picked === undefined; attempt++) {
+    // Keys sent again after the dialog closed would land in the main window.
+    if (attempt > 0 && !find()) break;
     try {
       xdotool('windowfocus', '--sync', dialog);
       await keys(xdotool);
@@ -380,7 +390,8 @@ export async function answerNativeDialog(app, display, title, keys) {
     }
     picked = await app.waitFor('return window.__picked;', { timeout: 4000 }).catch(() => undefined);
   }
-  return picked;
+  // A busy machine may answer after the last look.
+  return picked ?? (await app.waitFor('return window.__picked;', { timeout: 10000 }));
 }
 
 /** A private X server, for tests that must own the focus. Resolves to { display, stop }. */

@@ -1,7 +1,9 @@
 // The real GTK file chooser, answered with the keyboard through xdotool; and
 // what the run leaves in the user's folders: no recent file for the pick, no
-// sandbox folders of its web views after a clean exit.
+// sandbox folders of its web views after a clean exit; and a dialog open at
+// start-up that must not keep the splash screen on screen.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, it } from 'node:test';
@@ -50,23 +52,25 @@ after(async () => {
 // Ending takes the windows, WebKit's processes and the wait for saves: long on a busy machine.
 const waitForEnd = (pid) => until(() => !running(pid), { timeout: 60000, message: 'the program did not end' });
 
-const file = join(scratchFolder(), 'picked file.pdf');
+const folder = scratchFolder();
+const file = join(folder, 'picked file.pdf');
 
 it('opens a file picked in the native open dialog, and keeps it out of the recent files', async () => {
   writeFileSync(file, '%PDF-1.4\n');
-  await app.execute(`
-    window.__picked = undefined;
+  await app.execute(
+    `window.__picked = undefined;
     window.__KORVEL_INTERNALS__.invoke('plugin:dialog|open', { options: {
-      title: 'Choose a PDF', filters: [{ name: 'PDF', extensions: ['pdf'] }] } })
-      .then((p) => { window.__picked = p; }, (e) => { window.__picked = 'ERR ' + e; });`);
+      title: 'Choose a PDF', defaultPath: arguments[0], filters: [{ name: 'PDF', extensions: ['pdf'] }] } })
+      .then((p) => { window.__picked = p; }, (e) => { window.__picked = 'ERR ' + e; });`,
+    [folder],
+  );
 
-  // The location entry takes a moment to open.
+  // The folder's only file, chosen in the list. Typing its path instead races
+  // the location entry's completion, which a busy machine inserts late.
   const picked = await answerNativeDialog(app, screen.display, 'Choose a PDF', async (xdotool) => {
-    xdotool('key', 'ctrl+l');
     await sleep(600);
-    xdotool('key', 'ctrl+a');
-    xdotool('type', '--delay', '5', file);
-    await sleep(400);
+    xdotool('key', 'Home');
+    await sleep(300);
     xdotool('key', 'Return');
   });
   assert.equal(picked, file);
@@ -82,8 +86,14 @@ it('a clean exit removes the sandbox folders its web views made', async () => {
   // Made by WebKit for this run: the check after the exit is not empty by chance.
   assert.notEqual(sandboxFolders(pid).length, 0);
   await app.click(await app.find('header button[aria-label=Close]'));
-  const exit = await app.findByText('Exit', `${exitDialog} button`);
-  await app.click(exit).catch(() => undefined); // the session may end with the window
+  await app.waitFor(`return document.querySelector('${exitDialog}') !== null;`);
+  // A click lost on a busy machine leaves the dialog up: click it again.
+  for (let attempt = 0; attempt < 3 && running(pid); attempt++) {
+    const exit = await app.findByText('Exit', `${exitDialog} button`).catch(() => null);
+    if (!exit) break;
+    await app.click(exit).catch(() => undefined); // the session may end with the window
+    await until(() => !running(pid), { timeout: 15000 }).catch(() => undefined);
+  }
   await waitForEnd(pid);
   assert.deepEqual(sandboxFolders(pid), []);
 });
@@ -96,4 +106,29 @@ it('an end by signal removes them too', async () => {
   process.kill(Number(pid), 'SIGTERM');
   await waitForEnd(pid);
   assert.deepEqual(sandboxFolders(pid), []);
+});
+
+it('a native dialog still open when the splash screen closes does not keep the splash on screen', async (t) => {
+  const held = await launchApp({ nativeDialogs: true, env: { DISPLAY: screen.display, ...folders } });
+  try {
+    await held.execute(`window.__KORVEL_INTERNALS__.invoke('plugin:dialog|open', { options: { title: 'Held open' } }).catch(() => {});`);
+    const splashClosed = () => held.hostLog().findIndex((e) => e.window === 'close' && e.label === 'splashscreen');
+    await until(() => splashClosed() >= 0, { message: 'the splash screen was not closed' });
+    if (held.hostLog().findIndex((e) => e.dialog === 'open') > splashClosed()) {
+      t.skip('the program took longer to start than the splash screen is shown');
+      return;
+    }
+    const shown = (name) => {
+      try {
+        execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`], { env: { ...process.env, DISPLAY: screen.display } });
+        return true;
+      } catch {
+        return false;
+      }
+    };
+    assert.ok(shown('Held open'), 'the dialog is up');
+    await until(() => !shown('Starting Brannock...'), { timeout: 10000, message: 'the splash screen stayed on screen' });
+  } finally {
+    await held.quit();
+  }
 });

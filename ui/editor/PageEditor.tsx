@@ -78,7 +78,7 @@ function PageEditorFrame(props: PageEditorProps) {
   useGuardedEffect(
     (isCurrent) => {
       setIsRendered(false);
-      (isVisible ? pdfDoc.getPage(pageNumber) : getPageInTurn(pdfDoc, pageNumber))
+      (isVisible ? pdfDoc.getPage(pageNumber) : getPageInTurn(pdfDoc, pageNumber, isCurrent))
         .then((page) => {
           if (!isCurrent()) return;
           const { width, height } = page.getViewport({ scale });
@@ -271,7 +271,7 @@ function PageEditorFrame(props: PageEditorProps) {
             {highlights.map((h, i) => (
               <div
                 key={i}
-                className="absolute bg-[#ffe869] opacity-50 mix-blend-multiply"
+                className="absolute bg-search-hit opacity-50 mix-blend-multiply"
                 style={{ left: h.x, top: h.y, width: h.w, height: h.h }}
                 data-highlight
               />

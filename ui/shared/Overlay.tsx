@@ -23,19 +23,53 @@ export function DialogHeader({ children, onClose, className = '' }: { children: 
   );
 }
 
-/** A dialog's footer: its buttons at the right, on a lighter band. */
-export function DialogFooter({ children }: { children: ReactNode }) {
-  return <div className="flex justify-end gap-2 border-t border-line-soft bg-surface px-4 py-3">{children}</div>;
+/** A dialog's title in its header, led by an icon when one is given. */
+export function DialogTitle({ children, icon }: { children: ReactNode; icon?: ReactNode }) {
+  return <h2 className={`${icon ? 'flex items-center gap-2 ' : ''}text-[13px] font-bold uppercase tracking-wider text-slate-700`}>{icon}{children}</h2>;
+}
+
+/**
+ * How a dialog's footer is drawn: "band" a lighter band under a rule, "dim" a
+ * darker one, "bare" no band on the dialog's own grey. Its plain buttons take
+ * the same look, so they light up against what they stand on.
+ */
+export type FooterLook = 'band' | 'dim' | 'bare';
+
+const FOOTER_LOOKS: Record<FooterLook, string> = {
+  band: 'border-t border-line-soft bg-surface px-4',
+  dim: 'border-t border-line bg-surface-dim px-5',
+  bare: 'px-4',
+};
+
+const BUTTON_LOOKS: Record<FooterLook, string> = {
+  band: 'px-4 hover:bg-surface-dim disabled:opacity-50',
+  dim: 'px-4 hover:bg-surface disabled:cursor-not-allowed disabled:opacity-50',
+  bare: 'px-5 hover:bg-surface',
+};
+
+/** A dialog's footer: its buttons at the right. */
+export function DialogFooter({ children, look = 'band' }: { children: ReactNode; look?: FooterLook }) {
+  return <div className={`flex justify-end gap-2 py-3 ${FOOTER_LOOKS[look]}`}>{children}</div>;
 }
 
 /** A dialog footer's plain button, beside its coloured one. */
-export function DialogButton({ children, onClick, disabled }: { children: ReactNode; onClick: () => void; disabled?: boolean }) {
+export function DialogButton({
+  children,
+  onClick,
+  disabled,
+  look = 'band',
+}: {
+  children: ReactNode;
+  onClick: () => void;
+  disabled?: boolean;
+  look?: FooterLook;
+}) {
   return (
     <button
       type="button"
       disabled={disabled}
       onClick={onClick}
-      className="h-8 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface-dim disabled:opacity-50"
+      className={`h-8 rounded border border-line-dark bg-white text-[13px] font-medium text-slate-700 ${BUTTON_LOOKS[look]}`}
     >
       {children}
     </button>

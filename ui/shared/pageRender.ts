@@ -1,5 +1,6 @@
 // Drawing one PDF page into a canvas, shared by every view that shows pages.
 import type { PageViewport, PDFPageProxy, RenderTask } from 'pdfjs-dist';
+import { createFrameSlices } from './frameSlices';
 
 export type { PDFDocumentProxy, PDFPageProxy, PageViewport, RenderTask } from 'pdfjs-dist';
 
@@ -20,7 +21,24 @@ export function renderPageInto(canvas: HTMLCanvasElement, page: PDFPageProxy, vi
   canvas.height = height;
   const canvasContext = canvas.getContext('2d')!;
   const transform = pixelRatio !== 1 ? [pixelRatio, 0, 0, pixelRatio, 0, 0] : undefined;
-  return page.render({ canvas, canvasContext, viewport, transform });
+  const task = page.render({ canvas, canvasContext, viewport, transform });
+  shareFrames(task);
+  return task;
+}
+
+let sliceInFrames: ((next: () => void) => void) | null = null;
+
+/**
+ * The task's slices run in the frames the pages share (./frameSlices) instead
+ * of one a frame. Left as the library has it where it waits for no frames.
+ */
+function shareFrames(task: RenderTask): void {
+  const internal = (task as unknown as { _internalRenderTask?: { _useRequestAnimationFrame?: boolean } })._internalRenderTask;
+  if (internal?._useRequestAnimationFrame !== true) return;
+  sliceInFrames ??= createFrameSlices({ now: () => performance.now(), requestFrame: (callback) => requestAnimationFrame(callback) });
+  // Each slice then follows the one before at once; the frames' share decides when.
+  internal._useRequestAnimationFrame = false;
+  task.onContinue = sliceInFrames;
 }
 
 /** A render stopped by cancel(): expected whenever inputs change, never reported. */

@@ -1,9 +1,10 @@
 // The rendering library, set up once before the interface mounts.
 import * as pdfjs from 'pdfjs-dist';
-import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { openFile, readFile, type DocumentRecord, type OpenedFile } from '../platform/host';
 import bundledWorker from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
+import { createShelf, type PdfLoading } from './documentShelf';
 import { libraryDataOptions } from './pdfjsDataPaths';
+import { hostFileVersion } from './sourceVersion';
 import { polyfillStreamIteration } from './streamIteration';
 
 /**
@@ -95,11 +96,7 @@ class OpenedFileRange extends pdfjs.PDFDataRangeTransport {
   }
 }
 
-/** A document being opened; destroy() ends the load or frees the document. */
-export interface PdfLoading {
-  readonly promise: Promise<PDFDocumentProxy>;
-  destroy(): Promise<void>;
-}
+export type { PdfLoading } from './documentShelf';
 
 /**
  * Opens the PDF file at `path`. Where the host can hold the file open, PDF.js
@@ -151,7 +148,13 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
   };
 }
 
-/** The document opened with PDF.js, read from disk by range where the host allows. */
-export const openDocument = (doc: DocumentRecord) => openPdfFile(doc.full_path);
+/**
+ * The document at `path` opened with PDF.js, read from disk by range where the
+ * host allows; the one another view holds or let go of lately while the file
+ * is unchanged. destroy() lets go of it.
+ */
+export const takeDocument = createShelf({ open: (path) => openPdfFile(path), versionOf: hostFileVersion });
+
+export const openDocument = (doc: DocumentRecord): PdfLoading => takeDocument(doc.full_path);
 
 export { pdfjs };

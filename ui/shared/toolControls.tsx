@@ -1,6 +1,7 @@
-// Controls that the options panels and dialogs share: a titled section, a
-// choice card with a round marker, the full-width start button that greys and
-// spins while busy, a labelled field, and a dialog's plain button.
+// Controls that the options panels share: a titled section, a choice card
+// (with a round marker, or a native radio button), the full-width start button
+// that greys and spins while busy, and a labelled field. The dialogs' footer
+// and buttons are in Overlay.tsx.
 import { Check, Loader2, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { SMALL_CAPS_HEADING } from './designTokens';
@@ -9,27 +10,98 @@ import { SMALL_CAPS_HEADING } from './designTokens';
 export const choiceTint = (chosen: boolean) =>
   chosen ? 'border-brand bg-brand/10 text-brand' : 'border-line-strong bg-white text-slate-600 hover:bg-surface';
 
-export function ChoiceCard(props: { title: string; text: string; chosen: boolean; onChoose: () => void }) {
+/** The white box an options panel draws a choice or a check in. */
+export const CARD_BOX = 'rounded border border-line bg-white p-3';
+
+/** A white box that is the label of its radio button or check box, first in it. */
+export const LABEL_BOX = `flex cursor-pointer items-start gap-2 ${CARD_BOX} text-[13px] text-slate-700`;
+
+/**
+ * How a choice card is drawn. "marked" is a button with the kit's own round
+ * marker; the others hold a native radio button, clicked through their label:
+ * "line" is the radio and its title alone (in a box that holds more), "plain"
+ * a white box, "hover" a white box lighter under the pointer, "tinted" the
+ * tinted colours of the choice buttons.
+ */
+const CARD_LOOKS = {
+  marked: {
+    card: (chosen: boolean) =>
+      `flex w-full items-start gap-2.5 rounded-md border p-3 text-left transition-colors ${
+        chosen ? 'border-brand bg-brand/5' : 'border-line bg-white hover:border-line-strong hover:bg-surface'
+      }`,
+    marker: '',
+    title: 'block text-[13px] font-semibold text-slate-800',
+    text: 'mt-0.5 block text-[11px] leading-snug text-slate-500',
+  },
+  line: {
+    card: () => 'flex cursor-pointer items-center gap-2 text-[13px] text-slate-700',
+    marker: 'h-3.5 w-3.5 accent-brand',
+    title: '',
+    text: '',
+  },
+  plain: {
+    card: () => LABEL_BOX,
+    marker: 'mt-0.5 h-3.5 w-3.5 accent-brand',
+    title: 'block font-medium',
+    text: 'block text-[11px] text-slate-500',
+  },
+  hover: {
+    card: () => 'flex cursor-pointer items-start gap-2.5 rounded border border-line bg-white px-3 py-2 hover:bg-surface',
+    marker: 'mt-0.5 h-3.5 w-3.5 accent-brand',
+    title: 'block text-[13px] font-medium text-slate-800',
+    text: 'block text-[11px] text-slate-500',
+  },
+  tinted: {
+    card: (chosen: boolean) => `flex cursor-pointer items-start gap-2.5 rounded-md border p-3 ${choiceTint(chosen)}`,
+    marker: 'mt-0.5 accent-brand',
+    title: 'block text-[13px] font-semibold text-slate-800',
+    text: 'mt-0.5 block text-[11px] text-slate-500',
+  },
+} as const;
+
+export type RadioLook = Exclude<keyof typeof CARD_LOOKS, 'marked'>;
+
+export interface ChoiceCardProps {
+  title: string;
+  /** The line under the title; without it the title stands alone. */
+  text?: string;
+  chosen: boolean;
+  onChoose: () => void;
+  /** Drawn as a native radio button of the group `name`, its form value `value`. */
+  radio?: { name: string; value: string; look: RadioLook };
+}
+
+function CardText({ look, title, text }: { look: keyof typeof CARD_LOOKS; title: string; text?: string }) {
+  if (text === undefined) return <>{title}</>;
   return (
-    <button
-      type="button"
-      aria-pressed={props.chosen}
-      onClick={props.onChoose}
-      className={`flex w-full items-start gap-2.5 rounded-md border p-3 text-left transition-colors ${
-        props.chosen ? 'border-brand bg-brand/5' : 'border-line bg-white hover:border-line-strong hover:bg-surface'
-      }`}
-    >
+    <span>
+      <span className={CARD_LOOKS[look].title}>{title}</span>
+      <span className={CARD_LOOKS[look].text}>{text}</span>
+    </span>
+  );
+}
+
+/** One choice among several, drawn as a card with a round marker. */
+export function ChoiceCard({ title, text, chosen, onChoose, radio }: ChoiceCardProps) {
+  if (radio) {
+    const look = CARD_LOOKS[radio.look];
+    return (
+      <label className={look.card(chosen)}>
+        <input type="radio" name={radio.name} value={radio.value} checked={chosen} onChange={onChoose} className={look.marker} />
+        <CardText look={radio.look} title={title} text={text} />
+      </label>
+    );
+  }
+  return (
+    <button type="button" aria-pressed={chosen} onClick={onChoose} className={CARD_LOOKS.marked.card(chosen)}>
       <span
         className={`mt-0.5 flex h-4 w-4 shrink-0 items-center justify-center rounded-full border ${
-          props.chosen ? 'border-brand bg-brand' : 'border-line-strong bg-white'
+          chosen ? 'border-brand bg-brand' : 'border-line-strong bg-white'
         }`}
       >
-        {props.chosen && <Check size={10} strokeWidth={3} className="text-white" />}
+        {chosen && <Check size={10} strokeWidth={3} className="text-white" />}
       </span>
-      <span>
-        <span className="block text-[13px] font-semibold text-slate-800">{props.title}</span>
-        <span className="mt-0.5 block text-[11px] leading-snug text-slate-500">{props.text}</span>
-      </span>
+      <CardText look="marked" title={title} text={text} />
     </button>
   );
 }

@@ -18,12 +18,13 @@ interface FakeTask {
 let tasks: FakeTask[];
 const docOf = new Map<FakeTask, PDFDocumentProxy>();
 
-vi.mock('./pdfjs', () => ({
-  openDocument: (record: DocumentRecord) => {
+// The view's own open (with a release) and the shared one are alike here.
+vi.mock('./pdfjs', () => {
+  const fakeOpen = (path: string) => {
     let settle!: { resolve: (doc: PDFDocumentProxy) => void; reject: (error: unknown) => void };
     const promise = new Promise<PDFDocumentProxy>((resolve, reject) => (settle = { resolve, reject }));
     const task: FakeTask = {
-      path: record.full_path,
+      path,
       destroyed: false,
       resolve: () => settle.resolve(docOf.get(task)!),
       reject: (error) => settle.reject(error),
@@ -34,11 +35,12 @@ vi.mock('./pdfjs', () => ({
         task.destroyed = true;
       },
     };
-    docOf.set(task, { numPages: record.full_path.length, loadingTask } as unknown as PDFDocumentProxy);
+    docOf.set(task, { numPages: path.length, loadingTask } as unknown as PDFDocumentProxy);
     tasks.push(task);
     return loadingTask;
-  },
-}));
+  };
+  return { openDocument: (record: DocumentRecord) => fakeOpen(record.full_path), openPdfFile: fakeOpen };
+});
 
 const record = (path: string): DocumentRecord => ({ name: path, full_path: path }) as DocumentRecord;
 

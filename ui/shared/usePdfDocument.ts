@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { DocumentRecord } from '../platform/host';
 import type { PDFDocumentProxy } from './pageRender';
-import { openDocument, type PdfLoading } from './pdfjs';
+import { openDocument, openPdfFile, type PdfLoading } from './pdfjs';
 import { useGuardedEffect } from './useGuardedEffect';
 
 export interface PdfDocumentOptions<T> {
@@ -19,7 +19,10 @@ export interface PdfDocumentOptions<T> {
   before?: (path: string) => Promise<T>;
   /** Told of each document opened, as it is shown. */
   onOpened?: (doc: PDFDocumentProxy) => void;
-  /** Takes a document no longer shown, in place of destroying it: a run may still be reading it. */
+  /**
+   * Takes a document no longer shown, in place of destroying it: a run may
+   * still be reading it. Such a document is opened for this view alone.
+   */
   release?: (doc: PDFDocumentProxy) => void;
 }
 
@@ -35,14 +38,17 @@ export interface PdfDocumentState<T> {
 interface Shown<T> {
   doc: PDFDocumentProxy | null;
   taken: T | undefined;
+  /** This view's hold on `doc`. */
+  hold: PdfLoading | null;
 }
 
-const NOTHING: Shown<never> = { doc: null, taken: undefined };
+const NOTHING: Shown<never> = { doc: null, taken: undefined, hold: null };
 
 /**
- * The active document opened with PDF.js. An overtaken open is dropped and its
- * document destroyed; a document no longer shown is released, so its worker
- * copy of the file goes.
+ * The active document opened with PDF.js, shared with the other views that
+ * hold the same unchanged file. An overtaken open is dropped and let go of; a
+ * document no longer shown is let go of, so its worker copy of the file goes
+ * once no view holds it.
  */
 export function usePdfDocument<T = undefined>(record: DocumentRecord | null, options: PdfDocumentOptions<T> = {}): PdfDocumentState<T> {
   const [shown, setShown] = useState<Shown<T>>(NOTHING);
@@ -69,11 +75,11 @@ export function usePdfDocument<T = undefined>(record: DocumentRecord | null, opt
           const { before } = latest.current;
           const taken = before ? await before(record.full_path) : undefined;
           if (!isCurrent()) return;
-          task = openDocument(record);
+          task = latest.current.release ? openPdfFile(record.full_path) : openDocument(record);
           const doc = await task.promise;
           if (!isCurrent()) return;
           kept = true;
-          setShown({ doc, taken });
+          setShown({ doc, taken, hold: task });
           latest.current.onOpened?.(doc);
         } catch (error) {
           if (!isCurrent()) return;
@@ -94,12 +100,12 @@ export function usePdfDocument<T = undefined>(record: DocumentRecord | null, opt
   );
 
   useEffect(() => {
-    const { doc } = shown;
+    const { doc, hold } = shown;
     if (!doc) return;
     return () => {
       const release = latest.current.release;
       if (release) release(doc);
-      else void doc.loadingTask.destroy();
+      else void hold?.destroy();
     };
   }, [shown]);
 

@@ -70,7 +70,7 @@ export function App() {
   const onSkip = useCallback(() => setLockedQueue((queue) => queue.slice(1)), []);
 
   return (
-    <div data-testid="app-root" className="flex h-screen w-screen flex-col overflow-hidden bg-[#e5e5e5]">
+    <div data-testid="app-root" className="flex h-screen w-screen flex-col overflow-hidden bg-chrome">
       <TitleBar
         onOpenImport={() => setImportOpen(true)}
         onOpenExport={() => setExportOpen(true)}

@@ -1,6 +1,7 @@
+import type { ReactNode } from 'react';
 import { fileMetadata, openDialog, scanFolderForPdfs, type DocumentRecord } from '../platform/host';
 import { importDateText } from './dates';
-import { DialogHeader, Overlay } from '../shared/Overlay';
+import { DialogButton, DialogFooter, DialogHeader, DialogTitle, Overlay } from '../shared/Overlay';
 import { importRecords } from './importRecords';
 import { pickedPaths } from './records';
 import type { Setter } from '../shared/workspaceInputs';
@@ -14,7 +15,23 @@ export interface ImportDialogProps {
 
 const PDF_FILTER = [{ name: 'PDF', extensions: ['pdf'] }];
 
-const headerCell = 'sticky top-0 bg-[#ebebed] px-3 py-2 text-left text-[11px] font-semibold uppercase tracking-wider text-slate-500';
+const headerCell = 'sticky top-0 bg-table-head px-3 py-2 text-left text-[11px] font-semibold uppercase tracking-wider text-slate-500';
+
+/** A button that picks what to import: the first in red, the other plain. */
+function PickButton({ icon, primary = false, onClick, children }: { icon: string; primary?: boolean; onClick: () => void; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      onClick={onClick}
+      className={`flex h-9 items-center gap-2 rounded px-4 text-[13px] font-medium ${
+        primary ? 'bg-brand text-white hover:bg-brand-hover' : 'border border-line-dark bg-white text-slate-700 hover:bg-surface'
+      }`}
+    >
+      <img src={icon} alt="" draggable={false} className="h-4 w-4" />
+      {children}
+    </button>
+  );
+}
 
 export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLockedQueue }: ImportDialogProps) {
   const sinks = { setImportedDocs, setLockedQueue };
@@ -36,30 +53,20 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
   return (
     <Overlay veil="bg-black/20" label="Import Documents">
       <div className="flex h-full max-h-[500px] w-full max-w-[768px] flex-col overflow-hidden rounded-md border border-line-dark bg-surface-dim">
-        <DialogHeader onClose={onClose} className="border-b border-[#dcdce0]">
-          <h2 className="text-[13px] font-bold uppercase tracking-wider text-slate-700">Import Documents</h2>
+        <DialogHeader onClose={onClose} className="border-b border-dialog-rule">
+          <DialogTitle>Import Documents</DialogTitle>
         </DialogHeader>
 
         <div className="flex gap-2 px-4 py-3">
-          <button
-            type="button"
-            onClick={importFiles}
-            className="flex h-9 items-center gap-2 rounded bg-brand px-4 text-[13px] font-medium text-white hover:bg-brand-hover"
-          >
-            <img src="./pdf.svg" alt="" draggable={false} className="h-4 w-4" />
+          <PickButton icon="./pdf.svg" primary onClick={importFiles}>
             Import File
-          </button>
-          <button
-            type="button"
-            onClick={importFolder}
-            className="flex h-9 items-center gap-2 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface"
-          >
-            <img src="./folder.svg" alt="" draggable={false} className="h-4 w-4" />
+          </PickButton>
+          <PickButton icon="./folder.svg" onClick={importFolder}>
             Import Folder
-          </button>
+          </PickButton>
         </div>
 
-        <div className="mx-4 min-h-0 flex-1 overflow-auto rounded border border-[#dcdce0] bg-white">
+        <div className="mx-4 min-h-0 flex-1 overflow-auto rounded border border-dialog-rule bg-white">
           <table data-testid="import-table" className="w-full table-fixed border-collapse text-[13px]">
             <thead>
               <tr>
@@ -78,7 +85,7 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
                 </tr>
               ) : (
                 importedDocs.map((doc, index) => (
-                  <tr key={`${doc.full_path}#${index}`} className="border-t border-[#efeff1] hover:bg-[#f7f7f8]">
+                  <tr key={`${doc.full_path}#${index}`} className="border-t border-row-rule hover:bg-row-tint">
                     <td className="px-3 py-2">
                       <div className="flex min-w-0 items-center gap-2">
                         <img src="./pdf.svg" alt="" draggable={false} className="h-4 w-4 shrink-0" />
@@ -101,15 +108,11 @@ export function ImportDialog({ onClose, importedDocs, setImportedDocs, setLocked
           </table>
         </div>
 
-        <div className="flex justify-end px-4 py-3">
-          <button
-            type="button"
-            onClick={onClose}
-            className="h-8 rounded border border-line-dark bg-white px-5 text-[13px] font-medium text-slate-700 hover:bg-surface"
-          >
+        <DialogFooter look="bare">
+          <DialogButton look="bare" onClick={onClose}>
             Done
-          </button>
-        </div>
+          </DialogButton>
+        </DialogFooter>
       </div>
     </Overlay>
   );

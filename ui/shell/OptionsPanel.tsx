@@ -23,7 +23,7 @@ function InfoRow({ label, value, fixedWidth }: { label: string; value: string; f
 
 function DocumentInfo({ doc }: { doc: DocumentRecord | null }) {
   return (
-    <section data-testid="document-info" className="border-b border-[#e2e2e2] px-4 py-3">
+    <section data-testid="document-info" className="border-b border-panel-rule px-4 py-3">
       <h3 className={`${SMALL_CAPS_HEADING} mb-2 flex items-center gap-1.5`}>
         <Info size={13} strokeWidth={2} />
         Document Info
@@ -38,7 +38,7 @@ function DocumentInfo({ doc }: { doc: DocumentRecord | null }) {
 export function OptionsPanel(inputs: OptionsInputs) {
   const { activeTool, activeDoc, isDisabled } = inputs;
   return (
-    <aside data-testid="options-panel" className="w-[288px] shrink-0 overflow-y-auto border-l border-[#d4d4d4] bg-[#f9f9f9]">
+    <aside data-testid="options-panel" className="w-[288px] shrink-0 overflow-y-auto border-l border-chrome-edge bg-panel">
       <div data-testid="options-content" className={isDisabled ? GREYED : undefined}>
         <DocumentInfo doc={activeDoc} />
         <h3 data-testid="options-header" className={`${SMALL_CAPS_HEADING} flex items-center gap-1.5 px-4 pb-2 pt-3`}>

@@ -62,7 +62,7 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
             value={password}
             onChange={(event) => setPassword(event.target.value)}
             placeholder="Enter password..."
-            className="h-9 w-full rounded border border-line-dark px-3 text-[13px] text-slate-800 outline-none focus:border-[#2563eb]"
+            className="h-9 w-full rounded border border-line-dark px-3 text-[13px] text-slate-800 outline-none focus:border-accent"
           />
           {message !== '' && (
             <p role="alert" className="mt-2 flex items-center gap-1.5 text-[12px] text-red-600">
@@ -78,7 +78,7 @@ export function PasswordDialog({ file, onSuccess, onCancel }: PasswordDialogProp
           <button
             type="submit"
             disabled={checking}
-            className="flex h-8 min-w-[76px] items-center justify-center rounded bg-[#2563eb] px-4 text-[13px] font-medium text-white hover:bg-[#1d4ed8] disabled:opacity-60"
+            className="flex h-8 min-w-[76px] items-center justify-center rounded bg-accent px-4 text-[13px] font-medium text-white hover:bg-accent-hover disabled:opacity-60"
           >
             {checking ? <span aria-label="Checking" className="h-4 w-4 animate-spin rounded-full border-2 border-white/40 border-t-white" /> : 'Unlock'}
           </button>

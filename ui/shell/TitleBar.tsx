@@ -49,7 +49,7 @@ export function TitleBar({ onOpenImport, onOpenExport, onOpenHelp, onOpenClose }
   return (
     <header
       data-drag-region=""
-      className="flex h-12 shrink-0 select-none items-center justify-between border-b border-[#d4d4d4] bg-[#e5e5e5]"
+      className="flex h-12 shrink-0 select-none items-center justify-between border-b border-chrome-edge bg-chrome"
     >
       <div data-drag-region="" className="flex h-full items-center gap-1 pl-3">
         <div data-drag-region="" className="mr-4 flex items-center gap-2 text-[15px] font-bold text-slate-800">
@@ -60,7 +60,7 @@ export function TitleBar({ onOpenImport, onOpenExport, onOpenHelp, onOpenClose }
           <Search size={15} strokeWidth={2} />
           Search
         </button>
-        <div className="mx-2 h-5 w-px bg-[#c4c4c4]" />
+        <div className="mx-2 h-5 w-px bg-chrome-divider" />
         <button type="button" className={commandButton} onClick={onOpenImport}>
           Import
         </button>
@@ -91,7 +91,7 @@ export function TitleBar({ onOpenImport, onOpenExport, onOpenHelp, onOpenClose }
         <button
           type="button"
           aria-label="Close"
-          className={`${windowButton} hover:bg-[#e81123] hover:text-white`}
+          className={`${windowButton} hover:bg-window-close hover:text-white`}
           onClick={onOpenClose}
         >
           <Glyph d="M0.5 0.5 L9.5 9.5 M9.5 0.5 L0.5 9.5" />

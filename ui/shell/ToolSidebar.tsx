@@ -24,7 +24,7 @@ function ToolEntry({ tool, active, onPick }: { tool: ToolDefinition; active: boo
       aria-pressed={active}
       onClick={() => onPick(id)}
       className={`flex h-8 w-full items-center gap-2.5 rounded px-2.5 text-left text-[13px] ${
-        active ? 'bg-[#d0d0d0] font-medium text-slate-900' : 'text-slate-700 hover:bg-black/[0.06]'
+        active ? 'bg-sidebar-active font-medium text-slate-900' : 'text-slate-700 hover:bg-black/[0.06]'
       }`}
     >
       <Icon size={16} strokeWidth={1.75} className="shrink-0" />
@@ -54,15 +54,15 @@ export function ToolSidebar({ activeTool, setActiveTool, importedDocs, activeDoc
   const nothingImported = importedDocs.length === 0;
 
   return (
-    <aside className="flex w-[220px] shrink-0 flex-col border-r border-[#d4d4d4] bg-[#f0f0f0]">
-      <div className="relative z-20 border-b border-[#d9d9d9] bg-[#e8e8e8] px-3 pb-3 pt-2.5" ref={picker}>
+    <aside className="flex w-[220px] shrink-0 flex-col border-r border-chrome-edge bg-sidebar">
+      <div className="relative z-20 border-b border-sidebar-band-edge bg-sidebar-band px-3 pb-3 pt-2.5" ref={picker}>
         <div className={`${SMALL_CAPS_HEADING} mb-1.5 px-0.5`}>Active Document</div>
         <div className="relative">
         <button
           type="button"
           data-testid="document-picker"
           onClick={() => setPickerOpen((open) => !open)}
-          className="flex h-9 w-full items-center gap-2 rounded border border-[#cfcfcf] bg-white px-2 text-left text-[13px] text-slate-800 hover:border-[#b5b5b5]"
+          className="flex h-9 w-full items-center gap-2 rounded border border-picker-edge bg-white px-2 text-left text-[13px] text-slate-800 hover:border-picker-edge-hover"
         >
           <img src="./pdf.svg" alt="" draggable={false} className="h-4 w-4 shrink-0" />
           <span className="min-w-0 flex-1 truncate">{activeDoc ? activeDoc.name : 'No Document'}</span>
@@ -71,7 +71,7 @@ export function ToolSidebar({ activeTool, setActiveTool, importedDocs, activeDoc
         {pickerOpen && !nothingImported && (
           <ul
             data-testid="document-list"
-            className="absolute left-0 right-0 top-full mt-1 max-h-72 overflow-y-auto rounded border border-[#cfcfcf] bg-white py-1"
+            className="absolute left-0 right-0 top-full mt-1 max-h-72 overflow-y-auto rounded border border-picker-edge bg-white py-1"
           >
             {importedDocs.map((doc, index) => {
               const isActive = sameDocument(doc, activeDoc);
@@ -85,7 +85,7 @@ export function ToolSidebar({ activeTool, setActiveTool, importedDocs, activeDoc
                       setPickerOpen(false);
                     }}
                     className={`flex w-full items-center gap-2 px-2.5 py-1.5 text-left text-[13px] ${
-                      isActive ? 'bg-[#ececec] font-semibold text-slate-900' : 'text-slate-700 hover:bg-[#2563eb] hover:text-white'
+                      isActive ? 'bg-picker-current font-semibold text-slate-900' : 'text-slate-700 hover:bg-accent hover:text-white'
                     }`}
                   >
                     <img src="./pdf.svg" alt="" draggable={false} className="h-3.5 w-3.5 shrink-0" />
@@ -110,7 +110,7 @@ export function ToolSidebar({ activeTool, setActiveTool, importedDocs, activeDoc
         ))}
       </nav>
 
-      <div className="border-t border-[#d9d9d9] bg-[#e8e8e8] px-2 py-2">
+      <div className="border-t border-sidebar-band-edge bg-sidebar-band px-2 py-2">
         {BOTTOM_TOOLS.map((tool) => (
           <ToolEntry key={tool.id} tool={tool} active={tool.id === activeTool} onPick={setActiveTool} />
         ))}

@@ -2,7 +2,7 @@ import { Image as ImageIcon, Layers, Play, Type } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { openDialog } from '../../platform/host';
 import { imageFileName } from '../../security/watermark';
-import { BusyStartButton, choiceTint, LabelledField, OptionSection } from '../../shared/toolControls';
+import { BusyStartButton, ChoiceCard, choiceTint, LabelledField, OptionSection } from '../../shared/toolControls';
 import { initialBatchConfig, type BatchAction, type BatchConfig } from './batchEngine';
 
 const ACTIONS: Array<{ action: BatchAction; label: string }> = [
@@ -108,20 +108,14 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
     Compress: (
       <OptionSection spacing={2.5} title="Compression Settings">
         {QUALITIES.map(({ value, title, text }) => (
-          <label key={value} className={`flex cursor-pointer items-start gap-2.5 rounded-md border p-3 ${choiceTint(config.compressQuality === value)}`}>
-            <input
-              type="radio"
-              name="compressQualityBatch"
-              value={value}
-              checked={config.compressQuality === value}
-              onChange={() => set({ compressQuality: value })}
-              className="mt-0.5 accent-brand"
-            />
-            <span>
-              <span className="block text-[13px] font-semibold text-slate-800">{title}</span>
-              <span className="mt-0.5 block text-[11px] text-slate-500">{text}</span>
-            </span>
-          </label>
+          <ChoiceCard
+            key={value}
+            title={title}
+            text={text}
+            chosen={config.compressQuality === value}
+            onChoose={() => set({ compressQuality: value })}
+            radio={{ name: 'compressQualityBatch', value, look: 'tinted' }}
+          />
         ))}
       </OptionSection>
     ),

@@ -124,7 +124,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
                   data-current={index === current}
                   data-failed={failure !== undefined}
                   className={`flex items-center gap-3 rounded-md border bg-white px-3 py-2.5 ${
-                    index === current ? 'border-brand outline outline-2 outline-brand/30' : failure !== undefined ? 'border-[#f0b4b2]' : 'border-line'
+                    index === current ? 'border-brand outline outline-2 outline-brand/30' : failure !== undefined ? 'border-failure-edge' : 'border-line'
                   }`}
                 >
                   <img src="./pdf.svg" alt="PDF Icon" draggable={false} className="h-8 w-8 shrink-0" />
@@ -144,7 +144,7 @@ export function BatchView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
                       aria-label="Remove"
                       title="Remove"
                       onClick={() => setFiles((list) => list.filter((listedFile) => listedFile.full_path !== file.full_path))}
-                      className="flex h-7 w-7 items-center justify-center rounded text-slate-400 hover:bg-[#fee2e2] hover:text-brand"
+                      className="flex h-7 w-7 items-center justify-center rounded text-slate-400 hover:bg-remove-hover hover:text-brand"
                     >
                       <X size={16} />
                     </button>

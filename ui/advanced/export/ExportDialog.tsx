@@ -6,7 +6,7 @@ import { documentsFolder } from '../../shared/folders';
 import { appLogger } from '../../shared/logger';
 import { pageFilesWorker } from '../../shared/pageFilesCall';
 import { keptPassword } from '../../shared/pdfjs';
-import { DialogHeader, Overlay } from '../../shared/Overlay';
+import { DialogButton, DialogFooter, DialogHeader, DialogTitle, Overlay } from '../../shared/Overlay';
 import {
   browseRequest,
   documentDestination,
@@ -94,7 +94,7 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
   return (
     <div className="w-full max-w-[512px] overflow-hidden rounded-md border border-line-dark bg-white shadow-xl">
       <DialogHeader onClose={onClose} className="border-b border-line bg-white">
-        <h2 className="text-[13px] font-bold uppercase tracking-wider text-slate-700">Export Document</h2>
+        <DialogTitle>Export Document</DialogTitle>
       </DialogHeader>
 
       <div className="space-y-4 bg-white px-5 py-5">
@@ -143,15 +143,10 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
         )}
       </div>
 
-      <div className="flex justify-end gap-2 border-t border-line bg-surface-dim px-5 py-3">
-        <button
-          type="button"
-          onClick={onClose}
-          disabled={busy}
-          className="h-8 rounded border border-line-dark bg-white px-4 text-[13px] font-medium text-slate-700 hover:bg-surface disabled:cursor-not-allowed disabled:opacity-50"
-        >
+      <DialogFooter look="dim">
+        <DialogButton look="dim" onClick={onClose} disabled={busy}>
           Cancel
-        </button>
+        </DialogButton>
         <button
           type="button"
           onClick={() => void exportNow()}
@@ -161,7 +156,7 @@ function ExportForm({ onClose, activeDoc, documents, hasEdits }: ExportDialogPro
           {busy ? <Loader2 size={14} className="animate-spin" /> : <FileOutput size={14} />}
           {busy ? 'Exporting...' : 'Export Now'}
         </button>
-      </div>
+      </DialogFooter>
     </div>
   );
 }

@@ -2,7 +2,7 @@ import { Download, Image, Palette, SlidersHorizontal } from 'lucide-react';
 import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection } from '../../shared/toolControls';
+import { ChoiceCard, OptionSection } from '../../shared/toolControls';
 import { BACKGROUNDS, RENDER_SCALES, renderConfig, type RenderFormat } from './renderTool';
 
 const FORMATS: Array<{ value: RenderFormat; label: string; line: string }> = [
@@ -23,23 +23,14 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
     <div data-testid="render-options" className="space-y-5 px-4 pb-4 pt-1">
       <OptionSection icon={Image} title="Output Format">
         {FORMATS.map(({ value, label, line }) => (
-          <label
+          <ChoiceCard
             key={value}
-            className="flex cursor-pointer items-start gap-2.5 rounded border border-line bg-white px-3 py-2 hover:bg-surface"
-          >
-            <input
-              type="radio"
-              name="render_format"
-              value={value}
-              checked={format === value}
-              onChange={() => setFormat(value)}
-              className="mt-0.5 h-3.5 w-3.5 accent-brand"
-            />
-            <span>
-              <span className="block text-[13px] font-medium text-slate-800">{label}</span>
-              <span className="block text-[11px] text-slate-500">{line}</span>
-            </span>
-          </label>
+            title={label}
+            text={line}
+            chosen={format === value}
+            onChoose={() => setFormat(value)}
+            radio={{ name: 'render_format', value, look: 'hover' }}
+          />
         ))}
       </OptionSection>
 

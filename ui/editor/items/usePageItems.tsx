@@ -3,6 +3,7 @@
 // restyled by the palette's events. Changes made while the pointer moves are
 // not committed; the end of each gesture commits one undo step.
 import { useEffect, useRef, useState, type PointerEvent } from 'react';
+import { DRAFT_SHAPE_STROKE } from '../../shared/designTokens';
 import { sendEvent } from '../../shared/events';
 import { useBusEvent } from '../../shared/useBusEvent';
 import type { PageData, ShapeType, UserImage, UserShape, UserText } from '../model/editStore';
@@ -209,7 +210,7 @@ export function usePageItems(frame: PageFrame): PageExtension {
             width={Math.max(2, draftRect.width)}
             height={Math.max(2, draftRect.height)}
             strokeWidth={2}
-            strokeColor="#3b82f6"
+            strokeColor={DRAFT_SHAPE_STROKE}
             fillColor="transparent"
           />
         </div>

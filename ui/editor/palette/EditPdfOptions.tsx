@@ -144,8 +144,8 @@ function Swatch({ color, onPick, title, round = true }: { color: string; onPick:
       title={title ?? color}
       data-swatch={color}
       onClick={onPick}
-      className={`relative h-6 w-6 shrink-0 overflow-hidden border border-slate-300 shadow-sm hover:scale-110 ${round ? 'rounded-full' : 'rounded'}`}
-      style={{ backgroundColor: transparent ? '#ffffff' : color }}
+      className={`relative h-6 w-6 shrink-0 overflow-hidden border border-slate-300 shadow-sm hover:scale-110 ${round ? 'rounded-full' : 'rounded'}${transparent ? ' bg-white' : ''}`}
+      style={transparent ? undefined : { backgroundColor: color }}
     >
       {transparent && round && <span className="text-[12px] leading-none text-slate-500">∅</span>}
       {transparent && !round && <span className="absolute left-1/2 top-[-2px] h-[130%] w-[2px] -translate-x-1/2 rotate-45 bg-red-500" />}
@@ -246,7 +246,7 @@ function TextSettings({ onAddText }: { onAddText: () => void }) {
       <button
         type="button"
         onClick={onAddText}
-        className="h-8 w-full rounded bg-brand text-[13px] font-medium text-white hover:bg-[#9a2421]"
+        className="h-8 w-full rounded bg-brand text-[13px] font-medium text-white hover:bg-brand-press"
       >
         + Add Text
       </button>
@@ -492,7 +492,7 @@ function PageNumbers() {
       <button
         type="button"
         onClick={() => sendEvent('add-page-numbers', { position, format })}
-        className="h-8 w-full rounded bg-brand text-[13px] font-medium text-white hover:bg-[#9a2421]"
+        className="h-8 w-full rounded bg-brand text-[13px] font-medium text-white hover:bg-brand-press"
       >
         Apply Page Numbers
       </button>

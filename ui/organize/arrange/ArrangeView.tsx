@@ -10,7 +10,7 @@ import { LoadError } from '../../shared/LoadError';
 import { NoDocumentPrompt } from '../../shared/NoDocumentPrompt';
 import { ToolHeading } from '../../shared/ToolHeading';
 import type { PDFDocumentProxy } from '../../shared/pageRender';
-import { openPdf } from '../../shared/pdfjs';
+import { takeDocument, type PdfLoading } from '../../shared/pdfjs';
 import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/runs';
 import { loadFailedRefusal } from '../../shared/errors';
@@ -18,7 +18,7 @@ import { hostSteps } from '../../shared/saving';
 import { hostFileVersion, type FileVersion } from '../../shared/sourceVersion';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { usePreparedWorker } from '../../shared/usePreparedWorker';
-import { useGuardedEffect } from '../../shared/useGuardedEffect';
+import { usePdfDocument } from '../../shared/usePdfDocument';
 import { WindowedGrid } from '../../shared/WindowedGrid';
 import {
   BLANK,
@@ -43,26 +43,40 @@ const arrangeRequest = oneAtATime((job: () => Promise<void>) => job(), 'Arrange 
 
 const cardElementId = (card: PageCard) => `arrange-card-${card.id}`;
 
+/** The active document's file, and how it stood when it was read for its previews. */
+interface ActiveFile {
+  path: string;
+  version: FileVersion;
+}
+
+const activeFile = async (path: string): Promise<ActiveFile> => ({ path, version: await hostFileVersion(path) });
+
 /**
- * Each file opened once for its previews while the view lives, reused by every
- * later load or insert of that path; a failed open is not kept. Each keeps how
- * its file stood when it was read, so a save takes no other file's pages.
+ * Each inserted file opened once for its previews while the view lives, reused
+ * by every later insert of that path; a failed open is not kept. The active
+ * document is the hook's, and an insert of its own file reuses it. Each keeps
+ * how its file stood when it was read, so a save takes no other file's pages.
  */
-function usePreviewCache() {
+function usePreviewCache(active: { doc: PDFDocumentProxy | null; file: ActiveFile | undefined }) {
   const cache = useRef(new Map<string, Promise<PDFDocumentProxy>>());
+  const holds = useRef(new Set<PdfLoading>());
   const versions = useRef(new Map<string, FileVersion>());
   const [previews, setPreviews] = useState<Record<string, PDFDocumentProxy>>({});
   useEffect(() => {
-    const opened = cache.current;
-    return () => opened.forEach((doc) => void doc.then((d) => d.loadingTask.destroy(), () => {}));
+    const held = holds.current;
+    return () => held.forEach((hold) => void hold.destroy());
   }, []);
+  const isActive = (path: string) => active.doc !== null && active.file?.path === path;
   const open = (path: string): Promise<PDFDocumentProxy> => {
+    if (isActive(path)) return Promise.resolve(active.doc as PDFDocumentProxy);
     let doc = cache.current.get(path);
     if (!doc) {
       doc = (async () => {
         // Taken before the read: a file replaced in between shows as changed, never the other way.
         const version = await hostFileVersion(path);
-        const opened = await openPdf(await readFile(path), { path }).promise;
+        const hold = takeDocument(path);
+        holds.current.add(hold);
+        const opened = await hold.promise;
         versions.current.set(path, version);
         return opened;
       })();
@@ -74,7 +88,11 @@ function usePreviewCache() {
     }
     return doc;
   };
-  return { open, previews, shown: (path: string) => versions.current.get(path) };
+  return {
+    open,
+    preview: (path: string) => (isActive(path) ? (active.doc as PDFDocumentProxy) : previews[path]),
+    shown: (path: string) => (isActive(path) ? active.file?.version : versions.current.get(path)),
+  };
 }
 
 function SelectBox({ selected }: { selected: boolean }) {
@@ -133,13 +151,25 @@ function CardFace({ card, preview, selected, onToggle }: { card: PageCard; previ
 export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [cards, setCards] = useState<PageCard[]>([]);
   const [selection, setSelection] = useState<Set<string>>(() => new Set());
-  const [loading, setLoading] = useState(false);
   const [running, setRunning] = useState(false);
-  const [loadError, setLoadError] = useState('');
   // Read by the drag handlers as it is now, not as of the last render.
   const draggedId = useRef<string | null>(null);
   const [overId, setOverId] = useState<string | null>(null);
-  const { open, previews, shown } = usePreviewCache();
+  // The earlier document's cards stay until the next one is read; a new record
+  // of the same file deals its cards afresh.
+  const opened = usePdfDocument(activeDoc, {
+    failureLine: 'Failed to load PDF for arrange:',
+    keep: 'until-replaced',
+    reopenForRecord: true,
+    before: activeFile,
+    onOpened: (doc) => {
+      if (activeDoc) setCards(cardsForFile(activeDoc.full_path, doc.numPages));
+      setSelection(new Set());
+    },
+  });
+  const loading = opened.loading;
+  const loadError = opened.failure ? 'Failed to load document.' : '';
+  const { open, preview, shown } = usePreviewCache({ doc: opened.doc, file: opened.taken });
   usePreparedWorker(arrangeWorker.prepare);
   // After a failed load the cards are the document's before: no request may act on them.
   const refusedAfterFailedLoad = () => {
@@ -147,34 +177,11 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
     return loadError !== '';
   };
 
-  useGuardedEffect(
-    (isCurrent) => {
-      if (!activeDoc) {
-        setCards([]);
-        setSelection(new Set());
-        setLoading(false);
-        return;
-      }
-      setLoading(true);
-      setLoadError('');
-      const path = activeDoc.full_path;
-      open(path)
-        .then(
-          (doc) => {
-            if (!isCurrent()) return;
-            setCards(cardsForFile(path, doc.numPages));
-            setSelection(new Set());
-          },
-          (error) => {
-            if (!isCurrent()) return;
-            console.error('Failed to load PDF for arrange:', error);
-            setLoadError('Failed to load document.');
-          },
-        )
-        .finally(() => isCurrent() && setLoading(false));
-    },
-    [activeDoc],
-  );
+  useEffect(() => {
+    if (activeDoc) return;
+    setCards([]);
+    setSelection(new Set());
+  }, [activeDoc]);
 
   useBusEvent('arrange-add-blank', () => {
     if (!refusedAfterFailedLoad()) setCards((current) => [...current, blankCard()]);
@@ -285,7 +292,7 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
                 >
                   <CardFace
                     card={card}
-                    preview={previews[card.sourceFile]}
+                    preview={preview(card.sourceFile)}
                     selected={selection.has(card.id)}
                     onToggle={() => setSelection((current) => toggleCard(current, card.id))}
                   />

@@ -2,7 +2,7 @@ import { FileOutput } from 'lucide-react';
 import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection } from '../../shared/toolControls';
+import { ChoiceCard, LABEL_BOX, OptionSection } from '../../shared/toolControls';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { initialExtractConfig, type ExtractConfig, type ExtractMode } from './extractTool';
 
@@ -11,8 +11,6 @@ const MODES: Array<{ mode: ExtractMode; caption: string; hint: string }> = [
   { mode: 'separate', caption: 'Extract as separate PDFs', hint: 'Creates a new file for each page' },
 ];
 
-const BOX = 'flex cursor-pointer items-start gap-2 rounded border border-line bg-white p-3 text-[13px] text-slate-700';
-
 export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [config, setConfig] = useState<ExtractConfig>(initialExtractConfig);
 
@@ -20,25 +18,19 @@ export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null
     <div data-testid="extract-options" className="space-y-5 px-4 pb-4 pt-1">
       <OptionSection title="Output Mode">
         {MODES.map(({ mode, caption, hint }) => (
-          <label key={mode} className={BOX}>
-            <input
-              type="radio"
-              name="extract_mode"
-              value={mode}
-              checked={config.mode === mode}
-              onChange={() => setConfig((current) => ({ ...current, mode }))}
-              className="mt-0.5 h-3.5 w-3.5 accent-brand"
-            />
-            <span>
-              <span className="block font-medium">{caption}</span>
-              <span className="block text-[11px] text-slate-500">{hint}</span>
-            </span>
-          </label>
+          <ChoiceCard
+            key={mode}
+            title={caption}
+            text={hint}
+            chosen={config.mode === mode}
+            onChoose={() => setConfig((current) => ({ ...current, mode }))}
+            radio={{ name: 'extract_mode', value: mode, look: 'plain' }}
+          />
         ))}
       </OptionSection>
 
       <OptionSection title="Options">
-        <label className={BOX}>
+        <label className={LABEL_BOX}>
           <input
             type="checkbox"
             checked={config.deleteAfter}
@@ -47,7 +39,7 @@ export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null
           />
           Delete pages after extracting (Modify Original)
         </label>
-        <label title="Coming soon" className={`${BOX} cursor-not-allowed opacity-50`}>
+        <label title="Coming soon" className={`${LABEL_BOX} cursor-not-allowed opacity-50`}>
           <input type="checkbox" disabled checked={false} readOnly className="mt-0.5 h-3.5 w-3.5" />
           Keep original bookmarks
         </label>

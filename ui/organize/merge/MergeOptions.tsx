@@ -20,7 +20,7 @@ const SWITCHES: Array<[key: 'addBookmarks' | 'addBlankPages' | 'discardOriginals
 
 function Box({ icon: Icon, title, children }: { icon: LucideIcon; title: string; children: ReactNode }) {
   return (
-    <section className="rounded-md border border-[#e2e2e6] bg-white p-3">
+    <section className="rounded-md border border-box-edge bg-white p-3">
       <h4 className="mb-2 flex items-center gap-1.5 text-[12px] font-semibold text-slate-700">
         <Icon size={14} className="text-brand" />
         {title}

@@ -128,9 +128,9 @@ export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewPro
           <p className="mt-1 text-[13px] text-slate-500">Click "Add Files" above to select PDFs from your computer.</p>
         </div>
       ) : mode === 'list' ? (
-        <div className="overflow-hidden rounded-md border border-[#e2e2e6] bg-white">
+        <div className="overflow-hidden rounded-md border border-box-edge bg-white">
           <table data-testid="merge-list" className="w-full table-fixed border-collapse text-[13px]">
-            <thead className="bg-[#f7f7f8]">
+            <thead className="bg-row-tint">
               <tr>
                 <th className={`${headCell} w-12`}>#</th>
                 <th className={headCell}>File Name</th>
@@ -144,7 +144,7 @@ export function MergeView({ mergeQueue, setMergeQueue, isMerging }: MergeViewPro
                   key={`${record.full_path}#${index}`}
                   data-testid="merge-item"
                   {...dragProps(index)}
-                  className={`group cursor-grab border-t border-[#efeff1] hover:bg-red-50 ${dragIndex === index ? 'opacity-50' : ''}`}
+                  className={`group cursor-grab border-t border-row-rule hover:bg-red-50 ${dragIndex === index ? 'opacity-50' : ''}`}
                 >
                   <td className="px-3 py-2 text-slate-500">{index + 1}</td>
                   <td className="px-3 py-2">

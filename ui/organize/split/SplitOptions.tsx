@@ -1,27 +1,23 @@
 import { Scissors } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection } from '../../shared/toolControls';
+import { CARD_BOX, ChoiceCard, OptionSection } from '../../shared/toolControls';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { everyNFromText, initialSplitConfig, type SplitConfig, type SplitMode } from './splitTool';
 
 const FIELD =
   'h-8 rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand disabled:bg-slate-100 disabled:text-slate-400';
 
-function MethodChoice(props: { mode: SplitMode; chosen: SplitMode; onChoose: (mode: SplitMode) => void; children: ReactNode }) {
+// One of the three methods, a radio line inside its box.
+function MethodChoice(props: { mode: SplitMode; chosen: SplitMode; onChoose: (mode: SplitMode) => void; title: string }) {
   return (
-    <label className="flex cursor-pointer items-center gap-2 text-[13px] text-slate-700">
-      <input
-        type="radio"
-        name="split_mode"
-        value={props.mode}
-        checked={props.chosen === props.mode}
-        onChange={() => props.onChoose(props.mode)}
-        className="h-3.5 w-3.5 accent-brand"
-      />
-      {props.children}
-    </label>
+    <ChoiceCard
+      title={props.title}
+      chosen={props.chosen === props.mode}
+      onChoose={() => props.onChoose(props.mode)}
+      radio={{ name: 'split_mode', value: props.mode, look: 'line' }}
+    />
   );
 }
 
@@ -33,10 +29,8 @@ export function SplitOptions({ activeDoc }: { activeDoc: DocumentRecord | null }
   return (
     <div data-testid="split-options" className="space-y-5 px-4 pb-4 pt-1">
       <OptionSection title="Split Method">
-        <div className="space-y-1.5 rounded border border-line bg-white p-3">
-          <MethodChoice mode="range" chosen={config.mode} onChoose={choose}>
-            Split by Range (or Selection)
-          </MethodChoice>
+        <div className={`space-y-1.5 ${CARD_BOX}`}>
+          <MethodChoice mode="range" chosen={config.mode} onChoose={choose} title="Split by Range (or Selection)" />
           <p className="pl-5.5 text-[11px] text-slate-500">Uses left screen selection if empty</p>
           <input
             type="text"
@@ -48,15 +42,11 @@ export function SplitOptions({ activeDoc }: { activeDoc: DocumentRecord | null }
             className={`${FIELD} ml-5.5 w-[calc(100%-1.375rem)]`}
           />
         </div>
-        <div className="rounded border border-line bg-white p-3">
-          <MethodChoice mode="extract_all" chosen={config.mode} onChoose={choose}>
-            Extract all pages as single files
-          </MethodChoice>
+        <div className={CARD_BOX}>
+          <MethodChoice mode="extract_all" chosen={config.mode} onChoose={choose} title="Extract all pages as single files" />
         </div>
-        <div className="flex items-center gap-2 rounded border border-line bg-white p-3 text-[13px] text-slate-700">
-          <MethodChoice mode="every_n" chosen={config.mode} onChoose={choose}>
-            Split every
-          </MethodChoice>
+        <div className={`flex items-center gap-2 ${CARD_BOX} text-[13px] text-slate-700`}>
+          <MethodChoice mode="every_n" chosen={config.mode} onChoose={choose} title="Split every" />
           <input
             type="number"
             aria-label="Pages per file"

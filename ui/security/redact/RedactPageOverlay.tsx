@@ -103,7 +103,7 @@ export function RedactPageOverlay({ pageIndex, pdfjsDoc, boxes, onAddBox, onDele
             key={box.id}
             data-testid="redact-box"
             className={`group absolute flex items-center justify-center overflow-hidden whitespace-nowrap text-[12px] font-bold ${
-              white ? 'border border-[#ccc] text-black' : 'text-white'
+              white ? 'border border-mark-edge text-black' : 'text-white'
             }`}
             style={{ ...at(box), backgroundColor: box.config.fillColor }}
           >

@@ -70,7 +70,7 @@ export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
     <div data-testid="redact-view" className="relative h-full w-full">
       <div
         data-testid="redact-scroll"
-        className="h-full overflow-auto bg-[#e9e9ec]"
+        className="h-full overflow-auto bg-backdrop"
         onScroll={(event) => setCurrentPage(pageAtScroll(event.currentTarget.scrollTop, zoom, pageCount))}
       >
         <div className="flex min-w-fit flex-col items-center gap-6 px-8 pb-8">

@@ -70,7 +70,7 @@ export function WatermarkOptions() {
             <button
               type="button"
               onClick={() => void chooseImage()}
-              className="flex h-16 w-full items-center justify-center gap-2 rounded border-2 border-dashed border-[#c4c4cc] bg-white text-[13px] text-slate-600 hover:border-brand hover:text-brand"
+              className="flex h-16 w-full items-center justify-center gap-2 rounded border-2 border-dashed border-drop-edge bg-white text-[13px] text-slate-600 hover:border-brand hover:text-brand"
             >
               <Upload size={15} />
               {config.imagePath ? 'Change Image' : 'Upload Image'}
@@ -126,7 +126,7 @@ export function WatermarkOptions() {
               aria-label={`Position ${position}`}
               aria-pressed={config.position === position}
               onClick={() => set({ position })}
-              className={`rounded ${config.position === position ? 'bg-brand' : 'bg-[#f0f0f2] hover:bg-[#e2e2e6]'}`}
+              className={`rounded ${config.position === position ? 'bg-brand' : 'bg-cell hover:bg-cell-hover'}`}
             />
           ))}
         </div>

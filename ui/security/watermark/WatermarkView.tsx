@@ -145,7 +145,7 @@ export function WatermarkView({ activeDoc }: { activeDoc: DocumentRecord | null 
           </button>
         </div>
       </div>
-      <div className="flex-1 overflow-auto bg-[#f1f1f3] p-8">
+      <div className="flex-1 overflow-auto bg-backdrop-light p-8">
         {preview && (
           <div data-testid="watermark-preview" className="relative mx-auto" style={{ width: PREVIEW_WIDTH * zoom }}>
             <PageThumbnail pdfDoc={preview} pageNumber={Math.min(pageNumber, pageCount)} width={PREVIEW_WIDTH * zoom} />

@@ -1,6 +1,6 @@
 import { Info } from 'lucide-react';
 import { appWindow } from '../../platform/host';
-import { DialogButton, DialogFooter, DialogHeader, Overlay } from '../../shared/Overlay';
+import { DialogButton, DialogFooter, DialogHeader, DialogTitle, Overlay } from '../../shared/Overlay';
 
 // Closing the main window ends the program. The request is not waited for; a
 // refused one leaves the window and this dialog as they are.
@@ -11,7 +11,7 @@ export function ExitDialog({ onCancel }: { onCancel: () => void }) {
     <Overlay veil="bg-black/20" label="Exit Application">
       <div className="w-full max-w-[384px] overflow-hidden rounded-lg border border-line-strong bg-white">
         <DialogHeader onClose={onCancel} className="border-b border-line-soft">
-          <h2 className="text-[13px] font-bold uppercase tracking-wider text-slate-700">Exit Application</h2>
+          <DialogTitle>Exit Application</DialogTitle>
         </DialogHeader>
         <div className="flex flex-col items-center px-6 py-6 text-center">
           <Info size={44} strokeWidth={1.5} className="mb-3 text-brand" />

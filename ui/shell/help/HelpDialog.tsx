@@ -1,5 +1,5 @@
 import { BookOpen, Keyboard, Layers, LifeBuoy, PenTool, Search, Shield, Zap, type LucideIcon } from 'lucide-react';
-import { DialogHeader, Overlay } from '../../shared/Overlay';
+import { DialogHeader, DialogTitle, Overlay } from '../../shared/Overlay';
 import { ExternalLink } from './ExternalLink';
 import { MAKER_SUPPORT } from './product';
 
@@ -136,11 +136,8 @@ export function HelpDialog({ onClose }: { onClose: () => void }) {
   return (
     <Overlay veil="bg-black/40" label="Comprehensive User Guide">
       <div className="flex max-h-[85vh] w-full max-w-[896px] flex-col overflow-hidden rounded-lg border border-line-strong bg-surface-dim">
-        <DialogHeader onClose={onClose} className="shrink-0 border-b border-[#dcdce0]">
-          <h2 className="flex items-center gap-2 text-[13px] font-bold uppercase tracking-wider text-slate-700">
-            <BookOpen size={18} className={ACCENT} />
-            Comprehensive User Guide
-          </h2>
+        <DialogHeader onClose={onClose} className="shrink-0 border-b border-dialog-rule">
+          <DialogTitle icon={<BookOpen size={18} className={ACCENT} />}>Comprehensive User Guide</DialogTitle>
         </DialogHeader>
 
         <div data-testid="guide-body" className="min-h-0 flex-1 space-y-7 overflow-y-auto bg-white px-8 py-6 text-[13px] leading-6 text-slate-700">
@@ -163,9 +160,9 @@ export function HelpDialog({ onClose }: { onClose: () => void }) {
               {SHORTCUT_COLUMNS.map((rows, column) => (
                 <div key={column} className="space-y-2">
                   {rows.map(([action, keys]) => (
-                    <div key={action} className="flex items-center justify-between gap-3 border-b border-[#f1f1f3] pb-2">
+                    <div key={action} className="flex items-center justify-between gap-3 border-b border-rule-faint pb-2">
                       <span>{action}</span>
-                      <kbd className={`rounded border border-[#e9c9c8] bg-[#fbf1f1] px-2 py-0.5 font-mono text-[11px] ${ACCENT}`}>{keys}</kbd>
+                      <kbd className={`rounded border border-brand-tint-edge bg-brand-tint px-2 py-0.5 font-mono text-[11px] ${ACCENT}`}>{keys}</kbd>
                     </div>
                   ))}
                 </div>
@@ -174,7 +171,7 @@ export function HelpDialog({ onClose }: { onClose: () => void }) {
           </section>
         </div>
 
-        <div className="flex shrink-0 items-center justify-between border-t border-[#dcdce0] px-5 py-3">
+        <div className="flex shrink-0 items-center justify-between border-t border-dialog-rule px-5 py-3">
           <ExternalLink href={MAKER_SUPPORT} className="flex items-center gap-1.5 text-[13px] font-medium text-slate-600 hover:text-brand">
             <LifeBuoy size={16} />
             Get Support

@@ -24,7 +24,7 @@ export function LogsOptions({ logs, setLogs, logFilters, setLogFilters }: LogsOp
   return (
     <div className="space-y-4 px-4 pb-4">
       <OptionSection title="Log Filters" icon={Terminal} spacing={0} headingGap>
-        <div className="space-y-1.5 rounded border border-[#e2e2e2] bg-white p-3">
+        <div className="space-y-1.5 rounded border border-panel-rule bg-white p-3">
           {FILTER_BOXES.map(({ flag, caption }) => (
             <label key={flag} className="flex items-center gap-2 text-[13px] text-slate-700">
               <input
