@@ -86,16 +86,16 @@ function objectStreamText(members: Member[]): { first: number; text: Uint8Array 
  */
 export async function packObjects(context: PDFContext): Promise<Packing[]> {
   const members = packable(context);
-  const packings: Packing[] = [];
-  for (let start = 0; start < members.length; start += OBJECTS_PER_STREAM) {
-    const chunk = members.slice(start, start + OBJECTS_PER_STREAM);
-    const { first, text } = objectStreamText(chunk);
-    const dict = context.obj({ Type: 'ObjStm', N: chunk.length, First: first, Filter: 'FlateDecode' });
-    const stream = PDFRawStream.of(dict, await deflate(text));
+  const chunks: Member[][] = [];
+  for (let start = 0; start < members.length; start += OBJECTS_PER_STREAM) chunks.push(members.slice(start, start + OBJECTS_PER_STREAM));
+  // All compressed at once: one after another, each waited for the platform's stream in turn.
+  const texts = chunks.map(objectStreamText);
+  const packed = await Promise.all(texts.map(({ text }) => deflate(text)));
+  return chunks.map((chunk, i) => {
+    const dict = context.obj({ Type: 'ObjStm', N: chunk.length, First: texts[i].first, Filter: 'FlateDecode' });
     for (const [ref] of chunk) context.delete(ref);
-    packings.push({ streamRef: context.register(stream), members: chunk.map(([ref]) => ref) });
-  }
-  return packings;
+    return { streamRef: context.register(PDFRawStream.of(dict, packed[i])), members: chunk.map(([ref]) => ref) };
+  });
 }
 
 /** zlib-wrapped deflate (what /FlateDecode reads), done by the platform. */

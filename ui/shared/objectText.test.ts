@@ -1,6 +1,6 @@
 import { PDFHexString } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
-import { decodedString, scanObjectText } from './objectText';
+import { decodedString, mayName, scanObjectText } from './objectText';
 
 const scan = (text: string) => {
   const found = { refs: [] as string[], strings: [] as string[], names: [] as string[] };
@@ -29,5 +29,14 @@ describe('an object read from its text', () => {
     const found = scan(`<</Title (Caf\\351 \\(one\\)) /Alt <${utf16}> /J#53 (x) /Sub#20Type /A>>`);
     expect(found.strings).toEqual(['Café (one)', 'Größe 草稿', 'x']);
     expect(found.names).toEqual(['Title', 'Alt', 'JS', 'Sub Type', 'A']);
+  });
+
+  it.each([
+    ['<</Subtype/Link/AP<</N 4 0 R>>>>', true],
+    ['<</Subtype /Link /Rect [0 0 1 1]>>', false],
+    ['<</APX 1 /MAP 2>>', false],
+    ['<</A#50 3 0 R>>', true],
+  ])('%s may name AP: %s', (text, found) => {
+    expect(mayName(new Uint8Array(Buffer.from(text, 'latin1')), 'AP')).toBe(found);
   });
 });

@@ -95,3 +95,17 @@ export function scanObjectText(bytes: Uint8Array, parts: TextParts): void {
 
 /** The strings' texts as the writing library decodes them (its text encodings, escapes undone). */
 export const decodedString = (text: string, hex: boolean) => (hex ? PDFHexString.of(text) : PDFString.of(text)).decodeText();
+
+/**
+ * Whether an object's text may name `key`, by its bytes alone: "/" and the
+ * key standing as a whole name, or a name written with escapes (over-counted,
+ * never missed).
+ */
+export function mayName(text: Uint8Array, key: string): boolean {
+  const wanted = [0x2f, ...[...key].map((c) => c.charCodeAt(0))];
+  for (let i = 0; i < text.length; i++) {
+    if (text[i] === 0x23) return true;
+    if (text[i] === 0x2f && wanted.every((byte, k) => text[i + k] === byte) && !isRegular(text[i + wanted.length] ?? 0x20)) return true;
+  }
+  return false;
+}

@@ -22,8 +22,8 @@ import {
   decodePDFRawStream,
   type PDFObject,
 } from 'pdf-lib';
-import { inflate } from './compactSave';
 import { undoPngPredictors } from './pngPredictors';
+import { unpacked } from './streamBytes';
 import { keepUnread } from './unreadObjects';
 
 /** What a cross-reference row says of an object: where in the file, packed in an object stream, or free. */
@@ -160,20 +160,6 @@ const numberIn = (dict: PDFDict, key: string) => {
   const value = dict.get(PDFName.of(key));
   return value instanceof PDFNumber ? value.asNumber() : undefined;
 };
-
-/** A stream's data unpacked: by the platform when it is plain deflate, else by the library. */
-async function unpacked(stream: PDFRawStream): Promise<Uint8Array> {
-  const filter = stream.dict.get(PDFName.of('Filter'));
-  const plain = filter === PDFName.of('FlateDecode') || (filter instanceof PDFArray && filter.size() === 1 && filter.get(0) === PDFName.of('FlateDecode'));
-  if (plain && stream.dict.get(PDFName.of('DecodeParms')) === undefined) {
-    try {
-      return await inflate(stream.contents);
-    } catch {
-      // Damaged or cut short: the library's decoder reads what it can.
-    }
-  }
-  return decodePDFRawStream(stream).decode();
-}
 
 /** The rows of a cross-reference stream, as the library's reader of them would give them, into `places`. */
 function addStreamRows(dict: PDFDict, rows: Uint8Array, places: Places, structural: Set<number>) {

@@ -14,8 +14,8 @@ import {
   type PDFObject,
   type PDFPageLeaf,
 } from 'pdf-lib';
-import { scanObjectText } from '../../shared/objectText';
-import { streamBytes } from '../../shared/streamBytes';
+import { mayName } from '../../shared/objectText';
+import { streamBytes, unpackedBytes } from '../../shared/streamBytes';
 import { unreadObjects } from '../../shared/unreadObjects';
 import { ContentName, joinBytes, namesInBytes, parseContent, type Operation } from './contentStream';
 import { multiply, type Matrix } from './geometry';
@@ -25,18 +25,17 @@ const CATEGORIES = ['XObject', 'Font', 'ExtGState', 'Pattern', 'Shading', 'Color
 const DRAWING = ['XObject', 'Pattern', 'Shading'];
 const nameText = (name: PDFName) => name.decodeText();
 
-/** A page's content, its streams joined; null when a stream cannot be read. */
-export function pageContent(context: PDFContext, node: PDFDict): Uint8Array | null {
+const contentStreams = (context: PDFContext, node: PDFDict) => {
   const contents = node.lookup(PDFName.of('Contents'));
-  const streams = contents instanceof PDFArray ? contents.asArray().map((item) => context.lookup(item)) : contents ? [contents] : [];
-  const parts: Uint8Array[] = [];
-  for (const stream of streams) {
-    const bytes = streamBytes(stream);
-    if (!bytes) return null;
-    parts.push(bytes, Uint8Array.of(10));
-  }
-  return joinBytes(parts);
-}
+  return contents instanceof PDFArray ? contents.asArray().map((item) => context.lookup(item)) : contents ? [contents] : [];
+};
+const joinedContent = (parts: Array<Uint8Array | null>) => (parts.includes(null) ? null : joinBytes(parts.flatMap((part) => [part!, Uint8Array.of(10)])));
+
+/** A page's content, its streams joined; null when a stream cannot be read. */
+export const pageContent = (context: PDFContext, node: PDFDict): Uint8Array | null => joinedContent(contentStreams(context, node).map(streamBytes));
+
+/** As pageContent, unpacked by the platform where it can: for many pages at once. */
+export const unpackedPageContent = async (context: PDFContext, node: PDFDict) => joinedContent(await Promise.all(contentStreams(context, node).map(unpackedBytes)));
 
 /** The objects a page's drawing reaches (resources, content), not its place in the tree. */
 export function reachableFrom(context: PDFContext, roots: Array<PDFObject | undefined>): Set<PDFRef> {
@@ -76,6 +75,42 @@ const formOf = (context: PDFContext, value: PDFObject | undefined) => {
   return target instanceof PDFRawStream && target.dict.get(PDFName.of('Subtype')) === PDFName.of('Form') ? target : null;
 };
 
+/** The names a content uses, counting those of forms that draw with their drawer's resources; null when unreadable. */
+function usedNames(context: PDFContext, content: Uint8Array | null, resources: PDFDict, seen: Set<PDFObject>): Set<string> | null {
+  if (!content) return null;
+  const names = namesInBytes(content);
+  const xobjects = resources.lookupMaybe(PDFName.of('XObject'), PDFDict);
+  for (const name of [...names]) {
+    const form = formOf(context, xobjects?.get(PDFName.of(name)));
+    if (!form || form.dict.has(PDFName.of('Resources')) || seen.has(form)) continue;
+    seen.add(form);
+    const inner = usedNames(context, streamBytes(form), resources, seen);
+    if (!inner) return null;
+    for (const innerName of inner) names.add(innerName);
+  }
+  return names;
+}
+
+/**
+ * What a page draws of its resources: the entries its content names (an
+ * entry it never names draws nothing of it), or all of them when the content
+ * cannot be read. A dictionary every page of a manual shares lists what the
+ * others draw too, and all of it counted as the page's sent every page of
+ * the document through the search for what only this one drew.
+ */
+export function drawnResources(context: PDFContext, node: PDFPageLeaf): PDFObject[] {
+  const value = node.getInheritableAttribute(PDFName.of('Resources'));
+  const resources = context.lookupMaybe(value, PDFDict);
+  const used = resources ? usedNames(context, pageContent(context, node), resources, new Set()) : null;
+  if (!resources || !used) return value ? [value] : [];
+  const drawn: PDFObject[] = [];
+  for (const [, entries] of resources.entries()) {
+    const dict = context.lookup(entries);
+    if (dict instanceof PDFDict) for (const [key, entry] of dict.entries()) if (used.has(nameText(key))) drawn.push(entry);
+  }
+  return drawn;
+}
+
 /**
  * Takes out of a holder's resources the drawing entries its content never
  * names whose objects are doomed (drawn by redacted pages only), giving the
@@ -91,18 +126,13 @@ class Pruner {
 
   /** The names a content uses, counting those of forms that draw with their drawer's resources; null when unreadable. */
   private used(content: Uint8Array | null, resources: PDFDict): Set<string> | null {
-    if (!content) return null;
-    const names = namesInBytes(content);
-    const xobjects = resources.lookupMaybe(PDFName.of('XObject'), PDFDict);
-    for (const name of [...names]) {
-      const form = formOf(this.context, xobjects?.get(PDFName.of(name)));
-      if (!form || form.dict.has(PDFName.of('Resources')) || this.seen.has(form)) continue;
-      this.seen.add(form);
-      const inner = this.used(streamBytes(form), resources);
-      if (!inner) return null;
-      for (const innerName of inner) names.add(innerName);
-    }
-    return names;
+    return usedNames(this.context, content, resources, this.seen);
+  }
+
+  /** Whether a holder's resources list anything doomed: only then is its content read. */
+  lists(dict: PDFDict) {
+    const resources = dict.lookupMaybe(PDFName.of('Resources'), PDFDict);
+    return resources !== undefined && this.listsDoomed(resources);
   }
 
   private listsDoomed(resources: PDFDict) {
@@ -169,7 +199,7 @@ function appearances(context: PDFContext, annot: PDFDict): PDFObject[] {
  * every other holder loses the entries it lists for those objects without
  * drawing them. Objects left unreferenced are for the caller to drop.
  */
-export function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>, redacted: PDFDict[]) {
+export async function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>, redacted: PDFDict[]): Promise<void> {
   if (doomed.size === 0) return;
   const { context } = doc;
   const own = new Pruner(context, doomed);
@@ -180,22 +210,18 @@ export function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>, reda
   ownResources(doc);
   const pruner = new Pruner(context, gone);
   const unread = unreadObjects(context);
+  // A resource dictionary every page shares has every page read: their contents are unpacked together, by the platform.
+  const listing = doc.getPages().filter((page) => !redacted.includes(page.node) && pruner.lists(page.node));
+  const contents = new Map(await Promise.all(listing.map(async (page) => [page.node, await unpackedPageContent(context, page.node)] as const)));
   for (const page of doc.getPages()) {
-    if (!redacted.includes(page.node)) pruner.holder(page.node, () => pageContent(context, page.node));
+    if (!redacted.includes(page.node)) pruner.holder(page.node, () => (contents.has(page.node) ? contents.get(page.node)! : pageContent(context, page.node)));
     for (const annot of page.node.lookupMaybe(PDFName.of('Annots'), PDFArray)?.asArray() ?? []) {
       // Most annotations are links without appearances: one never read is read only when its text names some.
-      if (annot instanceof PDFRef && unread?.packedUnread(annot) && !namesKey(unread.packedText(annot), 'AP')) continue;
+      if (annot instanceof PDFRef && unread?.packedUnread(annot) && !mayName(unread.packedText(annot), 'AP')) continue;
       const dict = context.lookupMaybe(annot, PDFDict);
       if (dict) for (const stream of appearances(context, dict)) pruner.stream(stream);
     }
   }
-}
-
-/** Whether an object's text names `key` anywhere. */
-function namesKey(text: Uint8Array, key: string): boolean {
-  let found = false;
-  scanObjectText(text, { ref: () => {}, name: (name) => void (found ||= name === key) });
-  return found;
 }
 
 const numberOf = (value: PDFObject | undefined) => (value instanceof PDFNumber ? value.asNumber() : 0);

@@ -35,7 +35,7 @@ import { ContentRedactor, readPageContent, Unsupported, withXObjects } from './c
 import { cleanStrings, coveredWords } from './coveredWords';
 import { ContentName, writeContent, type Operation } from './contentStream';
 import { overlaps, type PageRect } from './geometry';
-import { imageResolution, pruneSharedResources, reachableFrom } from './pageResources';
+import { drawnResources, imageResolution, pruneSharedResources, reachableFrom } from './pageResources';
 
 export interface RedactConfig {
   fillColor: string;
@@ -403,7 +403,7 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
     const page = pages[pageIndex];
     const rects = boxesOnPage(page, onPage);
     const annotations = splitAnnotations(doc, page, rects);
-    const drawn = [page.node.get(PDFName.of('Contents')), page.node.getInheritableAttribute(PDFName.of('Resources')), ...annotations.gone];
+    const drawn = [page.node.get(PDFName.of('Contents')), ...drawnResources(context, page.node), ...annotations.gone];
     return { pageIndex, onPage, page, rects, annotations, drawn };
   });
   if (plans.length === 0) return { pdf: await saveCompactly(doc), cleaned: [] };
@@ -442,7 +442,7 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
       await shown.loadingTask.destroy();
     }
   }
-  pruneSharedResources(doc, doomed, plans.map((plan) => plan.page.node));
+  await pruneSharedResources(doc, doomed, plans.map((plan) => plan.page.node));
   // Before dropping what nothing reaches: what the cleaning lets go (appearances, metadata) goes too.
   const cleaned = cleanStrings(doc, words);
   dropUnreachable(context);
