@@ -78,7 +78,7 @@ function PageEditorFrame(props: PageEditorProps) {
   useGuardedEffect(
     (isCurrent) => {
       setIsRendered(false);
-      (isVisible ? pdfDoc.getPage(pageNumber) : getPageInTurn(pdfDoc, pageNumber))
+      (isVisible ? pdfDoc.getPage(pageNumber) : getPageInTurn(pdfDoc, pageNumber, isCurrent))
         .then((page) => {
           if (!isCurrent()) return;
           const { width, height } = page.getViewport({ scale });

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { PDFDocumentProxy } from '../shared/pageRender';
-import { getPageInTurn, holdBackgroundReads } from './pageQueue';
+import { DroppedRead, getPageInTurn, holdBackgroundReads } from './pageQueue';
 
 /** A document whose pages answer at once. */
 function fakeDocument() {
@@ -17,11 +17,25 @@ describe('the page queue of a document', () => {
     const doc = fakeDocument();
     let endDraw!: () => void;
     holdBackgroundReads(doc, new Promise<void>((resolve) => (endDraw = resolve)));
-    const read = getPageInTurn(doc, 5);
+    const read = getPageInTurn(doc, 5, () => true);
     await settle();
     expect(doc.getPage).not.toHaveBeenCalled();
     endDraw();
     await read;
     expect(doc.getPage).toHaveBeenCalledWith(5);
+  });
+
+  it('leaves a read nobody wants any more unread, and goes on with the others', async () => {
+    const doc = fakeDocument();
+    let endDraw!: () => void;
+    holdBackgroundReads(doc, new Promise<void>((resolve) => (endDraw = resolve)));
+    let viewerShown = true;
+    const dropped = getPageInTurn(doc, 2, () => viewerShown);
+    const kept = getPageInTurn(doc, 3, () => true);
+    viewerShown = false;
+    endDraw();
+    await expect(dropped).rejects.toBeInstanceOf(DroppedRead);
+    await kept;
+    expect(doc.getPage.mock.calls).toEqual([[3]]);
   });
 });

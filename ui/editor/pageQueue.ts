@@ -1,13 +1,19 @@
 // Reading the pages of a long document in the background, a few at a time and
 // only while no page in view is being drawn: a thousand getPage calls sent at
 // once would queue every answer ahead of the first page's drawing. Pages in
-// view ask PDF.js directly and skip the line.
+// view ask PDF.js directly and skip the line. A read nobody wants any more
+// (its view is gone) leaves the line unread: the viewer's reads of a long
+// document's page sizes must not hold up the page grid shown after it.
 import type { PDFDocumentProxy, PDFPageProxy } from '../shared/pageRender';
 
 const IN_FLIGHT = 8;
 
+/** The answer of a read dropped from the line because nobody wants it any more. */
+export class DroppedRead extends Error {}
+
 interface Waiting {
   pageNumber: number;
+  wanted: () => boolean;
   resolve: (page: PDFPageProxy) => void;
   reject: (error: unknown) => void;
 }
@@ -19,9 +25,9 @@ class PageQueue {
 
   constructor(private readonly pdfDoc: PDFDocumentProxy) {}
 
-  get(pageNumber: number): Promise<PDFPageProxy> {
+  get(pageNumber: number, wanted: () => boolean): Promise<PDFPageProxy> {
     return new Promise((resolve, reject) => {
-      this.waiting.push({ pageNumber, resolve, reject });
+      this.waiting.push({ pageNumber, wanted, resolve, reject });
       this.pump();
     });
   }
@@ -40,6 +46,10 @@ class PageQueue {
   private pump(): void {
     while (this.drawing === 0 && this.running < IN_FLIGHT && this.waiting.length > 0) {
       const next = this.waiting.shift()!;
+      if (!next.wanted()) {
+        next.reject(new DroppedRead(`page ${next.pageNumber} is no longer wanted`));
+        continue;
+      }
       this.running++;
       // A destroyed document's getPage throws at once: that fails this read, not the queue.
       Promise.resolve()
@@ -64,8 +74,9 @@ function queueOf(pdfDoc: PDFDocumentProxy): PageQueue {
   return queue;
 }
 
-/** The page, read in its turn behind the pages asked for before it. */
-export const getPageInTurn = (pdfDoc: PDFDocumentProxy, pageNumber: number) => queueOf(pdfDoc).get(pageNumber);
+/** The page, read in its turn behind the pages asked for before it, unless `wanted()` has turned false by then. */
+export const getPageInTurn = (pdfDoc: PDFDocumentProxy, pageNumber: number, wanted: () => boolean) =>
+  queueOf(pdfDoc).get(pageNumber, wanted);
 
 /** Background reads of the document wait while `drawing` runs. */
 export const holdBackgroundReads = (pdfDoc: PDFDocumentProxy, drawing: Promise<unknown>) => queueOf(pdfDoc).hold(drawing);

@@ -40,7 +40,7 @@ export function usePageSizes(pdfDoc: PDFDocumentProxy | null): readonly (PageSiz
         record(0, page);
         publish();
         for (let n = 2; n <= pdfDoc.numPages; n++) {
-          getPageInTurn(pdfDoc, n).then((p) => current && record(n - 1, p), failed(n));
+          getPageInTurn(pdfDoc, n, () => current).then((p) => current && record(n - 1, p), failed(n));
         }
       }, failed(1));
     return () => {

@@ -3,8 +3,12 @@
 // keeps the page's drawing instructions and pictures until told otherwise.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 import type { PDFDocumentProxy } from './pageRender';
+import { showPage } from './pageRelease';
 
-/** Empties the canvas when the component goes, and cleans its page up when it goes or shows another page. */
+/**
+ * Empties the canvas when the component goes, and lets its page clean up
+ * (./pageRelease) when it goes or shows another page.
+ */
 export function useReleasedOnUnmount(pdfDoc: PDFDocumentProxy, pageNumber: number, canvasRef: RefObject<HTMLCanvasElement | null>): void {
   // Refs are cleared before effects end: hold the canvas of the last render.
   const canvas = useRef<HTMLCanvasElement | null>(null);
@@ -20,13 +24,5 @@ export function useReleasedOnUnmount(pdfDoc: PDFDocumentProxy, pageNumber: numbe
     },
     [],
   );
-  // Waits for a render still running. A destroyed document has nothing left to
-  // clean, and its getPage throws at once instead of failing its promise.
-  useEffect(
-    () => () =>
-      void Promise.resolve()
-        .then(() => pdfDoc.getPage(pageNumber))
-        .then((page) => page.cleanup(), () => undefined),
-    [pdfDoc, pageNumber],
-  );
+  useEffect(() => showPage(pdfDoc, pageNumber), [pdfDoc, pageNumber]);
 }
