@@ -1,7 +1,7 @@
-// Controls that the options panels share: a titled section, a choice card
-// (with a round marker, or a native radio button), the full-width start button
-// that greys and spins while busy, and a labelled field. The dialogs' footer
-// and buttons are in Overlay.tsx.
+// Controls that the options panels share: the panel's column, a titled section,
+// a choice card (with a round marker, or a native radio button), the full-width
+// start button that greys and spins while busy, a labelled field and the look
+// of a drop-down list. The dialogs' footer and buttons are in Overlay.tsx.
 import { Check, Loader2, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { SMALL_CAPS_HEADING } from './designTokens';
@@ -9,6 +9,15 @@ import { SMALL_CAPS_HEADING } from './designTokens';
 /** The colours of a choice among buttons side by side: tinted red while chosen. */
 export const choiceTint = (chosen: boolean) =>
   chosen ? 'border-brand bg-brand/10 text-brand' : 'border-line-strong bg-white text-slate-600 hover:bg-surface';
+
+/** An options panel's column of sections. */
+export function PanelBody({ testId, children }: { testId: string; children: ReactNode }) {
+  return (
+    <div data-testid={testId} className="space-y-5 px-4 pb-4 pt-1">
+      {children}
+    </div>
+  );
+}
 
 /** The white box an options panel draws a choice or a check in. */
 export const CARD_BOX = 'rounded border border-line bg-white p-3';
@@ -122,6 +131,9 @@ export function BusyStartButton(props: { busy: boolean; icon: LucideIcon; label:
     </button>
   );
 }
+
+/** An options panel's drop-down list, the full width of its column. */
+export const SELECT_FIELD = 'h-8 w-full rounded border border-line-strong bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-brand';
 
 /** A labelled one-line field of an options panel: text, or masked with `type` "password". */
 export function LabelledField(props: {

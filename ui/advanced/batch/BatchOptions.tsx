@@ -2,7 +2,7 @@ import { Image as ImageIcon, Layers, Play, Type } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { openDialog } from '../../platform/host';
 import { imageFileName } from '../../security/watermark';
-import { BusyStartButton, ChoiceCard, choiceTint, LabelledField, OptionSection } from '../../shared/toolControls';
+import { BusyStartButton, ChoiceCard, choiceTint, LabelledField, OptionSection, PanelBody } from '../../shared/toolControls';
 import { initialBatchConfig, type BatchAction, type BatchConfig } from './batchEngine';
 
 const ACTIONS: Array<{ action: BatchAction; label: string }> = [
@@ -141,7 +141,7 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
   };
 
   return (
-    <div data-testid="batch-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="batch-options">
       <h3 className="flex items-center gap-2 text-[14px] font-semibold text-slate-800">
         <Layers size={16} className="text-brand" />
         Batch Actions
@@ -164,6 +164,6 @@ export function BatchOptions({ onStartBatch, isProcessing }: { onStartBatch: (co
       </OptionSection>
       {sections[config.action]}
       <BusyStartButton busy={isProcessing} icon={Play} label={`Start Batch ${config.action}`} busyLabel="Processing..." onStart={() => onStartBatch(config)} />
-    </div>
+    </PanelBody>
   );
 }

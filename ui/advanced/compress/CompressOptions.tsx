@@ -2,7 +2,7 @@ import { Gauge, Minimize2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { useBusEvent } from '../../shared/useBusEvent';
-import { BusyStartButton, ChoiceCard, OptionSection } from '../../shared/toolControls';
+import { BusyStartButton, ChoiceCard, OptionSection, PanelBody } from '../../shared/toolControls';
 import { initialCompressConfig, type CompressConfig, type CompressPreset } from './compressTool';
 
 const PRESET_CARDS: Array<{ preset: CompressPreset; caption: string; explanation: string }> = [
@@ -37,7 +37,7 @@ export function CompressOptions() {
   };
 
   return (
-    <div data-testid="compress-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="compress-options">
       <OptionSection title="Compression Mode" icon={Gauge}>
         {PRESET_CARDS.map(({ preset, caption, explanation }) => (
           <div key={preset} data-preset={preset}>
@@ -47,6 +47,6 @@ export function CompressOptions() {
       </OptionSection>
 
       <BusyStartButton busy={busy} icon={Minimize2} label="Compress PDF" busyLabel="Compressing..." onStart={start} />
-    </div>
+    </PanelBody>
   );
 }

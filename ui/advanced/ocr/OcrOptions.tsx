@@ -1,7 +1,7 @@
 import { FileType, Languages, ScanText } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
-import { BusyStartButton, ChoiceCard, OptionSection } from '../../shared/toolControls';
+import { BusyStartButton, ChoiceCard, OptionSection, PanelBody, SELECT_FIELD } from '../../shared/toolControls';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { languageHint } from './languagePacks';
 import { OCR_LANGUAGES } from './languages';
@@ -23,7 +23,7 @@ export function OcrOptions() {
   };
 
   return (
-    <div data-testid="ocr-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="ocr-options">
       <OptionSection title="Recognition Settings" icon={Languages}>
         <label className="block">
           <span className="mb-1 block text-[12px] font-medium text-slate-700">Document Language</span>
@@ -31,7 +31,7 @@ export function OcrOptions() {
             value={config.language}
             disabled={busy}
             onChange={(event) => setConfig((current) => ({ ...current, language: event.target.value }))}
-            className="h-8 w-full rounded border border-line-strong bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-brand disabled:opacity-60"
+            className={`${SELECT_FIELD} disabled:opacity-60`}
           >
             {OCR_LANGUAGES.map(({ code, name }) => (
               <option key={code} value={code}>
@@ -58,6 +58,6 @@ export function OcrOptions() {
       </OptionSection>
 
       <BusyStartButton busy={busy} icon={ScanText} label="Start OCR" busyLabel="Processing..." onStart={start} />
-    </div>
+    </PanelBody>
   );
 }

@@ -2,16 +2,13 @@ import { Download, Image, Palette, SlidersHorizontal } from 'lucide-react';
 import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { ChoiceCard, OptionSection } from '../../shared/toolControls';
+import { ChoiceCard, OptionSection, PanelBody, SELECT_FIELD } from '../../shared/toolControls';
 import { BACKGROUNDS, RENDER_SCALES, renderConfig, type RenderFormat } from './renderTool';
 
 const FORMATS: Array<{ value: RenderFormat; label: string; line: string }> = [
   { value: 'PNG', label: 'PNG (Lossless)', line: 'Best quality, supports transparency' },
   { value: 'JPEG', label: 'JPEG (Lossy)', line: 'Smaller file size, no transparency' },
 ];
-
-const selectClass =
-  'h-8 w-full rounded border border-line-strong bg-white px-2 text-[13px] text-slate-800 outline-none focus:border-brand';
 
 export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [format, setFormat] = useState<RenderFormat>('PNG');
@@ -20,7 +17,7 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
   const [background, setBackground] = useState('#ffffff');
 
   return (
-    <div data-testid="render-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="render-options">
       <OptionSection icon={Image} title="Output Format">
         {FORMATS.map(({ value, label, line }) => (
           <ChoiceCard
@@ -39,7 +36,7 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
           data-testid="render-scale"
           value={quality}
           onChange={(event) => setQuality(Number(event.target.value))}
-          className={selectClass}
+          className={SELECT_FIELD}
         >
           {RENDER_SCALES.map(({ label, value }) => (
             <option key={value} value={value}>
@@ -55,7 +52,7 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
             data-testid="render-background"
             value={background}
             onChange={(event) => setBackground(event.target.value)}
-            className={selectClass}
+            className={SELECT_FIELD}
           >
             {BACKGROUNDS.map(({ label, value }) => (
               <option key={value} value={value}>
@@ -76,6 +73,6 @@ export function RenderOptions({ activeDoc }: { activeDoc: DocumentRecord | null 
         <Download size={15} />
         Start Rendering
       </button>
-    </div>
+    </PanelBody>
   );
 }

@@ -1,7 +1,7 @@
 import { CheckCircle, FilePlus, FileText } from 'lucide-react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { OptionSection } from '../../shared/toolControls';
+import { OptionSection, PanelBody } from '../../shared/toolControls';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 
 const ADD_BUTTON =
@@ -9,7 +9,7 @@ const ADD_BUTTON =
 
 export function ArrangeOptions({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   return (
-    <div data-testid="arrange-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="arrange-options">
       <OptionSection title="Add Pages">
         <button type="button" className={ADD_BUTTON} onClick={() => sendEvent('arrange-add-blank')}>
           <FileText size={15} className="text-brand" />
@@ -31,6 +31,6 @@ export function ArrangeOptions({ activeDoc }: { activeDoc: DocumentRecord | null
       <PageGridStartButton icon={CheckCircle} disabled={!activeDoc} onClick={() => sendEvent('arrange-save')}>
         Apply Changes
       </PageGridStartButton>
-    </div>
+    </PanelBody>
   );
 }

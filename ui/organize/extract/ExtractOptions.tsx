@@ -2,7 +2,7 @@ import { FileOutput } from 'lucide-react';
 import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { ChoiceCard, LABEL_BOX, OptionSection } from '../../shared/toolControls';
+import { ChoiceCard, LABEL_BOX, OptionSection, PanelBody } from '../../shared/toolControls';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { initialExtractConfig, type ExtractConfig, type ExtractMode } from './extractTool';
 
@@ -15,7 +15,7 @@ export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null
   const [config, setConfig] = useState<ExtractConfig>(initialExtractConfig);
 
   return (
-    <div data-testid="extract-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="extract-options">
       <OptionSection title="Output Mode">
         {MODES.map(({ mode, caption, hint }) => (
           <ChoiceCard
@@ -48,6 +48,6 @@ export function ExtractOptions({ activeDoc }: { activeDoc: DocumentRecord | null
       <PageGridStartButton icon={FileOutput} disabled={!activeDoc} onClick={() => sendEvent('start-extract', { ...config })}>
         Extract Pages
       </PageGridStartButton>
-    </div>
+    </PanelBody>
   );
 }

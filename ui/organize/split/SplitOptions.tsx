@@ -2,7 +2,7 @@ import { Scissors } from 'lucide-react';
 import { useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
-import { CARD_BOX, ChoiceCard, OptionSection } from '../../shared/toolControls';
+import { CARD_BOX, ChoiceCard, OptionSection, PanelBody } from '../../shared/toolControls';
 import { PageGridStartButton } from '../../shared/PageGridStartButton';
 import { everyNFromText, initialSplitConfig, type SplitConfig, type SplitMode } from './splitTool';
 
@@ -27,7 +27,7 @@ export function SplitOptions({ activeDoc }: { activeDoc: DocumentRecord | null }
   const choose = (mode: SplitMode) => set({ mode });
 
   return (
-    <div data-testid="split-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="split-options">
       <OptionSection title="Split Method">
         <div className={`space-y-1.5 ${CARD_BOX}`}>
           <MethodChoice mode="range" chosen={config.mode} onChoose={choose} title="Split by Range (or Selection)" />
@@ -75,6 +75,6 @@ export function SplitOptions({ activeDoc }: { activeDoc: DocumentRecord | null }
       <PageGridStartButton icon={Scissors} disabled={!activeDoc} onClick={() => sendEvent('start-split', { ...config })}>
         Start Split
       </PageGridStartButton>
-    </div>
+    </PanelBody>
   );
 }

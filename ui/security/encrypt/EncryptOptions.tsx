@@ -1,7 +1,7 @@
 import { Copy, Key, MessageSquare, PenTool, Printer, ShieldCheck, type LucideIcon } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
-import { OptionSection } from '../../shared/toolControls';
+import { LabelledField, OptionSection, PanelBody } from '../../shared/toolControls';
 import { initialEncryptConfig, recommendsOwnerPassword, type EncryptConfig, type EncryptPermissions } from './encryptTool';
 
 const PERMISSION_ROWS: Array<{ label: string; icon: LucideIcon; flag: keyof EncryptPermissions }> = [
@@ -11,22 +11,6 @@ const PERMISSION_ROWS: Array<{ label: string; icon: LucideIcon; flag: keyof Encr
   { label: 'Allow Forms/Annotating', icon: MessageSquare, flag: 'allowAnnotating' },
 ];
 
-function PasswordField(props: { label: string; placeholder: string; value: string; onChange: (value: string) => void }) {
-  return (
-    <label className="block">
-      <span className="mb-1 block text-[12px] font-medium text-slate-700">{props.label}</span>
-      <input
-        type="password"
-        autoComplete="new-password"
-        value={props.value}
-        placeholder={props.placeholder}
-        onChange={(event) => props.onChange(event.target.value)}
-        className="h-8 w-full rounded border border-line-strong bg-white px-2.5 text-[13px] text-slate-800 outline-none placeholder:text-slate-400 focus:border-brand"
-      />
-    </label>
-  );
-}
-
 export function EncryptOptions() {
   const [config, setConfig] = useState<EncryptConfig>(initialEncryptConfig);
   const set = (changes: Partial<EncryptConfig>) => setConfig((current) => ({ ...current, ...changes }));
@@ -34,15 +18,17 @@ export function EncryptOptions() {
     setConfig((current) => ({ ...current, permissions: { ...current.permissions, [flag]: !current.permissions[flag] } }));
 
   return (
-    <div data-testid="encrypt-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="encrypt-options">
       <OptionSection title="Security Passwords" icon={Key} spacing={3}>
-        <PasswordField
+        <LabelledField
+          type="password"
           label="Open Password"
           placeholder="Require to open PDF (optional)"
           value={config.userPassword}
           onChange={(userPassword) => set({ userPassword })}
         />
-        <PasswordField
+        <LabelledField
+          type="password"
           label="Permissions Password"
           placeholder="Require to change permissions"
           value={config.ownerPassword}
@@ -82,6 +68,6 @@ export function EncryptOptions() {
         <ShieldCheck size={15} />
         Encrypt &amp; Save
       </button>
-    </div>
+    </PanelBody>
   );
 }

@@ -2,7 +2,7 @@ import { RotateCcw, Save, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { OptionSection } from '../../shared/toolControls';
+import { OptionSection, PanelBody } from '../../shared/toolControls';
 import { initialMetadataConfig, type MetadataConfig } from './metadataEngine';
 
 const CHECKS: Array<{ key: keyof MetadataConfig; label: string; hint: string }> = [
@@ -16,7 +16,7 @@ export function MetadataOptions() {
   const [config, setConfig] = useState<MetadataConfig>(initialMetadataConfig);
 
   return (
-    <div data-testid="metadata-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="metadata-options">
       <OptionSection title="Quick Actions">
         <button
           type="button"
@@ -50,6 +50,6 @@ export function MetadataOptions() {
       </OptionSection>
 
       <StartButton icon={Save} label="Save Metadata" onClick={() => sendEvent('start-save-metadata', config)} />
-    </div>
+    </PanelBody>
   );
 }

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { OptionSection } from '../../shared/toolControls';
+import { OptionSection, PanelBody } from '../../shared/toolControls';
 import { initialRedactConfig, textIsBlack, type RedactConfig } from './redactEngine';
 
 const SWATCHES = [
@@ -24,7 +24,7 @@ export function RedactOptions() {
   };
 
   return (
-    <div data-testid="redact-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="redact-options">
       <OptionSection title="Redact Tools" icon={Eraser}>
         <div className="flex h-10 w-full items-center justify-center gap-2 rounded border border-brand/40 bg-brand/10 text-[13px] font-medium text-brand">
           <SquareDashed size={16} />
@@ -82,6 +82,6 @@ export function RedactOptions() {
       )}
 
       <StartButton icon={Eraser} label="Apply Redactions" onClick={() => sendEvent('start-redact-pdf', config)} />
-    </div>
+    </PanelBody>
   );
 }

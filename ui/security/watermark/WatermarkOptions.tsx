@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { openDialog } from '../../platform/host';
 import { sendEvent } from '../../shared/events';
 import { StartButton } from '../../shared/StartButton';
-import { choiceTint, OptionSection } from '../../shared/toolControls';
+import { choiceTint, OptionSection, PanelBody } from '../../shared/toolControls';
 import { initialWatermarkConfig, type WatermarkConfig } from './watermarkEngine';
 import { IMAGE_FILTERS, imageFileName } from './watermarkTool';
 
@@ -45,7 +45,7 @@ export function WatermarkOptions() {
   }
 
   return (
-    <div data-testid="watermark-options" className="space-y-5 px-4 pb-4 pt-1">
+    <PanelBody testId="watermark-options">
       <OptionSection spacing={2.5} title="Watermark Content">
         <div className="flex gap-2">
           <button type="button" aria-pressed={config.type === 'text'} onClick={() => set({ type: 'text' })} className={choiceClass(config.type === 'text')}>
@@ -133,6 +133,6 @@ export function WatermarkOptions() {
       </OptionSection>
 
       <StartButton icon={Stamp} label="Apply Watermark" onClick={() => sendEvent('start-watermark', config)} />
-    </div>
+    </PanelBody>
   );
 }
