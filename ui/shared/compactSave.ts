@@ -11,7 +11,6 @@ import {
   PDFInvalidObject,
   PDFName,
   PDFNumber,
-  PDFObjectStream,
   PDFRawStream,
   PDFRef,
   PDFStream,
@@ -20,6 +19,7 @@ import {
   type PDFDocument,
   type PDFObject,
 } from 'pdf-lib';
+import { unreadObjects } from './unreadObjects';
 
 // As qpdf packs them: large enough to compress well, small enough to read one object cheaply.
 const OBJECTS_PER_STREAM = 100;
@@ -37,25 +37,61 @@ interface Packing {
 type EntryList = Parameters<typeof PDFCrossRefStream.of>[1];
 type Entry = EntryList[number];
 
+/** An object as it goes into an object stream: the library's object, or its text in the source. */
+type Member = [PDFRef, PDFObject | Uint8Array];
+
 /**
- * Moves every object that may sit in an object stream (not a stream, generation
- * 0) into new compressed object streams, registered in `context` in their
- * place. Called before encrypting, so the walk finds the object streams and no
- * longer the objects inside them.
+ * The objects that may sit in an object stream (not streams, generation 0):
+ * those the context holds, and of a source loaded on demand the packed ones
+ * never read, as their text. The other unread ones (streams, mostly) are read.
+ */
+function packable(context: PDFContext): Member[] {
+  const unread = unreadObjects(context);
+  if (unread) for (const ref of unread.unread()) if (!unread.packedUnread(ref)) context.lookup(ref);
+  const members: Member[] = [];
+  for (const [ref, object] of unread ? unread.readSoFar() : context.enumerateIndirectObjects()) {
+    if (object instanceof PDFStream || object instanceof PDFInvalidObject || ref.generationNumber !== 0) continue;
+    members.push([ref, object]);
+  }
+  if (unread) for (const ref of unread.unread()) members.push([ref, unread.packedText(ref)]);
+  return members.sort(([a], [b]) => a.objectNumber - b.objectNumber);
+}
+
+const encoder = new TextEncoder();
+const NEWLINE = Uint8Array.of(0x0a);
+
+/** An object stream of `members`, unpacked: the offsets line, then each object's text and a newline. */
+function objectStreamText(members: Member[]): { first: number; text: Uint8Array } {
+  const bodies = members.map(([, object]) => {
+    if (object instanceof Uint8Array) return object;
+    const bytes = new Uint8Array(object.sizeInBytes());
+    object.copyBytesInto(bytes, 0);
+    return bytes;
+  });
+  let offset = 0;
+  const offsets = members.map(([ref], i) => {
+    const line = `${ref.objectNumber} ${offset} `;
+    offset += bodies[i].length + 1;
+    return line;
+  });
+  const head = encoder.encode(offsets.join(''));
+  return { first: head.length, text: joined([head, ...bodies.flatMap((body) => [body, NEWLINE])], head.length + offset) };
+}
+
+/**
+ * Moves every object that may sit in an object stream into new compressed
+ * object streams, registered in `context` in their place. Called before
+ * encrypting, so the walk finds the object streams and no longer the objects
+ * inside them.
  */
 export async function packObjects(context: PDFContext): Promise<Packing[]> {
-  const chunks: Array<[PDFRef, PDFObject][]> = [];
-  for (const entry of context.enumerateIndirectObjects()) {
-    const [ref, object] = entry;
-    if (object instanceof PDFStream || object instanceof PDFInvalidObject || ref.generationNumber !== 0) continue;
-    if (chunks.length === 0 || chunks.at(-1)!.length === OBJECTS_PER_STREAM) chunks.push([]);
-    chunks.at(-1)!.push(entry);
-  }
+  const members = packable(context);
   const packings: Packing[] = [];
-  for (const chunk of chunks) {
-    const packed = PDFObjectStream.withContextAndObjects(context, chunk, false);
-    packed.dict.set(PDFName.of('Filter'), PDFName.of('FlateDecode'));
-    const stream = PDFRawStream.of(packed.dict, await deflate(packed.getContents()));
+  for (let start = 0; start < members.length; start += OBJECTS_PER_STREAM) {
+    const chunk = members.slice(start, start + OBJECTS_PER_STREAM);
+    const { first, text } = objectStreamText(chunk);
+    const dict = context.obj({ Type: 'ObjStm', N: chunk.length, First: first, Filter: 'FlateDecode' });
+    const stream = PDFRawStream.of(dict, await deflate(text));
     for (const [ref] of chunk) context.delete(ref);
     packings.push({ streamRef: context.register(stream), members: chunk.map(([ref]) => ref) });
   }
@@ -100,8 +136,6 @@ export function joined(parts: readonly Uint8Array[], size: number): Uint8Array {
   }
   return whole;
 }
-
-const encoder = new TextEncoder();
 
 /** The whole file: header, the objects left in the context, and a cross-reference stream for both kinds. */
 export async function saveCompact(context: PDFContext, packings: Packing[]): Promise<Uint8Array> {

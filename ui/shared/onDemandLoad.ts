@@ -24,6 +24,7 @@ import {
 } from 'pdf-lib';
 import { inflate } from './compactSave';
 import { undoPngPredictors } from './pngPredictors';
+import { keepUnread } from './unreadObjects';
 
 /** What a cross-reference row says of an object: where in the file, packed in an object stream, or free. */
 const FREE = 0;
@@ -277,8 +278,11 @@ const UNPACKED_BY_LIBRARY = 64 * 1024;
 /** A packed object stream, decoded, with its members' offsets. */
 interface Packed {
   parser: OpenParser;
+  decoded: Uint8Array;
   first: number;
   members: Array<[objectNumber: number, offset: number]>;
+  /** Where each member's text ends, by its index. */
+  ends: number[];
 }
 
 /**
@@ -335,12 +339,44 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
   }
 
   private fromStream(n: number, streamNumber: number, index: number): PDFObject {
-    const stream = this.packedStream(streamNumber);
-    let member = stream.members[index];
-    if (!member || member[0] !== n) member = stream.members.find(([number]) => number === n)!;
-    if (!member) throw new Error(`The file is damaged: object ${n} is not in the object stream that should hold it`);
-    stream.parser.bytes.moveTo(stream.first + member[1]);
+    const { stream, at } = this.member(n, streamNumber, index);
+    stream.parser.bytes.moveTo(stream.first + stream.members[at][1]);
     return stream.parser.parseObject();
+  }
+
+  private member(n: number, streamNumber: number, index: number) {
+    const stream = this.packedStream(streamNumber);
+    let at = index;
+    if (stream.members[at]?.[0] !== n) at = stream.members.findIndex(([number]) => number === n);
+    if (at < 0) throw new Error(`The file is damaged: object ${n} is not in the object stream that should hold it`);
+    return { stream, at };
+  }
+
+  /** Whether object n is one the document has not read yet that stands packed in an object stream, as text alone. */
+  packedUnread(n: number): boolean {
+    return !this.settled.has(n) && this.places.kindOf(n) === PACKED && !this.structural.has(n);
+  }
+
+  /** A packed object's text as its object stream holds it. */
+  packedText(n: number): Uint8Array {
+    const { stream, at } = this.member(n, this.places.at[n], this.places.second[n]);
+    return stream.decoded.subarray(stream.first + stream.members[at][1], stream.ends[at]);
+  }
+
+  /** References to the objects the document has not read yet, of either kind. */
+  unread(): PDFRef[] {
+    const refs: PDFRef[] = [];
+    for (const n of this.places.numbers()) {
+      const kind = this.places.kindOf(n);
+      if (kind === FREE || this.settled.has(n) || this.structural.has(n)) continue;
+      refs.push(PDFRef.of(n, kind === IN_FILE ? this.places.second[n] : 0));
+    }
+    return refs;
+  }
+
+  /** The objects read or set so far, reading no more. */
+  readSoFar() {
+    return super.entries();
   }
 
   private packedStream(streamNumber: number): Packed {
@@ -361,7 +397,15 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
       parser.skipWhitespaceAndComments();
       members.push([objectNumber, parser.parseRawInt()]);
     }
-    found = { parser, first, members };
+    // Each member's text runs to where the next one in the stream starts.
+    const order = members.map((_, i) => i).sort((a, b) => members[a][1] - members[b][1]);
+    const ends: number[] = [];
+    order.forEach((i, k) => {
+      let next = k + 1;
+      while (next < order.length && members[order[next]][1] === members[i][1]) next++;
+      ends[i] = next < order.length ? first + members[order[next]][1] : decoded.length;
+    });
+    found = { parser, decoded, first, members, ends };
     this.packed.set(streamNumber, found);
     return found;
   }
@@ -468,6 +512,12 @@ export async function loadOnDemand(bytes: Uint8Array, { updateMetadata = true } 
   if (!placesHold(bytes, places)) return null;
   const objects = new ObjectsOnDemand(bytes, context, places, structural);
   (context as unknown as { indirectObjects: Map<PDFRef, PDFObject> }).indirectObjects = objects;
+  keepUnread(context, {
+    packedUnread: (ref) => ref.generationNumber === 0 && objects.packedUnread(ref.objectNumber),
+    packedText: (ref) => objects.packedText(ref.objectNumber),
+    unread: () => objects.unread(),
+    readSoFar: () => objects.readSoFar(),
+  });
   let largest = 0;
   for (const n of places.numbers()) largest = n;
   context.largestObjectNumber = largest;

@@ -36,8 +36,15 @@ describe('covered words', () => {
     expect(cleanedLine(cleaned)).toBe(line);
   });
 
-  it('a word under a box leaves every string of the file that held it, and the panel is told which; strings without it stay', async () => {
-    const source = await writeStringsPdf(join(scratch(), 'strings.pdf'));
+  it.each([
+    ['each object on its own', (path: string) => path],
+    ['its objects packed into object streams', (path: string) => {
+      const packed = path.replace(/\.pdf$/, '-packed.pdf');
+      run('qpdf', ['--object-streams=generate', path, packed]);
+      return packed;
+    }],
+  ])('a word under a box leaves every string of the file that held it, and the panel is told which; strings without it stay (%s)', async (_, layout) => {
+    const source = layout(await writeStringsPdf(join(scratch(), 'strings.pdf')));
     // The fixture holds the secret in each place, so its absence below means something.
     expect(occurrences(source, [SECRET])[SECRET]).toBeGreaterThanOrEqual(9);
     const { pdf, cleaned } = await redactWithReport(new Uint8Array(readFileSync(source)), [over(STRINGS_BOX)], pictures);

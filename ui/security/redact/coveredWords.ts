@@ -5,7 +5,9 @@
 // of the page's drawing.
 import { PDFArray, PDFDict, PDFHexString, PDFName, PDFRawStream, PDFRef, PDFStream, PDFString, type PDFDocument, type PDFObject } from 'pdf-lib';
 import type { PDFPageProxy } from 'pdfjs-dist';
+import { decodedString, scanObjectText } from '../../shared/objectText';
 import { streamBytes } from '../../shared/streamBytes';
+import { unreadObjects } from '../../shared/unreadObjects';
 import { overlaps, type PageRect } from './geometry';
 
 const WORD = /[\p{L}\p{N}]+/gu;
@@ -154,12 +156,31 @@ export function cleanStrings(doc: PDFDocument, words: Set<string>): Map<string, 
     for (const kid of field.lookupMaybe(PDFName.of('Kids'), PDFArray)?.asArray() ?? []) context.lookupMaybe(kid, PDFDict)?.delete(PDFName.of('AP'));
   };
 
-  for (const [, object] of context.enumerateIndirectObjects()) {
+  const visit = (object: PDFObject | undefined) => {
     if (object instanceof PDFStream) visitDict(object.dict);
     else if (object instanceof PDFDict) visitDict(object);
     else if (object instanceof PDFArray) visitArray(object, null);
-  }
+  };
+  // Of a source read object by object, a packed object never read is read only when its text may hold a covered word.
+  const unread = unreadObjects(context);
+  const left = unread?.unread() ?? [];
+  for (const [, object] of unread ? [...unread.readSoFar()] : context.enumerateIndirectObjects()) visit(object);
+  for (const ref of left) if (!unread!.packedUnread(ref) || mayHold(unread!.packedText(ref), holds)) visit(context.lookup(ref));
   return cleaned;
+}
+
+/** Keys whose values are read for covered words elsewhere: their dictionaries are always looked at. */
+const READ_THROUGH = new Set(['JS', 'Metadata']);
+
+/** Whether an object's text holds a string with a covered word, or a key whose stream may. */
+function mayHold(text: Uint8Array, holds: (text: string) => boolean): boolean {
+  let found = false;
+  scanObjectText(text, {
+    ref: () => {},
+    string: (value, hex) => void (found ||= holds(decodedString(value, hex))),
+    name: (value) => void (found ||= READ_THROUGH.has(value)),
+  });
+  return found;
 }
 
 /** The panel's line for what was cleaned, or null when nothing was. */

@@ -14,7 +14,9 @@ import {
   type PDFObject,
   type PDFPageLeaf,
 } from 'pdf-lib';
+import { scanObjectText } from '../../shared/objectText';
 import { streamBytes } from '../../shared/streamBytes';
+import { unreadObjects } from '../../shared/unreadObjects';
 import { ContentName, joinBytes, namesInBytes, parseContent, type Operation } from './contentStream';
 import { multiply, type Matrix } from './geometry';
 
@@ -177,13 +179,23 @@ export function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>, reda
   if (gone.size === 0) return;
   ownResources(doc);
   const pruner = new Pruner(context, gone);
+  const unread = unreadObjects(context);
   for (const page of doc.getPages()) {
     if (!redacted.includes(page.node)) pruner.holder(page.node, () => pageContent(context, page.node));
     for (const annot of page.node.lookupMaybe(PDFName.of('Annots'), PDFArray)?.asArray() ?? []) {
+      // Most annotations are links without appearances: one never read is read only when its text names some.
+      if (annot instanceof PDFRef && unread?.packedUnread(annot) && !namesKey(unread.packedText(annot), 'AP')) continue;
       const dict = context.lookupMaybe(annot, PDFDict);
       if (dict) for (const stream of appearances(context, dict)) pruner.stream(stream);
     }
   }
+}
+
+/** Whether an object's text names `key` anywhere. */
+function namesKey(text: Uint8Array, key: string): boolean {
+  let found = false;
+  scanObjectText(text, { ref: () => {}, name: (name) => void (found ||= name === key) });
+  return found;
 }
 
 const numberOf = (value: PDFObject | undefined) => (value instanceof PDFNumber ? value.asNumber() : 0);

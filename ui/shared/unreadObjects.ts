@@ -1,0 +1,23 @@
+// What a document loaded object by object has not read yet: a packed object
+// it never looked up is unchanged, and can be walked and written again from
+// its text alone. Kept apart from the loader, which the writers must not import.
+import type { PDFContext, PDFObject, PDFRef } from 'pdf-lib';
+
+export interface UnreadObjects {
+  /** Whether the object stands packed in an object stream and has not been read. */
+  packedUnread(ref: PDFRef): boolean;
+  /** The text of an object `packedUnread` answers true for. */
+  packedText(ref: PDFRef): Uint8Array;
+  /** Every object not read yet, of either kind. */
+  unread(): PDFRef[];
+  /** The objects read or set so far, reading no more. */
+  readSoFar(): Iterable<[PDFRef, PDFObject]>;
+}
+
+const known = new WeakMap<PDFContext, UnreadObjects>();
+
+/** Set by the loader for each context it makes. */
+export const keepUnread = (context: PDFContext, unread: UnreadObjects) => void known.set(context, unread);
+
+/** The unread objects of a document loaded object by object; null for any other. */
+export const unreadObjects = (context: PDFContext): UnreadObjects | null => known.get(context) ?? null;
