@@ -148,23 +148,25 @@ try {
        return performance.now() - start;`,
       [name, [...documents, scrollDoc].find((d) => d.name === name).pages],
     );
-  const ours = new Map(documents.map((d) => [d.name, []]));
-  const theirs = new Map(documents.map((d) => [d.name, []]));
+  // The manual of step 2 as well, after the documents whose growth is measured.
+  const firstPageDocs = documents.some((d) => d.path === scrollDoc.path) ? documents : [...documents, scrollDoc];
+  const ours = new Map(firstPageDocs.map((d) => [d.name, []]));
+  const theirs = new Map(firstPageDocs.map((d) => [d.name, []]));
   if (steps.has('first-page')) {
     for (let run = 0; run < runs; run++) {
-      for (const doc of documents) {
+      for (const doc of firstPageDocs) {
         theirs.get(doc.name).push(pdftoppmMs(doc.path));
-        ours.get(doc.name).push(await pickAndDraw(doc.name));
+        ours.get(doc.name).push(await retried(() => pickAndDraw(doc.name)));
         await new Promise((r) => setTimeout(r, 300));
       }
     }
     console.log('\npage 1 drawn after picking the document (median of %d; pdftoppm -f 1 -l 1 -r 72, process start included)', runs);
     console.log('pages | MB   | program  | pdftoppm | ratio');
     const ratios = [];
-    for (const doc of documents) {
+    for (const doc of firstPageDocs) {
       const o = median(ours.get(doc.name));
       const p = median(theirs.get(doc.name));
-      ratios.push(o / p);
+      if (documents.includes(doc)) ratios.push(o / p);
       console.log(`${String(doc.pages).padStart(5)} | ${doc.mb.toFixed(1).padStart(4)} | ${ms(o).padStart(8)} | ${ms(p).padStart(8)} | ${(o / p).toFixed(1)}`);
     }
     console.log(`ratio growth from ${sizes[0]} to ${sizes.at(-1)} pages: x${(ratios.at(-1) / ratios[0]).toFixed(2)} (aim: within 3 and flat)`);

@@ -194,13 +194,17 @@ describe('Compress tool', () => {
     await app.waitFor(`return window.__notices.length > 0;`, { timeout: 60000 });
     // Forty pictures of its pages outweigh the one picture all forty pages share: the copy keeps the source.
     const kept = 'success Nothing to gain: this preset cannot make the file smaller, so the copy keeps the original bytes.';
-    assert.deepEqual(await notices(), [kept]);
+    // On a busy machine the second run may end close behind the first.
+    const seen = await notices();
+    assert.deepEqual(seen, seen.length === 2 ? [kept, kept] : [kept]);
     assert.equal(existsSync(first), true);
     execFileSync('qpdf', ['--check', first]);
-    // The first run's end belongs to a panel that is gone: the second run still holds the button.
-    if (!existsSync(second)) assert.deepEqual(await buttonState(), ['Compressing...', true]);
+    // The first run's end belongs to a panel that is gone: the button stays the second run's until its file is written.
+    const state = await buttonState();
+    if (state[1]) assert.deepEqual(state, ['Compressing...', true]);
+    else assert.equal(existsSync(second), true, 'the button was freed before the second run wrote its file');
     await app.waitFor(`return document.querySelector('[data-testid=compress-card]').dataset.status === 'done';`, { timeout: 60000 });
-    assert.deepEqual(await notices(), [kept]);
+    assert.deepEqual([...seen, ...(await notices())], [kept, kept]);
     assert.deepEqual(readFileSync(second), readFileSync(files.long));
     assert.match(execFileSync('pdfinfo', [second], { encoding: 'utf8' }), /^Pages:\s+40$/m);
     assert.deepEqual(await buttonState(), ['Compress PDF', false]);

@@ -94,10 +94,12 @@ function PageEditorFrame(props: PageEditorProps) {
     [pdfDoc, pageNumber, scale, isVisible],
   );
 
-  // The boxes over original text, once the page has been seen; rebuilt at each zoom.
+  // The boxes over original text, once the page is drawn (they show only then); rebuilt at each
+  // zoom. Asked for earlier, the text would be read in the worker beside the page's drawing
+  // instructions, and the page would show later.
   useGuardedEffect(
     (isCurrent) => {
-      if (!isVisible) return;
+      if (!isVisible || !isRendered) return;
       Promise.all([pdfDoc.getPage(pageNumber), textContent()])
         .then(([page, content]) => {
           if (!isCurrent()) return;
@@ -106,7 +108,7 @@ function PageEditorFrame(props: PageEditorProps) {
         })
         .catch((error) => isCurrent() && console.error(`Failed to read the text of page ${pageNumber}:`, error));
     },
-    [pdfDoc, pageNumber, scale, isVisible, textContent],
+    [pdfDoc, pageNumber, scale, isVisible, isRendered, textContent],
   );
 
   // Seen once is seen for good.

@@ -22,16 +22,24 @@ export interface PagePickerFrameProps {
 /** A page-grid tool's view with a document active. */
 export function PagePickerFrame({ testId, title, description, picker, busy, busyStyle, busyText, selectedLabel }: PagePickerFrameProps) {
   const { pdfDoc, loadError, selection } = picker;
-  const content =
-    busy && busyStyle === 'replace' ? (
-      <div className="flex h-full min-h-64 flex-col items-center justify-center">
-        <Spinner text={busyText} />
-      </div>
-    ) : loadError ? (
-      <LoadError text={loadError} />
-    ) : pdfDoc ? (
-      <SelectablePages pdfDoc={pdfDoc} selection={selection} onToggle={picker.toggle} />
-    ) : null;
+  const replaced = busy && busyStyle === 'replace';
+  const content = (
+    <>
+      {replaced ? (
+        <div className="flex h-full min-h-64 flex-col items-center justify-center">
+          <Spinner text={busyText} />
+        </div>
+      ) : (
+        loadError && <LoadError text={loadError} />
+      )}
+      {pdfDoc && !loadError && (
+        // Hidden, not unmounted, under the spinner that takes its place: shown again, its pages are not drawn anew.
+        <div className={replaced ? 'hidden' : undefined}>
+          <SelectablePages pdfDoc={pdfDoc} selection={selection} onToggle={picker.toggle} />
+        </div>
+      )}
+    </>
+  );
   return (
     <div data-testid={testId} className="flex h-full w-full flex-col bg-surface-dim p-6">
       <ToolHeading title={title} description={description}>

@@ -1,5 +1,5 @@
 import { LayoutGrid, RotateCw, Trash2 } from 'lucide-react';
-import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { memo, useEffect, useRef, useState, type DragEvent } from 'react';
 import { PageThumbnail } from '../../shared/PageThumbnail';
 import { openDialog, readFile, saveDialog, type DocumentRecord } from '../../platform/host';
 import { PDF_FILTERS } from '../../shared/fileRecords';
@@ -148,7 +148,8 @@ function CardFace({ card, preview, selected, onToggle }: { card: PageCard; previ
   );
 }
 
-export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+// Drawn again only when its document changes, not for every batch of lines the window's log takes while a run goes.
+export const ArrangeView = memo(function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const [cards, setCards] = useState<PageCard[]>([]);
   const [selection, setSelection] = useState<Set<string>>(() => new Set());
   const [running, setRunning] = useState(false);
@@ -304,4 +305,4 @@ export function ArrangeView({ activeDoc }: { activeDoc: DocumentRecord | null })
       </GridBox>
     </div>
   );
-}
+});

@@ -1,5 +1,5 @@
 import { FileOutput } from 'lucide-react';
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { loadFailedRefusal } from '../../shared/errors';
 import { PDF_FILTERS } from '../../shared/fileRecords';
@@ -23,7 +23,8 @@ const startExtract = oneAtATime(runExtract, 'An extraction is already running; t
 
 const LOAD_TEXTS = { failureLog: 'Failed to load PDF for extract:', failureText: 'Failed to load document for extracting.' };
 
-export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+// Drawn again only when its document changes, not for every batch of lines the window's log takes while a run goes.
+export const ExtractView = memo(function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const picker = usePagePicker(activeDoc, LOAD_TEXTS);
   const [running, setRunning] = useState(false);
   usePreparedWorker(extractWorker.prepare);
@@ -56,4 +57,4 @@ export function ExtractView({ activeDoc }: { activeDoc: DocumentRecord | null })
       selectedLabel="Selected to Extract: "
     />
   );
-}
+});

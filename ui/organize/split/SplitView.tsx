@@ -1,5 +1,5 @@
 import { Scissors } from 'lucide-react';
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import type { DocumentRecord } from '../../platform/host';
 import { loadFailedRefusal } from '../../shared/errors';
 import { folderExists } from '../../shared/folders';
@@ -19,7 +19,8 @@ const startSplit = oneAtATime(runSplit, 'A split is already running; the new req
 
 const LOAD_TEXTS = { failureLog: 'Failed to load PDF for split:', failureText: 'Failed to load document for splitting.' };
 
-export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
+// Drawn again only when its document changes, not for every batch of lines the window's log takes while a run goes.
+export const SplitView = memo(function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
   const picker = usePagePicker(activeDoc, LOAD_TEXTS);
   const [running, setRunning] = useState(false);
   usePreparedWorker(preparePageSourceWorker);
@@ -51,4 +52,4 @@ export function SplitView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
       selectedLabel="Selected Pages: "
     />
   );
-}
+});
