@@ -361,10 +361,13 @@ describe('page thumbnail', () => {
     assert.equal(await selected(), before);
   });
 
+  // The box that scrolls a tool's grid: its nearest ancestor that scrolls.
+  const scrollBox = `let box = document.querySelector(arguments[0]).parentElement;
+      while (box && !['auto', 'scroll'].includes(getComputedStyle(box).overflowY)) box = box.parentElement;`;
   // [first card, last card, cards mounted, cards drawn, the grid's scroll height] of a tool's grid.
   const gridState = (grid) =>
     app.execute(`const cards = [...document.querySelectorAll(arguments[0] + ' [data-page-number]')];
-      const box = document.querySelector(arguments[0]).parentElement;
+      ${scrollBox}
       return [Number(cards[0].dataset.pageNumber), Number(cards.at(-1).dataset.pageNumber), cards.length,
         cards.filter((c) => c.dataset.rendered === 'true').length, box.scrollHeight];`, [grid]);
 
@@ -377,7 +380,7 @@ describe('page thumbnail', () => {
       assert.equal(first, 1, tool);
       assert.ok(mounted < 100, `${tool}: ${mounted} of 400 cards mounted`);
       // The scroll bar stands for all 400 cards: scrolling to its end shows the last one.
-      await app.execute(`const box = document.querySelector(arguments[0]).parentElement; box.scrollTop = box.scrollHeight;`, [grid]);
+      await app.execute(`${scrollBox} box.scrollTop = box.scrollHeight;`, [grid]);
       await app.waitFor(`return document.querySelector(arguments[0] + ' [data-page-number="400"][data-rendered=true]') !== null;`, { args: [grid] });
       const [top, last, mountedAtEnd, , heightAtEnd] = await gridState(grid);
       assert.equal(last, 400, tool);
