@@ -13,7 +13,7 @@
 // stretched by `within()` on a busy or small machine, so a test written with the
 // defaults holds on two loaded cores.
 import { execFileSync, spawn } from 'node:child_process';
-import { appendFileSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { appendFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -74,7 +74,13 @@ export function endGroup(child) {
   child.stdout?.destroy();
   child.stderr?.destroy();
 }
-const endAll = () => [...launched].forEach(endGroup);
+// Scratch folders go with the file's programs: a full run makes hundreds.
+const scratch = new Set();
+const endAll = () => {
+  [...launched].forEach(endGroup);
+  for (const folder of scratch) rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
+  scratch.clear();
+};
 /** Starts `command` in a process group of its own, ended with this file at the latest. */
 export function spawnGroup(command, args, options) {
   const child = spawn(command, args, { ...options, detached: true });
@@ -97,7 +103,9 @@ export class SessionStartError extends Error {}
 
 /** A fresh folder for one test's files. */
 export function scratchFolder(prefix = 'korvel-e2e-') {
-  return mkdtempSync(join(tmpdir(), prefix));
+  const folder = mkdtempSync(join(tmpdir(), prefix));
+  scratch.add(folder);
+  return folder;
 }
 
 // The longest a script in the page may run (W3C's default is 30 s).
