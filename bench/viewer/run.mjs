@@ -11,7 +11,8 @@
 //     document and of the manual of step 2;
 //  4. a search with thousands of hits in the document of step 2, beside
 //     pdftotext | grep, with the longest the window went without a frame.
-// Step 2 runs in a program of its own, so that its memory is that document's.
+// Step 2 runs in a program of its own, so that its memory is that document's;
+// at its end a short document is shown instead, long enough for the manual to be closed.
 //   node bench/viewer/run.mjs [RUNS] [PAGES] [STEPS]   (after scripts/setup.sh; starts its own X server;
 //   PAGES: how many pages step 2 walks, 1,000 unless given; STEPS: some of
 //   first-page,grid,walk,search, comma-separated, all unless given)
@@ -230,8 +231,10 @@ try {
   // fresh program that has opened only the document it scrolls through.
   await closeApp();
   if (steps.has('walk') || steps.has('search')) {
-    const idle = await openApp([scrollDoc]);
-    await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { timeout: 60000 });
+    // With a short document beside it, shown at the end: the manual is then let go of.
+    const other = documents[0];
+    const idle = await openApp([scrollDoc, other]);
+    await retried(() => pickAndDraw(scrollDoc.name));
     // Scrolls down one page at a time, page n to the view's top, and waits until every page in view is drawn.
     const stepThrough = (from, to) =>
       app.evaluate(
@@ -337,6 +340,10 @@ try {
       console.log(`  pdftotext | grep -o -i: ${ms(grepMs)}, ${grepped} hits; ratio ${(searchMs / grepMs).toFixed(1)}`);
     }
     if (steps.has('walk')) {
+      // Past the rest of a document nobody shows: it is closed.
+      await retried(() => pickAndDraw(other.name));
+      await new Promise((r) => setTimeout(r, 40000));
+      memory.push([`${other.pages}-page document shown for 40 s instead`, webProcessMB(screen.display)]);
       console.log(`\nweb process memory (RSS; aim under 600 MB, back within 100 MB of the open document at rest), ${scrollDoc.name}, ${scrollDoc.pages} pages, ${visit} walked`);
       console.log(`  before any document: ${idle.toFixed(0)} MB`);
       for (const [label, mb] of memory) console.log(`  ${label}: ${mb.toFixed(0)} MB`);

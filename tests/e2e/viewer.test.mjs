@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { makeDocument } from '../fixtures/viewer/make.mjs';
+import { makeDocument, makeLargeDocument } from '../fixtures/viewer/make.mjs';
 import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 import { expectNothingToStartOn } from './unopened.mjs';
 
@@ -26,16 +26,18 @@ describe('document viewer', () => {
     folder = scratchFolder('korvel-viewer-');
     await makeDocument(join(folder, 'ten.pdf'), 10);
     await makeDocument(join(folder, 'three.pdf'), 3);
+    // Past the size from which a file is opened in a worker of its own.
+    await makeLargeDocument(join(folder, 'large.pdf'), 2, 5 << 20);
     // Every third page lies on its side: a layout that takes all pages as one height goes wrong.
     await makeDocument(join(folder, 'mixed.pdf'), 60, (n) => (n % 3 === 0 ? [792, 612] : [612, 792]));
     // Looks like a PDF to the importer, but is no document.
     writeFileSync(join(folder, 'broken.pdf'), '%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 9 0 R >>\nthis is not a PDF body\n');
     app = await launchApp({ env: { DISPLAY: screen.display } });
     await app.waitUntilShown();
-    app.setDialogs({ pick: [['ten.pdf', 'three.pdf', 'broken.pdf', 'mixed.pdf'].map((name) => join(folder, name))] });
+    app.setDialogs({ pick: [['ten.pdf', 'three.pdf', 'broken.pdf', 'mixed.pdf', 'large.pdf'].map((name) => join(folder, name))] });
     await app.click(await app.findByText('Import', 'header button'));
     await app.click(await app.findByText('Import File', 'button'));
-    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 4;`);
+    await app.waitFor(`return document.querySelectorAll('[data-testid=import-table] tbody tr').length === 5;`);
     await app.click(await app.findByText('Done', 'button'));
     await pickDocument('ten.pdf');
     await app.waitFor(`return document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
@@ -106,20 +108,36 @@ describe('document viewer', () => {
     assert.ok(!(await pages()).some(([n]) => n >= 8), 'pages far below are let go');
   });
 
-  it('opens a document in the one PDF.js worker the interface started with', async () => {
-    // Every worker started from here on.
-    await app.execute(`window.__started = []; window.__Worker = window.Worker;
-      window.Worker = class extends window.__Worker { constructor(url, options) { super(url, options); __started.push(String(url)); } };`);
+  it('opens small files in the one PDF.js worker started with the interface, and a large one in its own, ended with it', async () => {
+    // Every PDF.js worker started from here on, and every worker ended.
+    await app.execute(`window.__started = 0; window.__ended = 0; window.__Worker = window.Worker;
+      window.__terminate = window.Worker.prototype.terminate;
+      window.Worker.prototype.terminate = function () { __ended++; return __terminate.call(this); };
+      window.Worker = class extends window.__Worker {
+        constructor(url, options) { super(url, options); if (String(url).includes('pdf.worker')) __started++; }
+      };`);
+    const shown = (count) =>
+      app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent.startsWith(arguments[0] + ' Pages') &&
+        document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`, { args: [count] });
     try {
       await pickDocument('three.pdf');
-      await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent.startsWith('3 Pages') &&
-        document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
-      assert.deepEqual(await app.execute(`return __started.filter((url) => url.includes('pdf.worker'));`), []);
-    } finally {
-      await app.execute(`window.Worker = window.__Worker;`);
+      await shown(3);
+      assert.equal(await app.execute(`return __started;`), 0);
+      // The large one may still rest on the shelf from the import's check, worker and all.
+      await pickDocument('large.pdf');
+      await shown(2);
+      // On through the documents: the large one rests a while, then is let go of for good.
       await pickDocument('ten.pdf');
-      await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent.startsWith('10 Pages') &&
-        document.querySelector('[data-page-box="1"][data-rendered=true]') !== null;`);
+      await shown(10);
+      await pickDocument('three.pdf');
+      await shown(3);
+      await app.waitFor(`return __ended > 0;`, { timeout: 60000 });
+      const [started, ended] = await app.execute(`return [__started, __ended];`);
+      assert.ok(started <= 1 && started <= ended, `${started} started, ${ended} ended`);
+    } finally {
+      await app.execute(`window.Worker = window.__Worker; window.Worker.prototype.terminate = window.__terminate;`);
+      await pickDocument('ten.pdf');
+      await shown(10);
     }
   });
 

@@ -17,14 +17,30 @@ export const pdfjsSettings = { workerSrc: bundledWorker };
 let worker: pdfjs.PDFWorker | null = null;
 
 /**
- * One worker for every document the interface opens: starting a worker loads
- * and compiles the whole library again, a few hundred milliseconds before a
- * document's first page could be drawn.
+ * One worker for every document the interface opens but large files (see
+ * workerFor): starting a worker loads and compiles the whole library again, a
+ * few hundred milliseconds before a document's first page could be drawn.
  */
 function sharedWorker(): pdfjs.PDFWorker | undefined {
   if (typeof Worker === 'undefined') return undefined;
   if (!worker || worker.destroyed) worker = new pdfjs.PDFWorker();
   return worker;
+}
+
+/** Files from this size on are opened in a worker of their own. */
+export const OWN_WORKER_FROM = 4 << 20;
+
+/**
+ * The worker for a file of `size` bytes. A large file gets one of its own,
+ * ended with the document: a worker gives its heap back only when it ends (an
+ * idle one collects nothing), and the shared one kept what a walk through a
+ * long manual had parsed, hundreds of MB, after the manual was closed. Smaller
+ * files share the worker whose code is compiled already: a fresh worker
+ * parsed their first page about twice as slowly.
+ */
+function workerFor(size: number): { worker: pdfjs.PDFWorker | undefined; own: boolean } {
+  if (size < OWN_WORKER_FROM || typeof Worker === 'undefined') return { worker: sharedWorker(), own: false };
+  return { worker: new pdfjs.PDFWorker(), own: true };
 }
 
 export function setUpPdfjs(): void {
@@ -106,6 +122,7 @@ export type { PdfLoading } from './documentShelf';
 export function openPdfFile(path: string, given?: string): PdfLoading {
   // An unlocked document opens with the password it was unlocked with.
   const password = given ?? keptPassword(path);
+  let own: pdfjs.PDFWorker | null = null;
   let task: pdfjs.PDFDocumentLoadingTask | null = null;
   let destroyed = false;
   const aborted = () => new Error('The document was closed while it was loading');
@@ -115,11 +132,15 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
       file?.close();
       throw aborted();
     }
+    // Started before the read, which it then runs beside.
+    const chosen = workerFor(file?.size ?? 0);
+    const { worker } = chosen;
+    if (chosen.own && worker) own = worker;
     if (file && file.size <= WHOLE_UP_TO) {
       // Read whole at memory speed: quicker than crossings for each range.
       const bytes = new Uint8Array(file.read(0, file.size));
       file.close();
-      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker(), ...libraryData() });
+      task = pdfjs.getDocument({ data: bytes, password, worker, ...libraryData() });
     } else if (file) {
       // Only the ranges a page needs are read, when it needs them: the file
       // stays open, so nothing is fetched ahead.
@@ -128,15 +149,16 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
         rangeChunkSize: RANGE_CHUNK,
         disableAutoFetch: true,
         password,
-        worker: sharedWorker(),
+        worker,
         ...libraryData(),
       });
     } else {
       const bytes = await readFile(path);
       if (destroyed) throw aborted();
       // The caller does not keep these bytes: no copy needed.
-      task = pdfjs.getDocument({ data: bytes, password, worker: sharedWorker(), ...libraryData() });
+      task = pdfjs.getDocument({ data: bytes, password, worker, ...libraryData() });
     }
+    if (own) endsWith(task, own);
     return task.promise;
   })();
   return {
@@ -144,7 +166,23 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
     async destroy() {
       destroyed = true;
       await task?.destroy();
+      own?.destroy();
     },
+  };
+}
+
+/**
+ * The library leaves running a worker it was given: `worker` ends with the
+ * document, whoever destroys it (a view's hold, or a run it outlived).
+ */
+function endsWith(task: pdfjs.PDFDocumentLoadingTask, worker: pdfjs.PDFWorker): void {
+  const destroy = task.destroy.bind(task);
+  task.destroy = async () => {
+    try {
+      await destroy();
+    } finally {
+      worker.destroy();
+    }
   };
 }
 
