@@ -387,6 +387,30 @@ describe('runOcr', () => {
     expect(run.seen.some((step) => step.startsWith('error') || step.startsWith('success'))).toBe(false);
   });
 
+  it.each([
+    ['a finished run', {}, ['release', 'release']],
+    ['a run whose file cannot be written, after every page was read', { write: () => Promise.reject('Permission denied') }, ['release', 'release']],
+    ['a run one of whose pages fails', { recognizeFails: 2 }, ['terminate', 'terminate']],
+  ])('hands back the recognizers of %s only when they are idle', async (_, { recognizeFails, ...overrides }: Partial<OcrRunSteps> & { recognizeFails?: number }, ends) => {
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const base = fakeRun([recognized('a'), recognized('b'), recognized('c')]);
+    const run = fakeRun([recognized('a'), recognized('b'), recognized('c')], {
+      recognizerCount: () => 2,
+      createRecognizer: async (language, log) => {
+        const made = await base.steps.createRecognizer(language, log);
+        return {
+          recognize: (image) => (image === recognizeFails ? Promise.reject('recognition failed') : made.recognize(image)),
+          terminate: async () => void run.seen.push('terminate'),
+          release: async () => void run.seen.push('release'),
+        };
+      },
+      ...overrides,
+    });
+    await runOcr(doc, run.source, TEXT, run.steps);
+    expect(run.seen.filter((step) => step === 'release' || step === 'terminate')).toEqual(ends);
+    consoleError.mockRestore();
+  });
+
   it('keeps a finished run finished when ending the worker fails', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const base = fakeRun([recognized('a')]);

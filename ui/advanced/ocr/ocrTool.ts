@@ -100,7 +100,10 @@ export interface RecognizerLog {
 
 export interface Recognizer {
   recognize(image: unknown): Promise<PageRecognition>;
+  /** Ends the worker. */
   terminate(): Promise<void>;
+  /** Gives the recognizer back, idle, for a later run; where it cannot be, the run ends it. */
+  release?(): Promise<void>;
 }
 
 export interface RenderedPage {
@@ -204,6 +207,7 @@ function firstFailure(outcomes: PromiseSettledResult<unknown>[]): unknown {
  * each drawn in turn on this thread and handed to the next free recognizer;
  * the layer and the text keep the pages' order. `cancel` stops it at the next
  * step, ends the workers at once and writes nothing; the view goes back to idle.
+ * Recognizers that read every page they took are released, the others ended.
  */
 export async function runOcr(doc: DocumentRecord, source: OcrSource, config: OcrConfig, steps: OcrRunSteps, cancel?: AbortSignal): Promise<void> {
   const totalPages = source.numPages;
@@ -214,6 +218,7 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
   cancel?.addEventListener('abort', onCancel, { once: true });
   if (cancel?.aborted) stop.abort();
   const step = <T>(promise: Promise<T>) => untilCancelled(promise, stop.signal);
+  let idle = false;
   try {
     const target = config.outputFormat === 'pdf' ? await loadForTextLayer(await steps.read(doc)) : null;
     const path = await steps.askPath(saveDialogOptions(doc.name, config.outputFormat));
@@ -293,6 +298,8 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
     );
     const failure = firstFailure(outcomes);
     if (failure !== null) throw failure;
+    // Every recognizer is idle now, whatever happens to the file.
+    idle = true;
 
     let text = '';
     for (const [index, page] of pages.entries()) {
@@ -316,7 +323,9 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
   } finally {
     cancel?.removeEventListener('abort', onCancel);
     stop.abort();
-    // A worker left running would hold its core and language data for the life of the page.
-    await Promise.all(recognizers.map((recognizer) => recognizer.terminate().catch((error) => console.error('Failed to end the OCR worker:', error))));
+    // A worker left running would hold its core and language data for the life of the page;
+    // one stopped in the middle of a page cannot serve another run.
+    const end = (recognizer: Recognizer) => (idle && recognizer.release ? recognizer.release() : recognizer.terminate());
+    await Promise.all(recognizers.map((recognizer) => end(recognizer).catch((error) => console.error('Failed to end the OCR worker:', error))));
   }
 }
