@@ -70,7 +70,7 @@ function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
       const image = grayPortableMap(context.getImageData(0, 0, width, height).data, width, height);
       // The canvas counts against the web view's canvas memory until it is collected.
       canvas.width = canvas.height = 0;
-      return { image, transform: viewport.transform as unknown as Transform };
+      return { image, transform: viewport.transform as unknown as Transform, dpi: scale * 72 };
     },
   };
 }

@@ -99,7 +99,8 @@ export interface RecognizerLog {
 }
 
 export interface Recognizer {
-  recognize(image: unknown): Promise<PageRecognition>;
+  /** Reads a page picture of `dpi` dots per inch. */
+  recognize(image: unknown, dpi: number): Promise<PageRecognition>;
   /** Ends the worker. */
   terminate(): Promise<void>;
   /** Gives the recognizer back, idle, for a later run; where it cannot be, the run ends it. */
@@ -111,6 +112,8 @@ export interface RenderedPage {
   image: unknown;
   /** From the page's user space to the picture's pixels. */
   transform: Transform;
+  /** The picture's resolution. */
+  dpi: number;
 }
 
 /** The opened document: its page count and its pages drawn for recognition. */
@@ -281,8 +284,8 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
           currentPage: Math.min(finished + 1, totalPages),
           progress: shareUnderWay(),
         });
-        const { image, transform } = await drawnPage(pageNumber);
-        pages[pageNumber - 1] = { ...(await step(recognizer.recognize(image))), transform };
+        const { image, transform, dpi } = await drawnPage(pageNumber);
+        pages[pageNumber - 1] = { ...(await step(recognizer.recognize(image, dpi))), transform };
         underWay.delete(index);
         finished++;
         steps.setRunState(finished === totalPages ? { currentPage: totalPages, progress: 1 } : { currentPage: finished + 1, progress: shareUnderWay() });

@@ -1,6 +1,6 @@
 // The recognition library's worker for one run, loaded from the program's own
 // files and the language data the system installed; nothing comes from the network.
-import { createWorker, OEM, PSM, type ImageLike } from 'tesseract.js';
+import { createWorker, OEM, PSM, type ImageLike, type RecognizeOptions, type WorkerParams } from 'tesseract.js';
 import { engineLocations, languageDataAddress, type EngineLocations } from './engineFiles';
 import { damagedLanguageMessage, missingLanguageMessage, stalledLanguageMessage } from './languagePacks';
 import { linesOf, type Recognizer, type RecognizerLog } from './ocrTool';
@@ -168,8 +168,10 @@ export async function createRecognizer(language: string, logger: (record: Recogn
     throw error;
   });
   return {
-    async recognize(image) {
-      const { data } = await worker.recognize(image as ImageLike, {}, { text: true, blocks: true });
+    async recognize(image, dpi) {
+      // A picture in a format without a resolution would have the engine guess one, and read otherwise than the command line does from the scan.
+      const options: Partial<RecognizeOptions & WorkerParams> = { user_defined_dpi: String(Math.round(dpi)) };
+      const { data } = await worker.recognize(image as ImageLike, options, { text: true, blocks: true });
       return { text: data.text, lines: linesOf(data as unknown as Parameters<typeof linesOf>[0]) };
     },
     terminate: () => worker.terminate().then(() => undefined),

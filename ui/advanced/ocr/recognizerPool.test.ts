@@ -25,7 +25,7 @@ function poolOfFakes() {
       clearTimeout: (timer) => void timers.delete(timer as number),
     },
   );
-  const nameOf = async (recognizer: Recognizer) => (await recognizer.recognize(null)).text;
+  const nameOf = async (recognizer: Recognizer) => (await recognizer.recognize(null, 300)).text;
   const elapse = () => [...timers.values()].forEach((run) => run());
   return { take, started, ended, logs, timers, nameOf, elapse };
 }
@@ -108,7 +108,7 @@ describe('recognizer pool', () => {
     );
     await (await take('eng', () => {})).release!();
     await vi.waitFor(() => expect(consoleError).toHaveBeenCalledWith('Failed to end the OCR worker:', 'gone'));
-    expect((await (await take('eng', () => {})).recognize(null)).text).toBe('#2');
+    expect((await (await take('eng', () => {})).recognize(null, 300)).text).toBe('#2');
     consoleError.mockRestore();
   });
 });

@@ -46,7 +46,7 @@ export function recognizerPool(start: Start, idleSeconds = IDLE_SECONDS, timers:
     kept.logTo = logger;
     let out = false;
     return {
-      recognize: (image) => kept.recognizer.recognize(image),
+      recognize: (image, dpi) => kept.recognizer.recognize(image, dpi),
       terminate: () => {
         out = true;
         return kept.recognizer.terminate();
