@@ -107,7 +107,8 @@ describe('OCR tool', () => {
     await scannedPdf(join(folder, 'russian.pdf'), [printedPicture(join(folder, 'russian.png'), RUSSIAN)]);
     await faxPdf(join(folder, 'fax.pdf'), french);
     await scannedPdf(join(folder, 'columns.pdf'), [printedColumns(join(folder, 'columns.png'), COLUMNS, { width: 1900, height: 700, columnWidth: 1000 })]);
-    await scannedPdf(join(folder, 'long.pdf'), new Array(8).fill(french));
+    // Long enough that a cancel always lands mid-run, however fast the machine is beside the test.
+    await scannedPdf(join(folder, 'long.pdf'), new Array(60).fill(french));
     // The system's language data as the program finds it, with only Russian installed.
     const tessdata = join(folder, 'tessdata');
     mkdirSync(tessdata);
@@ -164,15 +165,27 @@ describe('OCR tool', () => {
 
   it('makes a searchable PDF whose invisible words poppler reads, keeping the printed text', async () => {
     const out = join(folder, 'searchable.pdf');
+    // What the panel and the card show during the run, recorded in the page: on a busy
+    // machine a two-page run can end before a poll from here sees it going.
+    await app.execute(`
+      window.__shown = [];
+      const note = () => {
+        const button = [...document.querySelectorAll('[data-testid=ocr-options] button')].at(-1);
+        const state = [document.querySelector('[data-testid=ocr-options] select').disabled, button.textContent,
+          document.querySelector('[data-testid=ocr-progress]')?.textContent ?? null];
+        if (JSON.stringify(state) !== JSON.stringify(__shown.at(-1))) __shown.push(state);
+      };
+      window.__watch = new MutationObserver(note);
+      __watch.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });`);
     const dialog = await start([out]);
     assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save OCR PDF', 'Scan_ocr.pdf', [{ name: 'PDF Document', extensions: ['pdf'] }]]);
-    // The panel is busy while the run goes: grey button, spinner text, language list locked.
-    await app.waitFor(`return document.querySelector('[data-testid=ocr-options] select').disabled;`);
-    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Processing...');
-    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'processing';`, { timeout: 60000 });
-    assert.match(await textOf('[data-testid=ocr-progress]'), /^Processing Document\.\.\.\d+%.+Page [12] of 2Cancel$/);
-    await app.screenshot(join(folder, 'processing.png'));
+    if ((await viewStatus()) === 'processing') await app.screenshot(join(folder, 'processing.png'));
     await finished();
+    const shown = await app.execute(`__watch.disconnect(); return __shown;`);
+    // The panel is busy while the run goes: grey button, spinner text, language list locked.
+    const busy = shown.filter(([locked, button, progress]) => locked && button === 'Processing...' && progress);
+    assert.ok(busy.length > 0, JSON.stringify(shown));
+    assert.ok(busy.some(([, , progress]) => /^Processing Document\.\.\.\d+%.+Page [12] of 2Cancel$/.test(progress)), JSON.stringify(shown));
 
     assert.equal(await viewStatus(), 'done', await textOf('[data-testid=ocr-card]'));
     assert.deepEqual(await notices(), ['success OCR completed and saved!']);
