@@ -24,6 +24,7 @@
 // the page a picture), beside qpdf rewriting the same file.
 
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { availableParallelism, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { PDFDocument, PDFName, PDFString, StandardFonts } from 'pdf-lib';
@@ -242,6 +243,8 @@ async function manualRows() {
   const rows = {};
   const app = await openApp([MANUAL]);
   try {
+    // On a loaded machine the window answers slowly with nothing running too: the figure to read the runs' answers against.
+    rows.idle = await idleAnswer(app);
     for (const [number, box] of MANUAL_BOXES) {
       // Leaving the tool drops its boxes: each page starts with none.
       await openTool(app, 'Merge', 'true');
@@ -320,6 +323,7 @@ if (MANUAL_MODE) {
   const rows = await manualRows();
   await server.close();
   console.log(`medians of ${RUNS} runs after a warm-up; times in ms; the pgf/TikZ manual (${MANUAL}); reference: qpdf rewriting the file`);
+  console.log(`slowest answer with nothing running: ${fixed(rows.idle, 0)} ms; load average ${loadavg().map((load) => load.toFixed(1)).join(', ')} on ${availableParallelism()} cores`);
   console.log('page | program | node engine | qpdf | program/node | program/qpdf | answer ms');
   for (const [number] of MANUAL_BOXES) {
     const { program, node, reference, slowest } = rows[number];

@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -71,9 +73,9 @@ struct Piece {
   }
 };
 
-// A piece buffer for moving `total` bytes, or false with `error` set.
-bool make_piece(JSCContext* context, gsize total, Piece& piece, std::string& error) {
-  piece.size = std::min(total, kPiece);
+// A piece buffer for moving `total` bytes, at most `limit` at a time, or false with `error` set.
+bool make_piece(JSCContext* context, gsize total, Piece& piece, std::string& error, gsize limit = kPiece) {
+  piece.size = std::min(total, limit);
   piece.buffer = new_array_buffer(context, piece.size, error);
   if (!piece.buffer) return false;
   piece.view = jsc_value_new_typed_array_with_buffer(piece.buffer, JSC_TYPED_ARRAY_UINT8, 0, -1);
@@ -151,30 +153,64 @@ JSCValue* read_range(JSCContext* context, int fd, guint64 offset, size_t length,
   return shorter;
 }
 
-// A sealed memory file holding the bytes of a Uint8Array.
-fw::Result<OwnedFd> sealed_copy_of(JSCContext* context, JSCValue* body) {
+// Bytes sent to the host go into its sealed memory file a piece a turn of the
+// main loop, below the page's own work (script, timers, input): a write of a
+// manual copied at once held the page for a good part of a second. A body no
+// larger than one piece is copied at once.
+constexpr gsize kSendPiece = 1 << 20;
+
+// A body on its way into a memory file; `body` is held until it is copied.
+struct BodyCopy {
+  JSCContext* context = nullptr;
+  JSCValue* body = nullptr;
+  OwnedFd file;
+  Piece piece;
+  gsize size = 0;
+  gsize at = 0;
+  ~BodyCopy() {
+    g_clear_object(&body);
+    g_clear_object(&context);
+  }
+};
+
+// Starts copying a Uint8Array: the memory file made and checked, nothing copied yet.
+fw::Result<std::unique_ptr<BodyCopy>> start_copy(JSCContext* context, JSCValue* body) {
   if (jsc_value_typed_array_get_type(body) != JSC_TYPED_ARRAY_UINT8)
     return fw::Error{"call refused: its body must be a Uint8Array"};
   const gsize size = jsc_value_typed_array_get_size(body);
   if (size > fw::kLargestFileBytes) return fw::Error{"call refused: its body is larger than " + fw::largest_file_text()};
   auto file = fw::new_memory_file();
-  if (!file) return file;
+  if (!file) return fw::Error{file.error()};
+  auto copy = std::make_unique<BodyCopy>();
   std::string error;
-  Piece piece;
-  if (!make_piece(context, size, piece, error)) return fw::Error{error};
-  for (gsize at = 0; at < size;) {
-    const gsize n = std::min(piece.size, size - at);
+  if (!make_piece(context, size, copy->piece, error, kSendPiece)) return fw::Error{error};
+  copy->context = static_cast<JSCContext*>(g_object_ref(context));
+  copy->body = static_cast<JSCValue*>(g_object_ref(body));
+  copy->file = std::move(file.value());
+  copy->size = size;
+  return copy;
+}
+
+// Copies the next piece; true once the whole body is in the file, sealed.
+fw::Result<bool> copy_piece(BodyCopy& copy) {
+  if (copy.at < copy.size) {
+    // The page may have handed its buffer away meanwhile: the bytes are then no longer there to send.
+    if (jsc_value_typed_array_get_size(copy.body) != copy.size)
+      return fw::Error{"cannot copy the bytes to send: they changed while they were sent"};
+    const gsize n = std::min(copy.piece.size, copy.size - copy.at);
+    std::string error;
     g_autoptr(JSCValue) part = nullptr;
-    if (!call_method(context, body, "subarray", error, &part, G_TYPE_DOUBLE, static_cast<double>(at), G_TYPE_DOUBLE,
-                     static_cast<double>(at + n)) ||
-        !call_method(context, piece.view, "set", error, nullptr, JSC_TYPE_VALUE, part))
+    if (!call_method(copy.context, copy.body, "subarray", error, &part, G_TYPE_DOUBLE, static_cast<double>(copy.at),
+                     G_TYPE_DOUBLE, static_cast<double>(copy.at + n)) ||
+        !call_method(copy.context, copy.piece.view, "set", error, nullptr, JSC_TYPE_VALUE, part))
       return fw::Error{"cannot copy the bytes to send: " + error};
-    if (auto filled = fw::append_to_memory_file(file.value().get(), {piece.bytes, n}); !filled)
+    if (auto filled = fw::append_to_memory_file(copy.file.get(), {copy.piece.bytes, n}); !filled)
       return fw::Error{filled.error()};
-    at += n;
+    copy.at += n;
+    if (copy.at < copy.size) return false;
   }
-  if (auto sealed = fw::seal_memory_file(file.value().get()); !sealed) return fw::Error{sealed.error()};
-  return file;
+  if (auto sealed = fw::seal_memory_file(copy.file.get()); !sealed) return fw::Error{sealed.error()};
+  return true;
 }
 
 struct PendingCall {
@@ -248,6 +284,63 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   delete pending;
 }
 
+// A call on its way to the host. Calls go in the order the page made them: one
+// made while an earlier one's body is still being copied waits behind it.
+struct Outgoing {
+  WebKitWebPage* page = nullptr;
+  std::string texts[4];  // command, key, headers, arguments
+  std::string uri;
+  std::unique_ptr<BodyCopy> body;
+  PendingCall* pending = nullptr;  // handed to the reply, or settled here on a failure
+  ~Outgoing() { g_clear_object(&page); }
+};
+std::deque<std::unique_ptr<Outgoing>> queue;
+guint pumping = 0;  // the idle source copying the queue's bodies, while there is one
+
+void fail(Outgoing& call, const std::string& error) {
+  settle_text(call.pending->done, "error", error.c_str());
+  g_object_unref(call.pending->done);
+  delete call.pending;
+  call.pending = nullptr;
+}
+
+void send(Outgoing& call) {
+  g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+  if (call.body) g_unix_fd_list_append(fds, call.body->file.get(), nullptr);
+  GVariant* parameters = g_variant_new(fw::channel::kCallType, call.texts[0].c_str(), call.texts[1].c_str(),
+                                       call.uri.c_str(), call.texts[2].c_str(), call.texts[3].c_str(),
+                                       call.body != nullptr);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(fw::channel::kCall, parameters, fds);
+  webkit_web_page_send_message_to_view(call.page, message, nullptr, on_reply, call.pending);
+  call.pending = nullptr;
+}
+
+// Sends the calls at the queue's head whose bodies are copied, copying one
+// piece of the first that is not; keeps going while one is left.
+gboolean pump(gpointer) {
+  while (!queue.empty()) {
+    Outgoing& call = *queue.front();
+    if (call.body) {
+      auto copied = copy_piece(*call.body);
+      if (!copied) {
+        fail(call, copied.error());
+        queue.pop_front();
+        continue;
+      }
+      if (!copied.value()) {
+        // More pieces: the next in a later turn, when one is running; else the caller starts one.
+        if (pumping != 0) return G_SOURCE_CONTINUE;
+        pumping = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, pump, nullptr, nullptr);
+        return G_SOURCE_REMOVE;
+      }
+    }
+    send(call);
+    queue.pop_front();
+  }
+  pumping = 0;
+  return G_SOURCE_REMOVE;
+}
+
 // The text of a string argument; none for any other value or a text holding
 // a NUL, which a C string would cut short (a command name, for one).
 std::optional<std::string> string_arg(GPtrArray* args, guint index) {
@@ -286,19 +379,26 @@ void call(GPtrArray* args, gpointer data) {
   // Anything else would reach the host as no bytes at all.
   if (!has_body && !jsc_value_is_null(body) && !jsc_value_is_undefined(body))
     return settle_text(done, "error", "call refused: its body must be a typed array or null");
-  g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
-  if (has_body) {
-    auto file = sealed_copy_of(context, body);
-    if (!file) return settle_text(done, "error", file.error().c_str());
-    g_unix_fd_list_append(fds, file.value().get(), nullptr);
-  }
+  auto outgoing = std::make_unique<Outgoing>();
+  outgoing->page = static_cast<WebKitWebPage*>(g_object_ref(page));
+  for (guint i = 0; i < 4; ++i) outgoing->texts[i] = std::move(*texts[i]);
   const char* uri = webkit_web_page_get_uri(page);
-  GVariant* parameters = g_variant_new(fw::channel::kCallType, texts[0]->c_str(), texts[1]->c_str(), uri ? uri : "",
-                                       texts[2]->c_str(), texts[3]->c_str(), has_body);
-  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(fw::channel::kCall, parameters, fds);
-  auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(done)),
-                                  jsc_value_to_boolean(static_cast<JSCValue*>(g_ptr_array_index(args, 5))) != FALSE};
-  webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);
+  outgoing->uri = uri ? uri : "";
+  outgoing->pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(done)),
+                                      jsc_value_to_boolean(static_cast<JSCValue*>(g_ptr_array_index(args, 5))) != FALSE};
+  if (has_body) {
+    auto copy = start_copy(context, body);
+    if (!copy) return fail(*outgoing, copy.error());
+    outgoing->body = std::move(copy.value());
+  }
+  queue.push_back(std::move(outgoing));
+  // Alone and small, a call goes at once; otherwise in turn, behind those before it.
+  const bool small = !has_body || jsc_value_typed_array_get_size(body) <= kSendPiece;
+  if (queue.size() == 1 && small) {
+    pump(nullptr);
+  } else if (pumping == 0) {
+    pumping = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, pump, nullptr, nullptr);
+  }
 }
 
 // A page number that is a whole number from 0 to limit; anything else

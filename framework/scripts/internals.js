@@ -23,7 +23,8 @@
     let body = null;
     let json = '';
     // A view of the caller's bytes, not a copy: the extension copies them
-    // piece by piece without pinning the caller's buffer.
+    // piece by piece, a piece a turn of the page, without pinning the
+    // caller's buffer. The bytes stay as they are until the call settles.
     if (args instanceof ArrayBuffer) body = new Uint8Array(args);
     else if (ArrayBuffer.isView(args)) body = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
     else json = JSON.stringify(args === undefined ? {} : args);

@@ -154,6 +154,33 @@ describe(`command channel, ${road} road`, () => {
     assert.deepEqual(readdirSync(folder).filter((name) => name.includes('.tmp')), []);
   });
 
+  if (road === 'message')
+  it('sends a large body a piece a turn: bytes handed away before they are all sent fail the write, and nothing is written', async () => {
+    const target = join(folder, 'handed-away.bin');
+    writeFileSync(target, 'kept as it was');
+    const outcome = await app.evaluate(
+      `const [path, size] = args;
+       const host = window.__KORVEL_INTERNALS__;
+       const bytes = new Uint8Array(size).fill(9);
+       const write = host.invoke('plugin:fs|write_file', bytes, { headers: { path: encodeURIComponent(path) } });
+       // The call has returned with most pieces still to copy: the page runs, and gives its buffer away.
+       const { port1, port2 } = new MessageChannel();
+       port1.postMessage(bytes.buffer, [bytes.buffer]);
+       port1.close();
+       port2.close();
+       try {
+         await write;
+         return 'written';
+       } catch (error) {
+         return error;
+       }`,
+      [target, 8e6],
+    );
+    assert.equal(outcome, 'cannot copy the bytes to send: they changed while they were sent');
+    assert.equal(readFileSync(target, 'utf8'), 'kept as it was');
+    assert.deepEqual(readdirSync(folder).filter((name) => name.includes('.tmp')), []);
+  });
+
   if (road === 'scheme')
   it('takes the pieces of a body and reads open answers only with the key, and a call only with an upload that came whole', async () => {
     const target = join(folder, 'keep-upload.pdf');

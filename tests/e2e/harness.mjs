@@ -13,7 +13,7 @@
 // stretched by `within()` on a busy or small machine, so a test written with the
 // defaults holds on two loaded cores.
 import { execFileSync, spawn } from 'node:child_process';
-import { appendFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { appendFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -140,6 +140,19 @@ function client(base, said = () => '') {
   };
 }
 
+// The two presses of a double click reach the page only as fast as it handles
+// each one: on two loaded cores they arrive seconds apart, past GTK's 400 ms.
+export const DOUBLE_CLICK_TIME = 3000;
+let settingsFolder;
+function gtkSettings() {
+  if (!settingsFolder) {
+    settingsFolder = scratchFolder('korvel-gtk-');
+    mkdirSync(join(settingsFolder, 'gtk-3.0'));
+    writeFileSync(join(settingsFolder, 'gtk-3.0', 'settings.ini'), `[Settings]\ngtk-double-click-time=${DOUBLE_CLICK_TIME}\n`);
+  }
+  return { XDG_CONFIG_DIRS: [settingsFolder, process.env.XDG_CONFIG_DIRS || '/etc/xdg'].join(':') };
+}
+
 /**
  * Starts WebKitWebDriver and, through it, the program. A program that dies or
  * hangs at its start fails quickly with a SessionStartError naming what the
@@ -147,10 +160,11 @@ function client(base, said = () => '') {
  */
 async function startSession({ env, dialogFile, logFile, program, args }) {
   let failure;
+  const settings = gtkSettings();
   for (let attempt = 1; attempt <= 2; attempt++) {
     const port = await freePort();
     const driver = spawnGroup('WebKitWebDriver', [`--port=${port}`], {
-      env: { ...process.env, GSETTINGS_BACKEND: 'memory', KORVEL_DIALOG_SCRIPT: dialogFile, KORVEL_HOST_LOG: logFile, ...env },
+      env: { ...process.env, ...settings, GSETTINGS_BACKEND: 'memory', KORVEL_DIALOG_SCRIPT: dialogFile, KORVEL_HOST_LOG: logFile, ...env },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let driverOutput = '';

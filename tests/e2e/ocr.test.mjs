@@ -9,7 +9,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { faxPdf, inOrder, lettersOf, printedPicture, scannedPdf } from '../fixtures/ocr/make.mjs';
+import { faxPdf, inOrder, lettersOf, printedColumns, printedPicture, SCAN_DPI, scannedPdf } from '../fixtures/ocr/make.mjs';
 import { launchApp, scratchFolder } from './harness.mjs';
 import { expectNothingToStartOn } from './unopened.mjs';
 
@@ -32,6 +32,11 @@ async function makeScan(path) {
 
 const FRENCH = ['Le renard brun saute par-dessus le chien', 'paresseux près de la rivière où les élèves', 'étudient deux questions de géographie.'];
 const RUSSIAN = ['Съешь же ещё этих мягких французских', 'булок, да выпей чаю. Два вопроса', 'по географии остались без ответа.'];
+// Two columns: read as one block, the lines of both would run together.
+const COLUMNS = [
+  ['Съешь же ещё этих', 'мягких французских', 'булок, да выпей чаю.', 'Широкая электрификация', 'южных губерний даст'],
+  ['Два вопроса по', 'географии остались', 'без ответа вчера.', 'мощный толчок подъёму', 'сельского хозяйства.'],
+];
 const SYSTEM_DATA = '/usr/share/tesseract-ocr/5/tessdata';
 /** Where a language data file's network starts: the offset its table of parts gives part 17. */
 const networkAt = (data) => Number(Buffer.from(data.buffer, data.byteOffset, data.byteLength).readBigInt64LE(4 + 17 * 8));
@@ -44,6 +49,9 @@ const DAMAGED_DATA = (sound, network = networkAt(sound)) => [
   ['ukr', Uint8Array.from({ length: 65536 }, (_, i) => (i * 7919 + 13) % 251)],
 ];
 const LANGUAGE_NAMES = { deu: 'German', ita: 'Italian', spa: 'Spanish', ukr: 'Ukrainian' };
+
+/** The words of a text as the recogniser splits them, punctuation kept. */
+const printedWords = (text) => text.split(/\s+/).filter(Boolean);
 
 /** The words of a text, upper case, for a loose comparison. */
 const wordsIn = (text) => text.toUpperCase().match(/[A-Z]+/g) ?? [];
@@ -98,7 +106,9 @@ describe('OCR tool', () => {
     await scannedPdf(join(folder, 'french.pdf'), [french]);
     await scannedPdf(join(folder, 'russian.pdf'), [printedPicture(join(folder, 'russian.png'), RUSSIAN)]);
     await faxPdf(join(folder, 'fax.pdf'), french);
-    await scannedPdf(join(folder, 'long.pdf'), new Array(8).fill(french));
+    await scannedPdf(join(folder, 'columns.pdf'), [printedColumns(join(folder, 'columns.png'), COLUMNS, { width: 1900, height: 700, columnWidth: 1000 })]);
+    // Long enough that a cancel always lands mid-run, however fast the machine is beside the test.
+    await scannedPdf(join(folder, 'long.pdf'), new Array(60).fill(french));
     // The system's language data as the program finds it, with only Russian installed.
     const tessdata = join(folder, 'tessdata');
     mkdirSync(tessdata);
@@ -115,7 +125,7 @@ describe('OCR tool', () => {
       document.addEventListener('app-notification', (e) => __notices.push(e.detail.type + ' ' + e.detail.message));
       document.addEventListener('ocr-progress', (e) => __progress.push(e.detail.status));`);
     await clickText('Import', 'header button');
-    app.setDialogs({ pick: [['Scan.PDF', 'broken.pdf', 'french.pdf', 'russian.pdf', 'long.pdf', 'fax.pdf', 'owner-only.pdf'].map((name) => join(folder, name))] });
+    app.setDialogs({ pick: [['Scan.PDF', 'broken.pdf', 'french.pdf', 'russian.pdf', 'long.pdf', 'fax.pdf', 'owner-only.pdf', 'columns.pdf'].map((name) => join(folder, name))] });
     await clickText('Import File', 'button');
     await app.waitFor(`return document.querySelector('[data-testid=document-picker]')?.textContent === 'Scan.PDF';`);
     await clickText('Done', 'button');
@@ -155,15 +165,27 @@ describe('OCR tool', () => {
 
   it('makes a searchable PDF whose invisible words poppler reads, keeping the printed text', async () => {
     const out = join(folder, 'searchable.pdf');
+    // What the panel and the card show during the run, recorded in the page: on a busy
+    // machine a two-page run can end before a poll from here sees it going.
+    await app.execute(`
+      window.__shown = [];
+      const note = () => {
+        const button = [...document.querySelectorAll('[data-testid=ocr-options] button')].at(-1);
+        const state = [document.querySelector('[data-testid=ocr-options] select').disabled, button.textContent,
+          document.querySelector('[data-testid=ocr-progress]')?.textContent ?? null];
+        if (JSON.stringify(state) !== JSON.stringify(__shown.at(-1))) __shown.push(state);
+      };
+      window.__watch = new MutationObserver(note);
+      __watch.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });`);
     const dialog = await start([out]);
     assert.deepEqual([dialog.title, dialog.defaultPath, dialog.filters], ['Save OCR PDF', 'Scan_ocr.pdf', [{ name: 'PDF Document', extensions: ['pdf'] }]]);
-    // The panel is busy while the run goes: grey button, spinner text, language list locked.
-    await app.waitFor(`return document.querySelector('[data-testid=ocr-options] select').disabled;`);
-    assert.equal(await app.execute(`return arguments[0].textContent;`, [await startButton()]), 'Processing...');
-    await app.waitFor(`return document.querySelector('[data-testid=ocr-view]').dataset.status === 'processing';`, { timeout: 60000 });
-    assert.match(await textOf('[data-testid=ocr-progress]'), /^Processing Document\.\.\.\d+%.+Page [12] of 2Cancel$/);
-    await app.screenshot(join(folder, 'processing.png'));
+    if ((await viewStatus()) === 'processing') await app.screenshot(join(folder, 'processing.png'));
     await finished();
+    const shown = await app.execute(`__watch.disconnect(); return __shown;`);
+    // The panel is busy while the run goes: grey button, spinner text, language list locked.
+    const busy = shown.filter(([locked, button, progress]) => locked && button === 'Processing...' && progress);
+    assert.ok(busy.length > 0, JSON.stringify(shown));
+    assert.ok(busy.some(([, , progress]) => /^Processing Document\.\.\.\d+%.+Page [12] of 2Cancel$/.test(progress)), JSON.stringify(shown));
 
     assert.equal(await viewStatus(), 'done', await textOf('[data-testid=ocr-card]'));
     assert.deepEqual(await notices(), ['success OCR completed and saved!']);
@@ -290,6 +312,44 @@ describe('OCR tool', () => {
       await clickText('Scan Another Document', 'button');
     });
   }
+
+  it('reads a scan in two columns as the tesseract command line does: the same words in its order, each over the place it gives', async () => {
+    await app.pickDocument('columns.pdf');
+    await openTool();
+    assert.equal(await chooseLanguage('rus'), 'rus');
+    const out = join(folder, 'columns_ocr.pdf');
+    await start([out]);
+    await finished();
+    assert.equal(await viewStatus(), 'done', await textOf('[data-testid=ocr-card]'));
+    assert.deepEqual(await notices(), ['success OCR completed and saved!']);
+
+    // The command line on the scanned picture, with the same language data; its boxes in points.
+    const points = (pixels) => (Number(pixels) * 72) / SCAN_DPI;
+    const tsv = execFileSync('tesseract', [join(folder, 'columns.png'), '-', '-l', 'rus', '--tessdata-dir', join(folder, 'tessdata'), '-c', 'tessedit_create_tsv=1'], {
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+      env: { ...process.env, OMP_THREAD_LIMIT: '1' },
+    });
+    const expected = tsv
+      .split('\n')
+      .slice(1)
+      .map((row) => row.split('\t'))
+      .filter((cells) => cells[0] === '5' && cells[11]?.trim())
+      .map(([, , , , , , left, top, width, height, , text]) => ({ text: text.trim(), x0: points(left), x1: points(Number(left) + Number(width)), y0: points(top), y1: points(Number(top) + Number(height)) }));
+    assert.deepEqual(expected.map(({ text }) => text), printedWords(COLUMNS.flat().join(' ')), 'the command line reads the columns one after the other');
+
+    const found = [...execFileSync('pdftotext', ['-raw', '-bbox', out, '-'], { encoding: 'utf8' }).matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)].map(
+      ([, x0, y0, x1, y1, text]) => ({ text, x0: Number(x0), y0: Number(y0), x1: Number(x1), y1: Number(y1) }),
+    );
+    assert.deepEqual(found.map(({ text }) => text), expected.map(({ text }) => text));
+    found.forEach((word, i) => {
+      const theirs = expected[i];
+      const middle = (word.y0 + word.y1) / 2;
+      assert.ok(Math.abs(word.x0 - theirs.x0) <= 0.5 && Math.abs(word.x1 - theirs.x1) <= 0.5, `${word.text}: ${JSON.stringify(word)} against ${JSON.stringify(theirs)}`);
+      assert.ok(middle > theirs.y0 && middle < theirs.y1, `${word.text}: ${JSON.stringify(word)} against ${JSON.stringify(theirs)}`);
+    });
+    await clickText('Scan Another Document', 'button');
+  });
 
   it('ends in a clear error naming the language and its package when its data is not installed', async () => {
     await app.pickDocument('french.pdf');

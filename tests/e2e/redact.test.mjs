@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { A4, blackBounds, GRID_BOX, greyPage, LINES, occurrences, OPEN, pathsUnder, SECRET, SHAPES, shownSize, STRINGS_BOX, writeGridPdf, writeLinesPdf, writeShapesPdf, writeStringsPdf } from '../fixtures/redact/make.mjs';
+import { A4, blackBounds, GRID_BOX, greyPage, LINES, occurrences, OPEN, pathsUnder, SECRET, SHADED_BOX, SHADED_CLEAR, SHADED_WORDS, SHAPES, shownSize, STRINGS_BOX, writeGridPdf, writeLinesPdf, writeShadedPdf, writeShapesPdf, writeStringsPdf } from '../fixtures/redact/make.mjs';
 import { launchApp, scratchFolder, until } from './harness.mjs';
 
 describe('Redact on figures, close lines and shaped pages', () => {
@@ -88,6 +88,7 @@ describe('Redact on figures, close lines and shaped pages', () => {
     files.linesBox = await writeLinesPdf(files.lines);
     files.shapes = await writeShapesPdf(join(folder, 'Shapes.pdf'));
     files.strings = await writeStringsPdf(join(folder, 'Strings.pdf'));
+    files.shaded = await writeShadedPdf(join(folder, 'Shaded.pdf'));
     app = await launchApp();
     await app.waitUntilShown();
     await app.recordNotices();
@@ -100,6 +101,25 @@ describe('Redact on figures, close lines and shaped pages', () => {
     // The pointer lands on whole pixels: the box may be half a point off the figure's box, so its edges are left out of the judgement.
     assert.deepEqual(pathsUnder(out, GRID_BOX, { margin: 1 }), []);
     assert.deepEqual(JSON.parse(execFileSync('qpdf', ['--json=2', '--json-key=pages', out], { encoding: 'utf8' })).pages[0].images, [], 'the page is still drawn, not a picture');
+  });
+
+  it('a page that cannot be cut becomes its picture, drawn as it shows with the box burned in', async () => {
+    const out = await redactOnA4(files.shaded, SHADED_BOX, 'shaded-redacted.pdf');
+    assert.equal(JSON.parse(execFileSync('qpdf', ['--json=2', '--json-key=pages', out], { encoding: 'utf8' })).pages[0].images.length, 1);
+    assert.equal(execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' }).trim(), '');
+    const [before, after] = [greyPage(files.shaded, folder, 72, 'shaded-before'), greyPage(out, folder, 72, 'shaded-after')];
+    const at = (grey, [x, y]) => grey.at(Math.round(x), Math.round(A4[1] - y));
+    const middle = [(SHADED_BOX.left + SHADED_BOX.right) / 2, (SHADED_BOX.bottom + SHADED_BOX.top) / 2];
+    assert.ok(at(before, middle) > 40, 'the shading is not black where the box goes');
+    assert.ok(at(after, middle) < 20, 'the box is burned in');
+    // Clear of the box the picture shows the page: the band's colours and the text, not a blank page.
+    for (const point of SHADED_CLEAR) assert.ok(Math.abs(at(after, point) - at(before, point)) < 40, `at ${point}: ${at(before, point)} before, ${at(after, point)} after`);
+    const inked = (grey) => {
+      let dark = 0;
+      for (let x = 100; x < 360; x++) for (let y = 700; y < 720; y++) if (at(grey, [x, y]) < 128) dark++;
+      return dark;
+    };
+    assert.ok(inked(after) > inked(before) * 0.7, `the words "${SHADED_WORDS}" are drawn in the picture`);
   });
 
   it('a box over one of two close lines takes that line and leaves the next', async () => {

@@ -322,7 +322,8 @@ describe('Security tools', () => {
       // The delete button shows only while the pointer is over its box: hover, wait for it, then press it.
       const last = (await app.findAll('[data-testid=redact-box]')).at(-1);
       for (let attempt = 1; ; attempt++) {
-        await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', duration: 0, origin: { 'element-6066-11e4-a52e-4f735466cecf': last }, x: 0, y: 0 }] }]);
+        // Each try moves to a new point of the box: a move to where the pointer already is changes no hover.
+        await app.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', duration: 0, origin: { 'element-6066-11e4-a52e-4f735466cecf': last }, x: 3 * attempt, y: 0 }] }]);
         try {
           await app.waitFor(`return getComputedStyle([...document.querySelectorAll('[data-testid=redact-box]')].at(-1).querySelector('button')).display !== 'none';`, { timeout: 2000 });
           await app.click(await app.execute(`return [...document.querySelectorAll('[data-testid=redact-box]')].at(-1).querySelector('button');`).then((ref) => Object.values(ref)[0]));

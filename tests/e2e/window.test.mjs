@@ -1,7 +1,7 @@
 // Window dragging from the title bar's marked regions, through the host's drag script.
 import assert from 'node:assert/strict';
 import { after, before, it } from 'node:test';
-import { launchApp, privateDisplay } from './harness.mjs';
+import { DOUBLE_CLICK_TIME, launchApp, privateDisplay } from './harness.mjs';
 
 let app;
 let screen;
@@ -51,14 +51,14 @@ it('moves the window on a press of the bar, toggles maximise on a double press, 
   await press(spot.x, spot.y);
   assert.deepEqual(windowRequests(), ['start_dragging']);
 
-  await sleep(1000); // past the double-press interval, so the next press counts anew
+  await sleep(DOUBLE_CLICK_TIME + 500); // past the double-press interval, so the next press counts anew
   await press(spot.x, spot.y, 2);
   assert.deepEqual(windowRequests(), ['start_dragging', 'start_dragging', 'toggle_maximize']);
 
   const button = await app.execute(`
     const b = document.querySelector('header button').getBoundingClientRect();
     return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`);
-  await sleep(1000);
+  await sleep(DOUBLE_CLICK_TIME + 500);
   const before = windowRequests().length;
   await press(button.x, button.y);
   assert.equal(windowRequests().length, before, 'a press on a button moved the window');

@@ -1,5 +1,6 @@
 // Typed wrappers over the host commands the interface uses.
 import { currentWindowLabel, invoke, invokeOpenFile, type OpenedFile } from './core';
+import { readWhole } from './fileSlices';
 
 export type { OpenedFile };
 
@@ -40,11 +41,17 @@ export const scanFolderForPdfs = (folderPath: string) =>
 
 /**
  * The whole file. Its buffer is the page's own, so it can be transferred to a
- * worker.
+ * worker. Where the host can hold the file open it is read a slice at a time,
+ * and the window answers meanwhile.
  */
 export async function readFile(path: string): Promise<Uint8Array> {
-  const answer = await invoke<ArrayBuffer>('plugin:fs|read_file', { path });
-  return new Uint8Array(answer);
+  const file = await openFile(path);
+  if (!file) return new Uint8Array(await invoke<ArrayBuffer>('plugin:fs|read_file', { path }));
+  try {
+    return await readWhole(file);
+  } finally {
+    file.close();
+  }
 }
 
 /**

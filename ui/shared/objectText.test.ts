@@ -1,6 +1,6 @@
 import { PDFHexString } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
-import { decodedString, mayName, scanObjectText } from './objectText';
+import { decodedString, mayName, replacedSpans, scanObjectText, spells } from './objectText';
 
 const scan = (text: string) => {
   const found = { refs: [] as string[], strings: [] as string[], names: [] as string[] };
@@ -38,5 +38,33 @@ describe('an object read from its text', () => {
     ['<</A#50 3 0 R>>', true],
   ])('%s may name AP: %s', (text, found) => {
     expect(mayName(new Uint8Array(Buffer.from(text, 'latin1')), 'AP')).toBe(found);
+  });
+});
+
+describe('references rewritten in an object\'s text', () => {
+  const latin1 = (text: string) => new Uint8Array(Buffer.from(text, 'latin1'));
+  /** The text with each reference n g R written as "(n+100) 0 R", as a copy renumbers them. */
+  const renumbered = (text: string) => {
+    const bytes = latin1(text);
+    const spans: Array<{ from: number; to: number; n: number }> = [];
+    scanObjectText(bytes, { ref: (n, _g, from, to) => spans.push({ from, to, n }) });
+    return Buffer.from(replacedSpans(bytes, spans, spans.map(({ n }) => `${n + 100} 0 R`))).toString('latin1');
+  };
+
+  it.each([
+    ['in a dictionary and nested ones', '<</Font<</F1 5 0 R/F2 6 2 R>>/X 7 0 R>>', '<</Font<</F1 105 0 R/F2 106 0 R>>/X 107 0 R>>'],
+    ['in arrays, nested, and across lines', '[ [5 0 R] 6\n0\r\nR <</A[7 0 R]>> ]', '[ [105 0 R] 106 0 R <</A[107 0 R]>> ]'],
+    ['not in strings, hex strings or comments', '<</T (5 0 R \\) 6 0 R)/H <3520302052>/X 7 0 R % 8 0 R\n>>', '<</T (5 0 R \\) 6 0 R)/H <3520302052>/X 107 0 R % 8 0 R\n>>'],
+    ['a number pair before a name R left alone', '[1 0 /R 2 0 R 3.0 0 R]', '[1 0 /R 102 0 R 3.0 0 R]'],
+  ])('%s', (_label, text, expected) => {
+    expect(renumbered(text)).toBe(expected);
+  });
+
+  it('ends a scan at the word that stops it, passing over values and words inside strings', () => {
+    const bytes = latin1('<</A true/B (endobj stream)/C null>>\nstream\nq 1 0 0 RG endstream');
+    const words: string[] = [];
+    const end = scanObjectText(bytes, { ref: () => {}, word: (from, to) => (words.push(Buffer.from(bytes.subarray(from, to)).toString()), spells(bytes, from, to, 'stream')) });
+    expect(words).toEqual(['true', 'null', 'stream']);
+    expect(Buffer.from(bytes.subarray(0, end)).toString()).toBe('<</A true/B (endobj stream)/C null>>\n');
   });
 });

@@ -9,18 +9,28 @@ const DELIMITERS = new Set([0x28, 0x29, 0x3c, 0x3e, 0x5b, 0x5d, 0x7b, 0x7d, 0x2f
 const isRegular = (byte: number) => !isBlank(byte) && !DELIMITERS.has(byte);
 const isDigit = (byte: number) => byte >= 0x30 && byte <= 0x39;
 const R = 0x52;
+const isLetter = (byte: number) => (byte | 0x20) >= 0x61 && (byte | 0x20) <= 0x7a;
 
-/** What a scan hands on: references as they come, and optionally strings and names. */
+/** What a scan hands on: references as they come, and optionally strings, names and bare words. */
 export interface TextParts {
-  ref(objectNumber: number, generation: number): void;
+  /** A reference, written from `from` (its object number's first digit) to `to` (just after its R). */
+  ref(objectNumber: number, generation: number, from: number, to: number): void;
   /** A literal string as written between its parentheses (escapes kept), or a hex string's digits. */
   string?(text: string, hex: boolean): void;
   /** A name, its #-escapes undone. */
   name?(text: string): void;
+  /** A bare word that is no number and no reference's R (true, null, a keyword such as "endobj"); answering true ends the scan at it. */
+  word?(start: number, end: number): boolean;
 }
 
-const latin1 = (bytes: Uint8Array, start: number, end: number) => {
+/** The bytes from `start` to `end` as text, a character a byte. */
+export const latin1 = (bytes: Uint8Array, start = 0, end = bytes.length) => {
   let text = '';
+  // Names are short: one character at a time beats spreading a view of them.
+  if (end - start < 64) {
+    for (let i = start; i < end; i++) text += String.fromCharCode(bytes[i]);
+    return text;
+  }
   for (let i = start; i < end; i += 4096) text += String.fromCharCode(...bytes.subarray(i, Math.min(end, i + 4096)));
   return text;
 };
@@ -32,15 +42,18 @@ const nameText = (bytes: Uint8Array, start: number, end: number) => {
 
 /**
  * Scans the text of an object that is no stream (as object streams hold
- * them): every "n g R" goes to `parts.ref`; strings and comments are passed
- * over, so nothing inside them counts.
+ * them), from `from`: every "n g R" goes to `parts.ref`; strings and comments
+ * are passed over, so nothing inside them counts. Answers where the scan
+ * ended: the start of the word `parts.word` stopped it at, else the end.
  */
-export function scanObjectText(bytes: Uint8Array, parts: TextParts): void {
+export function scanObjectText(bytes: Uint8Array, parts: TextParts, from = 0): number {
   const n = bytes.length;
-  // The last two tokens, when they were whole numbers without sign; -1 otherwise.
+  // The last two tokens, when they were whole numbers without sign; -1 otherwise; and where each began.
   let before = -1;
   let last = -1;
-  for (let i = 0; i < n; ) {
+  let beforeAt = 0;
+  let lastAt = 0;
+  for (let i = from; i < n; ) {
     const byte = bytes[i];
     if (isBlank(byte)) {
       i++;
@@ -84,13 +97,45 @@ export function scanObjectText(bytes: Uint8Array, parts: TextParts): void {
       }
       if (whole) {
         before = last;
+        beforeAt = lastAt;
         last = value;
+        lastAt = start;
       } else {
-        if (i - start === 1 && bytes[start] === R && before >= 0 && last >= 0) parts.ref(before, last);
+        if (i - start === 1 && bytes[start] === R && before >= 0 && last >= 0) parts.ref(before, last, beforeAt, i);
+        else if (isLetter(bytes[start]) && parts.word?.(start, i)) return start;
         before = last = -1;
       }
     }
   }
+  return n;
+}
+
+/** Whether the bytes from `start` to `end` spell `word`. */
+export const spells = (bytes: Uint8Array, start: number, end: number, word: string) =>
+  end - start === word.length && [...word].every((c, k) => bytes[start + k] === c.charCodeAt(0));
+
+const ascii = new TextEncoder();
+
+/**
+ * The text with the references at `spans` (as `scanObjectText` gives them, in
+ * order) written as `texts` (ASCII): everything between, strings and comments
+ * included, is kept byte for byte.
+ */
+export function replacedSpans(bytes: Uint8Array, spans: ReadonlyArray<{ from: number; to: number }>, texts: readonly string[]): Uint8Array {
+  const encoded = texts.map((text) => ascii.encode(text));
+  const size = spans.reduce((sum, span, k) => sum - (span.to - span.from) + encoded[k].length, bytes.length);
+  const out = new Uint8Array(size);
+  let read = 0;
+  let write = 0;
+  spans.forEach((span, k) => {
+    out.set(bytes.subarray(read, span.from), write);
+    write += span.from - read;
+    out.set(encoded[k], write);
+    write += encoded[k].length;
+    read = span.to;
+  });
+  out.set(bytes.subarray(read), write);
+  return out;
 }
 
 /** The strings' texts as the writing library decodes them (its text encodings, escapes undone). */

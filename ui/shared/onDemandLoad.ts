@@ -24,7 +24,8 @@ import {
 } from 'pdf-lib';
 import { undoPngPredictors } from './pngPredictors';
 import { unpacked } from './streamBytes';
-import { keepUnread } from './unreadObjects';
+import { latin1, scanObjectText, spells } from './objectText';
+import { keepUnread, type SourceText } from './unreadObjects';
 
 /** What a cross-reference row says of an object: where in the file, packed in an object stream, or free. */
 const FREE = 0;
@@ -278,13 +279,15 @@ interface Packed {
  */
 class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
   private readonly settled = new Set<number>();
+  /** Objects the document set or removed: their text in the file no longer says what they are. */
+  private readonly changed = new Set<number>();
   private readonly packed = new Map<number, Packed>();
   private readonly unpackedStreams = new Map<number, Uint8Array>();
   private readonly parser: OpenParser;
   private allRead = false;
 
   constructor(
-    bytes: Uint8Array,
+    private readonly bytes: Uint8Array,
     private readonly context: PDFContext,
     private readonly places: Places,
     private readonly structural: Set<number>,
@@ -347,6 +350,37 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
   packedText(n: number): Uint8Array {
     const { stream, at } = this.member(n, this.places.at[n], this.places.second[n]);
     return stream.decoded.subarray(stream.first + stream.members[at][1], stream.ends[at]);
+  }
+
+  /**
+   * Object n as the file writes it (generation `generation`): a packed one's
+   * text; one in the file from after "obj" to its "endobj", or a stream's
+   * dictionary and the data its /Length takes, when "endstream" follows there.
+   * Null for anything else: free, changed, structural, or not whole.
+   */
+  sourceText(n: number, generation: number): SourceText | null {
+    if (this.changed.has(n) || this.structural.has(n)) return null;
+    const kind = this.places.kindOf(n);
+    if (kind === PACKED) return generation === 0 ? { text: this.packedText(n) } : null;
+    if (kind !== IN_FILE || this.places.second[n] !== generation) return null;
+    const { bytes } = this;
+    const start = afterObjectHead(bytes, this.places.at[n]);
+    if (start < 0) return null;
+    // Any keyword ends the text; one other than these two means the object is not whole.
+    let ending = '';
+    const isValue = (from: number, to: number) => ['true', 'false', 'null'].some((word) => spells(bytes, from, to, word));
+    const end = scanObjectText(bytes, { ref: () => {}, word: (from, to) => !isValue(from, to) && ((ending = latin1(bytes, from, to)), true) }, start);
+    if (ending !== 'endobj' && ending !== 'stream') return null;
+    const stream = ending === 'stream';
+    const text = bytes.subarray(start, end);
+    if (!stream) return { text };
+    const object = this.get(PDFRef.of(n, generation));
+    if (!(object instanceof PDFRawStream)) return null;
+    const declared = object.dict.get(PDFName.of('Length'));
+    const length = declared instanceof PDFRef ? this.get(declared) : declared;
+    // A wrong /Length was read the library's way: the data no longer matches what is written.
+    if (!(length instanceof PDFNumber) || length.asNumber() !== object.contents.length) return null;
+    return { text, data: object.contents };
   }
 
   /** References to the objects the document has not read yet, of either kind. */
@@ -414,11 +448,13 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
 
   override set(ref: PDFRef, object: PDFObject): this {
     this.settled.add(ref.objectNumber);
+    this.changed.add(ref.objectNumber);
     return super.set(ref, object);
   }
 
   override delete(ref: PDFRef): boolean {
     this.settled.add(ref.objectNumber);
+    this.changed.add(ref.objectNumber);
     return super.delete(ref);
   }
 
@@ -453,6 +489,19 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
 }
 
 const isBlank = (byte: number) => byte === 0x20 || byte === CR || byte === LF || byte === 0x09 || byte === 0x0c || byte === 0x00;
+
+/** Where an object's text begins: after "n g obj" at `at`; -1 when that is not what stands there. */
+function afterObjectHead(bytes: Uint8Array, at: number): number {
+  let i = at;
+  for (let part = 0; part < 2; part++) {
+    while (i < bytes.length && isBlank(bytes[i])) i++;
+    const from = i;
+    while (i < bytes.length && isDigit(bytes[i])) i++;
+    if (i === from) return -1;
+  }
+  while (i < bytes.length && isBlank(bytes[i])) i++;
+  return OBJ.every((byte, k) => bytes[i + k] === byte) ? i + OBJ.length : -1;
+}
 
 /** Whether every object the rows place in the file starts there with its own number: a look at the bytes, no parse. */
 function placesHold(bytes: Uint8Array, places: Places): boolean {
@@ -502,6 +551,7 @@ export async function loadOnDemand(bytes: Uint8Array, { updateMetadata = true } 
     packedUnread: (ref) => ref.generationNumber === 0 && objects.packedUnread(ref.objectNumber),
     packedText: (ref) => objects.packedText(ref.objectNumber),
     unread: () => objects.unread(),
+    sourceText: (ref) => objects.sourceText(ref.objectNumber, ref.generationNumber),
     readSoFar: () => objects.readSoFar(),
   });
   let largest = 0;

@@ -24,8 +24,11 @@ import {
   PDFString,
   type PDFObject,
 } from 'pdf-lib';
+import { replacedSpans, scanObjectText } from './objectText';
 import { loadOnDemand } from './onDemandLoad';
 import { loadPdf } from './pdfLoad';
+import { unreadObjects, type SourceText, type UnreadObjects } from './unreadObjects';
+import { WrittenObject, WrittenStream } from './writtenObjects';
 
 export const CREDIT = 'Brannock';
 
@@ -80,6 +83,14 @@ const name = (text: string) => {
   return found;
 };
 const INHERITED = ['Resources', 'MediaBox', 'CropBox', 'Rotate'];
+/** A page's entries the library reads back from a copied page (its size, its turn): copied as its objects. */
+const READ_BACK = new Set(['MediaBox', 'CropBox', 'BleedBox', 'TrimBox', 'ArtBox', 'Rotate', 'UserUnit'].map(name));
+/**
+ * Names of what a copy may have to change or leave out (pages, links, jumps,
+ * form widgets, destinations): an object whose text names one is read and
+ * copied as objects; any other is carried over as written.
+ */
+const READ_NAMES = new Set(['Page', 'Pages', 'Link', 'Widget', 'GoTo', 'Dest']);
 
 /** The name under `key`, or undefined when there is none or it is no name (damaged files). */
 const nameIn = (dict: PDFDict, key: string) => {
@@ -109,6 +120,9 @@ export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, s
 
 // Read once per loaded source: a split copies from one source many times.
 const namedCache = new WeakMap<PDFDocument, Map<string, PDFObject>>();
+/** An object's text as the source writes it, with where its references stand. */
+type PlainText = SourceText & { spans: Array<{ objectNumber: number; generation: number; from: number; to: number }> };
+const plainTextCache = new WeakMap<PDFDocument, Map<PDFRef, PlainText | null>>();
 const pagesCache = new WeakMap<PDFDocument, { pages: PDFPage[]; refs: Set<PDFRef> }>();
 
 /** The source's pages in tree order and the set of their references, walked once per loaded source. */
@@ -154,6 +168,12 @@ export class PageCopier {
   /** Source page ref -> its first copy. */
   private readonly copies = new Map<PDFRef, PDFRef>();
   private names: Map<string, PDFObject> | null = null;
+  /** The source's objects as its file writes them, when it was loaded object by object. */
+  private readonly written: UnreadObjects | null;
+  /** The source's objects that may be carried over as written, scanned once for all the copies made of it. */
+  private readonly plainTexts: Map<PDFRef, PlainText | null>;
+  /** Above 0 while a page's read-back entries are copied. */
+  private readingBack = 0;
 
   private constructor(
     private readonly source: PDFDocument,
@@ -161,6 +181,10 @@ export class PageCopier {
     indices: readonly number[],
   ) {
     ({ pages: this.sourcePages, refs: this.pageRefs } = pagesOf(source));
+    this.written = unreadObjects(source.context);
+    let texts = plainTextCache.get(source);
+    if (!texts) plainTextCache.set(source, (texts = new Map()));
+    this.plainTexts = texts;
     for (const index of indices) {
       const page = this.sourcePages[index];
       if (!page) throw new Error(`Page index ${index} is out of range (the document has ${this.sourcePages.length} pages)`);
@@ -190,7 +214,7 @@ export class PageCopier {
     leaf.delete(name('Parent'));
     leaf.delete(name('B'));
     for (const [key, value] of leaf.entries()) {
-      const copied = key === name('Annots') && again ? this.copyAnnotationsAgain(value, ref) : this.copy(value);
+      const copied = key === name('Annots') && again ? this.copyAnnotationsAgain(value, ref) : READ_BACK.has(key) ? this.copyReadBack(value) : this.copy(value);
       if (copied === DROPPED) leaf.delete(key);
       else leaf.set(key, copied);
     }
@@ -230,21 +254,67 @@ export class PageCopier {
     return value;
   }
 
+  private copyReadBack(value: PDFObject): Copied {
+    this.readingBack++;
+    try {
+      return this.copy(value);
+    } finally {
+      this.readingBack--;
+    }
+  }
+
   private copyRef(ref: PDFRef): Copied {
     if (this.pageRefs.has(ref)) return this.copies.get(ref) ?? DROPPED;
     const known = this.refs.get(ref);
     if (known) return known;
+    const written = this.readingBack === 0 ? this.writtenPlain(ref) : null;
+    if (written) {
+      const { spans } = written;
+      const copiedRef = this.target.context.nextRef();
+      this.refs.set(ref, copiedRef);
+      const copies = spans.map(({ objectNumber, generation }) => this.copyRef(PDFRef.of(objectNumber, generation)));
+      // A reference the copy leaves out: read as objects, so an array loses the element and a dictionary the entry.
+      if (copies.includes(DROPPED)) return this.copyRead(ref, copiedRef);
+      const text = replacedSpans(written.text, spans, copies.map((copy) => (copy instanceof PDFRef ? `${copy.objectNumber} ${copy.generationNumber} R` : 'null')));
+      this.target.context.assign(copiedRef, written.data ? new WrittenStream(this.target.context, text, written.data) : new WrittenObject(text));
+      return copiedRef;
+    }
+    return this.copyRead(ref);
+  }
+
+  /** The object as the source writes it and the references in its text, when it may be carried over so; null when it must be read. */
+  private writtenPlain(ref: PDFRef): PlainText | null {
+    const { plainTexts } = this;
+    const known = plainTexts.get(ref);
+    if (known !== undefined) return known;
+    const written = this.written?.sourceText(ref);
+    let found: PlainText | null = null;
+    if (written) {
+      const spans: PlainText['spans'] = [];
+      let plain = true;
+      scanObjectText(written.text, {
+        ref: (objectNumber, generation, from, to) => spans.push({ objectNumber, generation, from, to }),
+        name: (text) => void (READ_NAMES.has(text) && (plain = false)),
+      });
+      if (plain) found = { ...written, spans };
+    }
+    plainTexts.set(ref, found);
+    return found;
+  }
+
+  /** Copies the object at `ref` from its library objects, into `copiedRef` when that is already given out. */
+  private copyRead(ref: PDFRef, copiedRef?: PDFRef): Copied {
     const value = this.source.context.lookup(ref);
-    if (value === undefined) return PDFNull;
-    if (value instanceof PDFDict && this.isDead(value)) {
+    if (value === undefined) return copiedRef ? (this.target.context.assign(copiedRef, PDFNull), copiedRef) : PDFNull;
+    if (!copiedRef && value instanceof PDFDict && this.isDead(value)) {
       this.refs.set(ref, DROPPED);
       return DROPPED;
     }
-    const copiedRef = this.target.context.nextRef();
-    this.refs.set(ref, copiedRef);
+    const into = copiedRef ?? this.target.context.nextRef();
+    this.refs.set(ref, into);
     const copied = this.copyContainer(value, true);
-    this.target.context.assign(copiedRef, copied === DROPPED ? PDFNull : copied);
-    return copiedRef;
+    this.target.context.assign(into, copied === DROPPED ? PDFNull : copied);
+    return into;
   }
 
   /** `checked`: the dictionary is already known to be one to copy. */

@@ -2,6 +2,7 @@
 // file: the page images of "Rendering", the export and the batch run. The
 // surfaces come from the caller, so the same steps run in Node's tests.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
+import { afterPendingEvents } from '../platform/fileSlices';
 
 export type ImageType = 'image/png' | 'image/jpeg';
 
@@ -69,15 +70,6 @@ const SIGNATURES: Record<ImageType, number[]> = {
 export const isEncodedImage = (bytes: Uint8Array, type: ImageType) =>
   bytes.length > SIGNATURES[type].length && SIGNATURES[type].every((byte, i) => bytes[i] === byte);
 
-/** Calls `next` once the events already waiting have been handled, with no timer's delay. */
-function afterPendingEvents(next: () => void): void {
-  const { port1, port2 } = new MessageChannel();
-  port1.onmessage = () => {
-    port1.close();
-    next();
-  };
-  port2.postMessage(null);
-}
 
 /** A page drawn, its encoding under way. */
 interface DrawnPage {

@@ -1,8 +1,9 @@
 import { PDFDocument } from 'pdf-lib';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { overChannel } from '../testing/engines';
 import { pageCopyEngines } from './pageCopyEngines';
 import { openPageSource, WRITES_AT_ONCE, writeCopies, type PageSource } from './pageSource';
+import { pageSession, type PageRequest } from './pageSession';
 
 async function pdfOfWidths(widths: number[]) {
   const doc = await PDFDocument.create();
@@ -31,11 +32,44 @@ describe('openPageSource', () => {
     await expect(source.copy([0])).rejects.toThrow('The source is closed');
   });
 
+  it('takes many copies asked at once, each delivered in order; closing drops those the engine never had', async () => {
+    const source = await openPageSource(overChannel(pageCopyEngines), await pdfOfWidths([100, 200, 300]));
+    const copies = [[2], [0, 1], [1]].map((indices) => source.copy(indices));
+    expect(await Promise.all(copies.map(async (copy) => widthsOf(await copy)))).toEqual([[300], [100, 200], [200]]);
+    const kept = source.copy([0]);
+    const dropped = [source.copy([1]), source.copy([2])].map((copy) => expect(copy).rejects.toThrow('The source is closed'));
+    const ended = source.close();
+    expect(await widthsOf(await kept)).toEqual([100]);
+    await Promise.all(dropped);
+    await expect(ended).resolves.toBeUndefined();
+  });
+
   it('rejects the opening for a source the library refuses, and a copy the engine fails', async () => {
     await expect(openPageSource(overChannel(pageCopyEngines), new TextEncoder().encode('not a PDF'))).rejects.toThrow(/PDF/);
     const source = await openPageSource(overChannel(pageCopyEngines), await pdfOfWidths([100]));
     await expect(source.copy([5])).rejects.toThrow();
     await expect(source.close()).rejects.toThrow();
+  });
+});
+
+describe('pageSession', () => {
+  it('makes every request it holds without waiting for the answers to the documents it handed back', async () => {
+    const engine = pageSession({ copy: async (_doc, indices) => Uint8Array.from(indices) });
+    const handedBack: number[][] = [];
+    const held: Array<(requests: PageRequest[] | null) => void> = [];
+    const next = (made: Uint8Array | null) => {
+      if (!made) return Promise.resolve([{ make: 'copy', indices: [2] }, { make: 'copy', indices: [0, 1] }]);
+      handedBack.push([...made]);
+      return new Promise<PageRequest[] | null>((answer) => held.push(answer));
+    };
+    const run = engine({ source: await pdfOfWidths([100, 200, 300]) }, { next });
+    // Both made while the answer to the first is still held.
+    await vi.waitFor(() => expect(handedBack).toEqual([[2], [0, 1]]));
+    held[0]([{ make: 'copy', indices: [1] }]);
+    await vi.waitFor(() => expect(handedBack).toEqual([[2], [0, 1], [1]]));
+    held[1]([]);
+    held[2](null);
+    await expect(run).resolves.toBeUndefined();
   });
 });
 

@@ -25,8 +25,15 @@ export type OpenPageSource = (bytes: Uint8Array) => Promise<PageSource>;
 export const WRITES_AT_ONCE = 3;
 
 /**
+ * How many documents are asked of the engine ahead of the one being waited
+ * for: it makes them one after another while this thread draws the window
+ * and sees to the writes.
+ */
+export const MADE_AHEAD = 3;
+
+/**
  * Writes a new document of each chunk's pages (first page 0) to the path at
- * its place, calling `written` after each, in order: every next document is
+ * its place, calling `written` after each, in order: the next documents are
  * made in the engine while the ones before are written. After a failure the
  * writes already begun are let finish before it is thrown.
  */
@@ -37,7 +44,6 @@ export async function writeCopies(
   write: (path: string, bytes: Uint8Array) => Promise<void>,
   written: (path: string) => void,
 ): Promise<void> {
-  if (chunks.length === 0) return;
   const writing: Array<{ path: string; done: Promise<void> }> = [];
   // Known as soon as it happens: no write begins after a failed one.
   let failed = false;
@@ -46,14 +52,19 @@ export async function writeCopies(
     await done;
     written(path);
   };
-  let made = source.copy(chunks[0]);
+  // The documents asked for and not yet taken, in chunk order.
+  const ahead: Array<Promise<Uint8Array>> = [];
+  let asked = 0;
   try {
     for (const i of chunks.keys()) {
-      const bytes = await made;
+      for (; asked < chunks.length && asked <= i + MADE_AHEAD; asked++) {
+        const copy = source.copy(chunks[asked]);
+        // A copy left unread after a failed write: its own failure is no news.
+        copy.catch(() => {});
+        ahead.push(copy);
+      }
+      const bytes = await ahead.shift()!;
       if (failed) break;
-      if (i + 1 < chunks.length) made = source.copy(chunks[i + 1]);
-      // A failed write leaves that copy unread: its own failure is no news.
-      made.catch(() => {});
       const done = write(paths[i], bytes);
       done.catch(() => (failed = true));
       writing.push({ path: paths[i], done });
@@ -74,28 +85,39 @@ interface Pending<T> {
 /** Loads `bytes` (handed over, no longer usable here) in the engine reached through `call`. */
 export function openPageSource(call: EngineCall<{ pageSession: PageSessionEngine }>, bytes: Uint8Array): Promise<PageSource> {
   return new Promise((resolveOpen, rejectOpen) => {
-    let copying: Pending<Uint8Array> | null = null;
-    let answerEngine: ((request: PageRequest | null) => void) | null = null;
+    // Asked for and not yet delivered, oldest first; the first `sent` are the engine's already.
+    const asked: Array<{ request: PageRequest } & Pending<Uint8Array>> = [];
+    let sent = 0;
+    // The engine's call waiting for work when it has none left.
+    let idle: ((requests: PageRequest[] | null) => void) | null = null;
     let failure: { error: unknown } | null = null;
     let opened = false;
     let closed = false;
+    /** What the engine is given now: what it has not had yet, nothing while it still has work, or the end. */
+    const answerFor = (answer: (requests: PageRequest[] | null) => void) => {
+      if (sent < asked.length) {
+        const requests = asked.slice(sent).map(({ request }) => request);
+        sent = asked.length;
+        answer(requests);
+      } else if (sent > 0) answer([]);
+      else if (closed) answer(null);
+      else idle = answer;
+    };
     const run = call(
       'pageSession',
       { source: bytes },
       {
         next: (made, pageCount) =>
-          new Promise<PageRequest | null>((answer) => {
-            // Closed while a document was being made: that one is delivered, and the run ends.
-            answerEngine = closed ? null : answer;
-            if (closed) answer(null);
+          new Promise<PageRequest[] | null>((answer) => {
             if (made) {
-              const waiting = copying;
-              copying = null;
-              waiting?.resolve(made);
+              const delivered = asked.shift();
+              sent--;
+              delivered?.resolve(made);
             } else if (!opened) {
               opened = true;
               resolveOpen(source(pageCount));
             }
+            answerFor(answer);
           }),
       },
       handOver(bytes),
@@ -104,22 +126,24 @@ export function openPageSource(call: EngineCall<{ pageSession: PageSessionEngine
       () => undefined,
       (error) => {
         failure = { error };
-        copying?.reject(error);
+        for (const pending of asked.splice(0)) pending.reject(error);
         if (!opened) rejectOpen(error);
         throw error;
       },
     );
     // The run's failure reaches whoever waits on it; unobserved here it is no fault.
     ended.catch(() => {});
+    const wake = () => {
+      const answer = idle;
+      idle = null;
+      if (answer) answerFor(answer);
+    };
     const make = (kind: string, indices: number[]) =>
       new Promise<Uint8Array>((resolve, reject) => {
         if (failure) return reject(failure.error);
         if (closed) return reject(new Error('The source is closed'));
-        if (copying || !answerEngine) return reject(new Error('One document at a time'));
-        copying = { resolve, reject };
-        const answer = answerEngine;
-        answerEngine = null;
-        answer({ make: kind, indices });
+        asked.push({ request: { make: kind, indices }, resolve, reject });
+        wake();
       });
     const source = (pageCount: number): PageSource => ({
       pageCount,
@@ -127,9 +151,9 @@ export function openPageSource(call: EngineCall<{ pageSession: PageSessionEngine
       copy: (indices) => make('copy', indices),
       close: () => {
         closed = true;
-        const answer = answerEngine;
-        answerEngine = null;
-        answer?.(null);
+        // What the engine has already is delivered; what it never had is not made.
+        for (const pending of asked.splice(sent)) pending.reject(new Error('The source is closed'));
+        wake();
         return ended;
       },
     });

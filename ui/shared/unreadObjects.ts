@@ -3,6 +3,12 @@
 // its text alone. Kept apart from the loader, which the writers must not import.
 import type { PDFContext, PDFObject, PDFRef } from 'pdf-lib';
 
+/** An object as its source file writes it: its text (a stream's dictionary) and a stream's data. */
+export interface SourceText {
+  text: Uint8Array;
+  data?: Uint8Array;
+}
+
 export interface UnreadObjects {
   /** Whether the object stands packed in an object stream and has not been read. */
   packedUnread(ref: PDFRef): boolean;
@@ -12,6 +18,8 @@ export interface UnreadObjects {
   unread(): PDFRef[];
   /** The objects read or set so far, reading no more. */
   readSoFar(): Iterable<[PDFRef, PDFObject]>;
+  /** The object as the file writes it, read or not, when the document has not changed it and it is whole; else null. */
+  sourceText(ref: PDFRef): SourceText | null;
 }
 
 const known = new WeakMap<PDFContext, UnreadObjects>();

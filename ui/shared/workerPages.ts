@@ -17,6 +17,14 @@ const imageWorker = inWorker<ImageEngines>(
   'image' satisfies EngineTableName,
 );
 
+/** Encodes a drawn canvas on this thread; its backing store goes as soon as the file is made. */
+async function encodeHere(canvas: OffscreenCanvas, type: string, quality: number): Promise<Uint8Array> {
+  const blob = await canvas.convertToBlob({ type, quality });
+  canvas.width = 0;
+  canvas.height = 0;
+  return new Uint8Array(await blob.arrayBuffer());
+}
+
 /** A worker's drawing surfaces; encoded where they are drawn. */
 export const offscreenSurfaces: DrawingSurfaces<OffscreenCanvas> = {
   // As the page's canvases: WebKit draws nothing beyond 16384 x 16384.
@@ -38,11 +46,7 @@ export const offscreenSurfaces: DrawingSurfaces<OffscreenCanvas> = {
       const pixels = { data: data as Uint8ClampedArray<ArrayBuffer>, width, height };
       return imageWorker('encodeImage', { pixels, type, quality }, {}, [data.buffer]);
     }
-    const blob = await canvas.convertToBlob({ type, quality });
-    // The backing store goes as soon as the file is made.
-    canvas.width = 0;
-    canvas.height = 0;
-    return new Uint8Array(await blob.arrayBuffer());
+    return encodeHere(canvas, type, quality);
   },
 };
 
@@ -55,3 +59,11 @@ export async function openInWorker(bytes: Uint8Array, password?: string): Promis
 
 /** Where an engine running in a worker opens and draws pages. */
 export const workerDrawing = { open: openInWorker, surfaces: offscreenSurfaces };
+
+/**
+ * As workerDrawing, each picture encoded on the drawing's own thread: for an
+ * engine that draws a page and waits for its file, with no next page to draw
+ * meanwhile. Handing a 300 dpi page's pixels to a second worker and encoding
+ * them there took four times as long as encoding them here.
+ */
+export const workerDrawingEncodedHere = { open: openInWorker, surfaces: { ...offscreenSurfaces, encode: encodeHere } };

@@ -23,6 +23,7 @@ import {
 } from './ocrTool';
 import { pictureResolution, recognitionScale } from './pageResolution';
 import { createRecognizer, prepareEngine } from './recognizer';
+import { recognizerPool } from './recognizerPool';
 import type { Transform } from './textLayer';
 
 /**
@@ -69,10 +70,13 @@ function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
       const image = grayPortableMap(context.getImageData(0, 0, width, height).data, width, height);
       // The canvas counts against the web view's canvas memory until it is collected.
       canvas.width = canvas.height = 0;
-      return { image, transform: viewport.transform as unknown as Transform };
+      return { image, transform: viewport.transform as unknown as Transform, dpi: scale * 72 };
     },
   };
 }
+
+/** Recognizers for the page's runs, each kept a while for the next one. */
+const takeRecognizer = recognizerPool(createRecognizer);
 
 /**
  * Recognizers for one run: half the cores, so drawing pages and the window
@@ -198,7 +202,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
     () => ({
       ...hostSteps(),
       askPath: saveDialog,
-      createRecognizer,
+      createRecognizer: takeRecognizer,
       recognizerCount: parallelRecognizers,
       layerFonts: (target) => new DocumentFonts(target, servedFontFiles()),
       setRunState: (change) => setRun((current) => ({ ...current, ...change })),

@@ -109,7 +109,7 @@ function fakeRun(pages: PageRecognition[], overrides: Partial<OcrRunSteps> = {})
     numPages: pages.length,
     renderPage: async (pageNumber) => {
       seen.push(`render ${pageNumber}`);
-      return { image: pageNumber, transform: SCALE_2_A4 };
+      return { image: pageNumber, transform: SCALE_2_A4, dpi: 144 };
     },
   };
   const steps: OcrRunSteps = {
@@ -210,10 +210,10 @@ describe('runOcr', () => {
       return {
         ...recognizer,
         // Later pages come back first: the order of the output must not follow the finishing order.
-        recognize: async (image) => {
+        recognize: async (image, dpi) => {
           await new Promise((resolve) => setTimeout(resolve, (6 - (image as number)) * 5));
           read.push(String(image));
-          return recognizer.recognize(image);
+          return recognizer.recognize(image, dpi);
         },
       };
     };
@@ -235,6 +235,23 @@ describe('runOcr', () => {
     expect(run.runStates.every((state) => overallPercent(state) <= 100)).toBe(true);
   });
 
+  it("hands each page's picture to the recognizer with that picture's resolution", async () => {
+    const run = fakeRun([recognized('a'), recognized('b')], { recognizerCount: () => 2 });
+    const render = run.source.renderPage;
+    run.source.renderPage = async (pageNumber) => ({ ...(await render(pageNumber)), dpi: [150, 300][pageNumber - 1] });
+    const recognizerOf = run.steps.createRecognizer;
+    const read: Array<[unknown, number]> = [];
+    run.steps.createRecognizer = async (language, log) => {
+      const recognizer = await recognizerOf(language, log);
+      return { ...recognizer, recognize: async (image, dpi) => (read.push([image, dpi]), recognizer.recognize(image, dpi)) };
+    };
+    await runOcr(doc, run.source, TEXT, run.steps);
+    expect(read.sort()).toEqual([
+      [1, 150],
+      [2, 300],
+    ]);
+  });
+
   it('draws the first page while the recognizer starts, and the next one while it reads', async () => {
     const run = fakeRun([recognized('a'), recognized('b'), recognized('c')]);
     const recognizerOf = run.steps.createRecognizer;
@@ -246,11 +263,11 @@ describe('runOcr', () => {
       await started;
       return {
         ...recognizer,
-        recognize: async (image) => {
+        recognize: async (image, dpi) => {
           // Whatever is drawn by the time a page's reading ends was drawn while it was read.
           await new Promise((resolve) => setTimeout(resolve, 0));
           readWhile.push(run.seen.filter((step) => step.startsWith('render')));
-          return recognizer.recognize(image);
+          return recognizer.recognize(image, dpi);
         },
       };
     };
@@ -275,7 +292,7 @@ describe('runOcr', () => {
     run.steps.createRecognizer = async (language, log) => {
       const recognizer = await recognizerOf(language, log);
       const failing = ++made === 2;
-      return { ...recognizer, recognize: async (image) => (failing ? Promise.reject('recognition failed') : recognizer.recognize(image)) };
+      return { ...recognizer, recognize: async (image, dpi) => (failing ? Promise.reject('recognition failed') : recognizer.recognize(image, dpi)) };
     };
     await runOcr(doc, run.source, TEXT, run.steps);
     expect(run.written).toEqual([]);
@@ -385,6 +402,30 @@ describe('runOcr', () => {
     expect(run.seen.filter((step) => step.startsWith('progress'))).toEqual(['progress processing', 'progress idle']);
     expect(run.seen.filter((step) => step === 'terminate')).toEqual(['terminate']);
     expect(run.seen.some((step) => step.startsWith('error') || step.startsWith('success'))).toBe(false);
+  });
+
+  it.each([
+    ['a finished run', {}, ['release', 'release']],
+    ['a run whose file cannot be written, after every page was read', { write: () => Promise.reject('Permission denied') }, ['release', 'release']],
+    ['a run one of whose pages fails', { recognizeFails: 2 }, ['terminate', 'terminate']],
+  ])('hands back the recognizers of %s only when they are idle', async (_, { recognizeFails, ...overrides }: Partial<OcrRunSteps> & { recognizeFails?: number }, ends) => {
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const base = fakeRun([recognized('a'), recognized('b'), recognized('c')]);
+    const run = fakeRun([recognized('a'), recognized('b'), recognized('c')], {
+      recognizerCount: () => 2,
+      createRecognizer: async (language, log) => {
+        const made = await base.steps.createRecognizer(language, log);
+        return {
+          recognize: (image, dpi) => (image === recognizeFails ? Promise.reject('recognition failed') : made.recognize(image, dpi)),
+          terminate: async () => void run.seen.push('terminate'),
+          release: async () => void run.seen.push('release'),
+        };
+      },
+      ...overrides,
+    });
+    await runOcr(doc, run.source, TEXT, run.steps);
+    expect(run.seen.filter((step) => step === 'release' || step === 'terminate')).toEqual(ends);
+    consoleError.mockRestore();
   });
 
   it('keeps a finished run finished when ending the worker fails', async () => {

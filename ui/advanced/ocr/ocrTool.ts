@@ -99,8 +99,12 @@ export interface RecognizerLog {
 }
 
 export interface Recognizer {
-  recognize(image: unknown): Promise<PageRecognition>;
+  /** Reads a page picture of `dpi` dots per inch. */
+  recognize(image: unknown, dpi: number): Promise<PageRecognition>;
+  /** Ends the worker. */
   terminate(): Promise<void>;
+  /** Gives the recognizer back, idle, for a later run; where it cannot be, the run ends it. */
+  release?(): Promise<void>;
 }
 
 export interface RenderedPage {
@@ -108,6 +112,8 @@ export interface RenderedPage {
   image: unknown;
   /** From the page's user space to the picture's pixels. */
   transform: Transform;
+  /** The picture's resolution. */
+  dpi: number;
 }
 
 /** The opened document: its page count and its pages drawn for recognition. */
@@ -204,6 +210,7 @@ function firstFailure(outcomes: PromiseSettledResult<unknown>[]): unknown {
  * each drawn in turn on this thread and handed to the next free recognizer;
  * the layer and the text keep the pages' order. `cancel` stops it at the next
  * step, ends the workers at once and writes nothing; the view goes back to idle.
+ * Recognizers that read every page they took are released, the others ended.
  */
 export async function runOcr(doc: DocumentRecord, source: OcrSource, config: OcrConfig, steps: OcrRunSteps, cancel?: AbortSignal): Promise<void> {
   const totalPages = source.numPages;
@@ -214,6 +221,7 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
   cancel?.addEventListener('abort', onCancel, { once: true });
   if (cancel?.aborted) stop.abort();
   const step = <T>(promise: Promise<T>) => untilCancelled(promise, stop.signal);
+  let idle = false;
   try {
     const target = config.outputFormat === 'pdf' ? await loadForTextLayer(await steps.read(doc)) : null;
     const path = await steps.askPath(saveDialogOptions(doc.name, config.outputFormat));
@@ -276,8 +284,8 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
           currentPage: Math.min(finished + 1, totalPages),
           progress: shareUnderWay(),
         });
-        const { image, transform } = await drawnPage(pageNumber);
-        pages[pageNumber - 1] = { ...(await step(recognizer.recognize(image))), transform };
+        const { image, transform, dpi } = await drawnPage(pageNumber);
+        pages[pageNumber - 1] = { ...(await step(recognizer.recognize(image, dpi))), transform };
         underWay.delete(index);
         finished++;
         steps.setRunState(finished === totalPages ? { currentPage: totalPages, progress: 1 } : { currentPage: finished + 1, progress: shareUnderWay() });
@@ -293,6 +301,8 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
     );
     const failure = firstFailure(outcomes);
     if (failure !== null) throw failure;
+    // Every recognizer is idle now, whatever happens to the file.
+    idle = true;
 
     let text = '';
     for (const [index, page] of pages.entries()) {
@@ -316,7 +326,9 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
   } finally {
     cancel?.removeEventListener('abort', onCancel);
     stop.abort();
-    // A worker left running would hold its core and language data for the life of the page.
-    await Promise.all(recognizers.map((recognizer) => recognizer.terminate().catch((error) => console.error('Failed to end the OCR worker:', error))));
+    // A worker left running would hold its core and language data for the life of the page;
+    // one stopped in the middle of a page cannot serve another run.
+    const end = (recognizer: Recognizer) => (idle && recognizer.release ? recognizer.release() : recognizer.terminate());
+    await Promise.all(recognizers.map((recognizer) => end(recognizer).catch((error) => console.error('Failed to end the OCR worker:', error))));
   }
 }

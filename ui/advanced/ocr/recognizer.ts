@@ -1,6 +1,6 @@
 // The recognition library's worker for one run, loaded from the program's own
 // files and the language data the system installed; nothing comes from the network.
-import { createWorker, OEM, type ImageLike } from 'tesseract.js';
+import { createWorker, OEM, PSM, type ImageLike, type RecognizeOptions, type WorkerParams } from 'tesseract.js';
 import { engineLocations, languageDataAddress, type EngineLocations } from './engineFiles';
 import { damagedLanguageMessage, missingLanguageMessage, stalledLanguageMessage } from './languagePacks';
 import { linesOf, type Recognizer, type RecognizerLog } from './ocrTool';
@@ -161,9 +161,17 @@ export async function createRecognizer(language: string, logger: (record: Recogn
   }), { engine, data: { address: languageDataAddress(locations, language), bytes } });
   const worker = await withStartLimit(Promise.race([starting, refusal]), START_LIMIT_SECONDS, stalledLanguageMessage(language, START_LIMIT_SECONDS));
   started = true;
+  // The page's layout is found as the command line finds it, not read as the
+  // library's one block of text: the same words, lines and reading order.
+  await worker.setParameters({ tessedit_pageseg_mode: PSM.AUTO }).catch(async (error: unknown) => {
+    await worker.terminate().catch(() => {});
+    throw error;
+  });
   return {
-    async recognize(image) {
-      const { data } = await worker.recognize(image as ImageLike, {}, { text: true, blocks: true });
+    async recognize(image, dpi) {
+      // A picture in a format without a resolution would have the engine guess one, and read otherwise than the command line does from the scan.
+      const options: Partial<RecognizeOptions & WorkerParams> = { user_defined_dpi: String(Math.round(dpi)) };
+      const { data } = await worker.recognize(image as ImageLike, options, { text: true, blocks: true });
       return { text: data.text, lines: linesOf(data as unknown as Parameters<typeof linesOf>[0]) };
     },
     terminate: () => worker.terminate().then(() => undefined),

@@ -24,6 +24,7 @@ const CATEGORIES = ['XObject', 'Font', 'ExtGState', 'Pattern', 'Shading', 'Color
 /** What draws content of its own: what a redacted page drew may not stay behind through these. */
 const DRAWING = ['XObject', 'Pattern', 'Shading'];
 const nameText = (name: PDFName) => name.decodeText();
+const numberOf = (value: PDFObject | undefined) => (value instanceof PDFNumber ? value.asNumber() : 0);
 
 const contentStreams = (context: PDFContext, node: PDFDict) => {
   const contents = node.lookup(PDFName.of('Contents'));
@@ -56,6 +57,33 @@ export function reachableFrom(context: PDFContext, roots: Array<PDFObject | unde
     else if (item instanceof PDFStream) pending.push(item.dict);
   }
   return reached;
+}
+
+/** Operators that only fill or stroke the area they are given: paths, clips, colours and line styles. */
+const PAINTING = new Set(
+  ['m', 'l', 'c', 'v', 'y', 'h', 're', 'S', 's', 'f', 'F', 'f*', 'B', 'B*', 'b', 'b*', 'n', 'W', 'W*', 'q', 'Q', 'cm']
+    .concat(['w', 'J', 'j', 'M', 'd', 'ri', 'i', 'g', 'G', 'rg', 'RG', 'k', 'K', 'cs', 'CS', 'sc', 'SC', 'scn', 'SCN']),
+);
+/** A tile this small holds a motif (hatching, dots), not a drawing. */
+const MOTIF_BYTES = 4096;
+
+/**
+ * Whether `ref` is a tiling pattern that is paint, like a colour: a small tile
+ * of lines and fills with nothing written, pictured or drawn from resources.
+ * It tells nothing of where a page painted with it, so it may stay when the
+ * pages that painted with it are redacted, judged once by its own few bytes
+ * instead of by reading every page whose resources list it.
+ */
+function isPaint(context: PDFContext, ref: PDFRef): boolean {
+  const pattern = context.lookup(ref);
+  if (!(pattern instanceof PDFRawStream) || numberOf(pattern.dict.lookup(PDFName.of('PatternType'))) !== 1) return false;
+  const resources = pattern.dict.lookupMaybe(PDFName.of('Resources'), PDFDict);
+  for (const category of CATEGORIES.filter((name) => name !== 'ColorSpace')) {
+    const entries = resources?.lookup(PDFName.of(category));
+    if (entries !== undefined && !(entries instanceof PDFDict && entries.keys().length === 0)) return false;
+  }
+  const bytes = streamBytes(pattern);
+  return bytes !== null && bytes.length <= MOTIF_BYTES && parseContent(bytes).every((operation) => PAINTING.has(operation.operator));
 }
 
 /** Pages stop inheriting resources: each names its own, and the tree's nodes hold none. */
@@ -205,7 +233,7 @@ export async function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>
   const own = new Pruner(context, doomed);
   for (const node of redacted) own.holder(node, () => pageContent(context, node));
   const still = reachableFrom(context, redacted.flatMap((node) => [node.get(PDFName.of('Contents')), node.get(PDFName.of('Resources')), node.get(PDFName.of('Annots'))]));
-  const gone = new Set([...doomed].filter((ref) => !still.has(ref)));
+  const gone = new Set([...doomed].filter((ref) => !still.has(ref) && !isPaint(context, ref)));
   if (gone.size === 0) return;
   ownResources(doc);
   const pruner = new Pruner(context, gone);
@@ -224,7 +252,6 @@ export async function pruneSharedResources(doc: PDFDocument, doomed: Set<PDFRef>
   }
 }
 
-const numberOf = (value: PDFObject | undefined) => (value instanceof PDFNumber ? value.asNumber() : 0);
 
 /** Pixels per inch of an image of w by h samples drawn by `ctm` on the unit square. */
 const resolution = (w: number, h: number, ctm: Matrix) => {

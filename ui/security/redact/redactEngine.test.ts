@@ -232,6 +232,40 @@ async function makeSharedPictures(layout: Layout) {
   return doc.save();
 }
 
+const HATCH = '0 0 1 RG 0.5 w 0 0 m 60 20 l S';
+
+/**
+ * Two A4 pages inheriting one dictionary, as a manual's pages do: page 1 fills
+ * a square with a hatching tile and one with a tile that writes a word, and
+ * draws a JPEG; page 2 writes a line of text and paints with neither.
+ */
+async function makeSharedPatterns() {
+  const doc = await PDFDocument.create();
+  const { context } = doc;
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  const tile = (content: string, resources: PDFDict) =>
+    context.register(context.flateStream(content, { Type: 'Pattern', PatternType: 1, PaintType: 1, TilingType: 1, BBox: [0, 0, 60, 20], XStep: 60, YStep: 20, Resources: resources }));
+  const photo = await doc.embedJpg(await makeImage(120, 60, 'jpeg'));
+  const shared = context.register(
+    context.obj({
+      Font: { F1: font.ref },
+      XObject: { Im1: photo.ref },
+      Pattern: { Hatch: tile(HATCH, context.obj({ Pattern: {} })), Worded: tile('BT /F1 8 Tf 2 6 Td (Tile 4455) Tj ET', context.obj({ Font: { F1: font.ref } })) },
+    }),
+  );
+  const contents = [
+    'q 120 0 0 60 300 300 cm /Im1 Do Q /Pattern cs /Hatch scn 100 600 120 60 re f /Worded scn 100 500 120 60 re f',
+    'BT /F1 14 Tf 100 400 Td (Open text 1234) Tj ET',
+  ];
+  for (const content of contents) {
+    const page = doc.addPage(A4);
+    page.node.set(PDFName.of('Contents'), context.register(context.flateStream(content)));
+    page.node.delete(PDFName.of('Resources'));
+  }
+  doc.catalog.Pages().set(PDFName.of('Resources'), shared);
+  return doc.save();
+}
+
 /** A box in frame units over a rectangle of an A4 page's own space. */
 const overA4 = (left: number, bottom: number, right: number, top: number, id = 'x'): RedactBox => {
   const fit = pictureFit(A4[0], A4[1]);
@@ -534,6 +568,23 @@ describe('redactPdf, judged by poppler, mupdf and qpdf', () => {
       expect(differing).toEqual([]);
       expect(pageTexts(path)[1]).toBe('Open text 1234');
     }
+  });
+
+  it('when a page painted with shared tiles becomes a picture, a tile that writes leaves the file; a hatching tile, paint like a colour, stays; the other page is as it was', async () => {
+    const source = await makeSharedPatterns();
+    const before = writeTemp(source);
+    expect(secretsInFile(before, ['Tile 4455', 'Open text 1234'])).toEqual(['Tile 4455', 'Open text 1234']);
+    // Over part of the JPEG, which cannot be cut: page 1 becomes its picture.
+    const path = writeTemp(await redactPdf(source, [overA4(350, 280, 380, 380)], pictures));
+    qpdfCheck(path);
+    expect(JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', path])).pages[0].images).toHaveLength(1);
+    expect(secretsInFile(path, ['Tile 4455', 'Open text 1234'])).toEqual(['Open text 1234']);
+    expect(streamDigests(path).has(md5(new TextEncoder().encode(HATCH)))).toBe(true);
+    const [old, now] = [renderGrey(before, 2), renderGrey(path, 2)];
+    const differing = [];
+    for (let y = 0; y < old.height; y += 3) for (let x = 0; x < old.width; x += 3) if (old.at(x, y) !== now.at(x, y)) differing.push([x, y]);
+    expect(differing).toEqual([]);
+    expect(pageTexts(path)[1]).toBe('Open text 1234');
   });
 
   it('leaves a document whose boxes all lie on missing pages as it was, page for page', async () => {
