@@ -27,7 +27,7 @@ import {
 import { replacedSpans, scanObjectText } from './objectText';
 import { loadOnDemand } from './onDemandLoad';
 import { loadPdf } from './pdfLoad';
-import { unreadObjects, type UnreadObjects } from './unreadObjects';
+import { unreadObjects, type SourceText, type UnreadObjects } from './unreadObjects';
 import { WrittenObject, WrittenStream } from './writtenObjects';
 
 export const CREDIT = 'Brannock';
@@ -120,6 +120,9 @@ export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, s
 
 // Read once per loaded source: a split copies from one source many times.
 const namedCache = new WeakMap<PDFDocument, Map<string, PDFObject>>();
+/** An object's text as the source writes it, with where its references stand. */
+type PlainText = SourceText & { spans: Array<{ objectNumber: number; generation: number; from: number; to: number }> };
+const plainTextCache = new WeakMap<PDFDocument, Map<PDFRef, PlainText | null>>();
 const pagesCache = new WeakMap<PDFDocument, { pages: PDFPage[]; refs: Set<PDFRef> }>();
 
 /** The source's pages in tree order and the set of their references, walked once per loaded source. */
@@ -167,6 +170,8 @@ export class PageCopier {
   private names: Map<string, PDFObject> | null = null;
   /** The source's objects as its file writes them, when it was loaded object by object. */
   private readonly written: UnreadObjects | null;
+  /** The source's objects that may be carried over as written, scanned once for all the copies made of it. */
+  private readonly plainTexts: Map<PDFRef, PlainText | null>;
   /** Above 0 while a page's read-back entries are copied. */
   private readingBack = 0;
 
@@ -177,6 +182,9 @@ export class PageCopier {
   ) {
     ({ pages: this.sourcePages, refs: this.pageRefs } = pagesOf(source));
     this.written = unreadObjects(source.context);
+    let texts = plainTextCache.get(source);
+    if (!texts) plainTextCache.set(source, (texts = new Map()));
+    this.plainTexts = texts;
     for (const index of indices) {
       const page = this.sourcePages[index];
       if (!page) throw new Error(`Page index ${index} is out of range (the document has ${this.sourcePages.length} pages)`);
@@ -259,26 +267,39 @@ export class PageCopier {
     if (this.pageRefs.has(ref)) return this.copies.get(ref) ?? DROPPED;
     const known = this.refs.get(ref);
     if (known) return known;
-    const written = this.readingBack === 0 ? this.written?.sourceText(ref) : null;
+    const written = this.readingBack === 0 ? this.writtenPlain(ref) : null;
     if (written) {
-      const spans: Array<{ objectNumber: number; generation: number; from: number; to: number }> = [];
+      const { spans } = written;
+      const copiedRef = this.target.context.nextRef();
+      this.refs.set(ref, copiedRef);
+      const copies = spans.map(({ objectNumber, generation }) => this.copyRef(PDFRef.of(objectNumber, generation)));
+      // A reference the copy leaves out: read as objects, so an array loses the element and a dictionary the entry.
+      if (copies.includes(DROPPED)) return this.copyRead(ref, copiedRef);
+      const text = replacedSpans(written.text, spans, copies.map((copy) => (copy instanceof PDFRef ? `${copy.objectNumber} ${copy.generationNumber} R` : 'null')));
+      this.target.context.assign(copiedRef, written.data ? new WrittenStream(this.target.context, text, written.data) : new WrittenObject(text));
+      return copiedRef;
+    }
+    return this.copyRead(ref);
+  }
+
+  /** The object as the source writes it and the references in its text, when it may be carried over so; null when it must be read. */
+  private writtenPlain(ref: PDFRef): PlainText | null {
+    const { plainTexts } = this;
+    const known = plainTexts.get(ref);
+    if (known !== undefined) return known;
+    const written = this.written?.sourceText(ref);
+    let found: PlainText | null = null;
+    if (written) {
+      const spans: PlainText['spans'] = [];
       let plain = true;
       scanObjectText(written.text, {
         ref: (objectNumber, generation, from, to) => spans.push({ objectNumber, generation, from, to }),
         name: (text) => void (READ_NAMES.has(text) && (plain = false)),
       });
-      if (plain) {
-        const copiedRef = this.target.context.nextRef();
-        this.refs.set(ref, copiedRef);
-        const copies = spans.map(({ objectNumber, generation }) => this.copyRef(PDFRef.of(objectNumber, generation)));
-        // A reference the copy leaves out: read as objects, so an array loses the element and a dictionary the entry.
-        if (copies.includes(DROPPED)) return this.copyRead(ref, copiedRef);
-        const text = replacedSpans(written.text, spans, copies.map((copy) => (copy instanceof PDFRef ? `${copy.objectNumber} ${copy.generationNumber} R` : 'null')));
-        this.target.context.assign(copiedRef, written.data ? new WrittenStream(this.target.context, text, written.data) : new WrittenObject(text));
-        return copiedRef;
-      }
+      if (plain) found = { ...written, spans };
     }
-    return this.copyRead(ref);
+    plainTexts.set(ref, found);
+    return found;
   }
 
   /** Copies the object at `ref` from its library objects, into `copiedRef` when that is already given out. */

@@ -117,7 +117,12 @@ describe('objects carried over as the source wrote them', () => {
     ['objects packed in object streams', () => throughQpdf(handWritten(), ['--object-streams=generate'])],
     ['a table of loose objects as qpdf writes them', () => throughQpdf(handWritten(), ['--object-streams=disable'])],
   ])('%s: references renumbered in dictionaries, arrays and nested ones, nothing else touched', async (_label, make) => {
-    const copy = pageOneCopy(saved(await copyPagesToNewPdf(await loadSourcePdf(make()), [0])));
+    const source = await loadSourcePdf(make());
+    // The second copy of one loaded source takes what the first found in its objects' texts.
+    for (let round = 0; round < 2; round++) expectPageOne(pageOneCopy(saved(await copyPagesToNewPdf(source, [0]))));
+  });
+
+  const expectPageOne = (copy: ReturnType<typeof pageOneCopy>) => {
     expect(copy.pages).toEqual({ inTree: 1, inFile: 1 });
     // Named only in a string, a hex string and stream data: never copied.
     expect(copy.markers).toEqual([8, 9, 10, 14]);
@@ -132,7 +137,7 @@ describe('objects carried over as the source wrote them', () => {
     expect(copy.ten).toEqual(['/Marker', 10, 'u:ten']);
     // A reference to a page that is not copied leaves the array.
     expect(copy.fourteen).toEqual(['/Marker', 14]);
-  });
+  };
 
   it('keeps the text of an object it carries over byte for byte', async () => {
     const path = saved(await copyPagesToNewPdf(await loadSourcePdf(handWritten()), [0]));
