@@ -1,8 +1,8 @@
 // OCR in the real program against the tesseract command line on the same
 // scanned pages in the same run: time and processor time per page, on one page
 // and on four, and how many of the printed words each reads in order. The
-// pages are scans of real manuals (an English and a Russian one from Debian's
-// TeX Live documentation): drawn by pdftoppm, given grain and a slight turn,
+// pages are scans of real manuals (an English, a Russian and a French one from
+// Debian's TeX Live documentation): drawn by pdftoppm, given grain and a slight turn,
 // wrapped by img2pdf. The program writes a searchable PDF and poppler reads it
 // back, so the order of its invisible words counts too.
 //   node bench/ocr/run.mjs [RUNS]   (after scripts/setup.sh --bench; starts its own X server)
@@ -23,13 +23,14 @@ const folder = scratchFolder('korvel-ocr-bench-');
 const MANUALS = {
   eng: '/usr/share/doc/texlive-doc/latex/amsmath/amsldoc.pdf',
   rus: '/usr/share/doc/texlive-doc/latex/lshort-russian/lshortru.pdf',
+  fra: '/usr/share/doc/texlive-doc/latex/coffeestains/coffeestains-fr.pdf',
 };
 for (const [language, path] of Object.entries(MANUALS))
   if (!existsSync(path)) throw new Error(`${path} is missing (the ${language} manual: scripts/setup.sh --bench installs it)`);
 
 // The Russian manual's fonts map its letters to Latin-1 codes of their Windows-1251 bytes.
 const cyrillicBytes = (text) => new TextDecoder('windows-1251').decode(Buffer.from(text, 'latin1'));
-const TEXT_OF = { eng: (text) => text, rus: cyrillicBytes };
+const TEXT_OF = { eng: (text) => text, rus: cyrillicBytes, fra: (text) => text };
 
 /** Pages `first`..`last` of the language's manual scanned, with the manual's own text of them. */
 function scans(language, first, last) {
@@ -44,6 +45,8 @@ const cases = [
   { name: 'English, 4 pages', ...scans('eng', 9, 12) },
   { name: 'Russian, 1 page', ...scans('rus', 20, 20) },
   { name: 'Russian, 4 pages', ...scans('rus', 20, 23) },
+  { name: 'French, 1 page', ...scans('fra', 2, 2) },
+  { name: 'French, 4 pages', ...scans('fra', 1, 4) },
 ];
 for (const [i, item] of cases.entries()) {
   item.file = `case-${i}-${item.language}.pdf`;
@@ -173,4 +176,4 @@ const growth = (language) => {
   const [one, four] = cases.filter((item) => item.language === language);
   return `${language}: program ${(of(four.ours, 'wall') / of(one.ours, 'wall')).toFixed(2)}, tesseract ${(of(four.cli, 'wall') / of(one.cli, 'wall')).toFixed(2)}`;
 };
-console.log(`time a page on four pages against one page: ${growth('eng')}; ${growth('rus')}`);
+console.log(`time a page on four pages against one page: ${Object.keys(MANUALS).map(growth).join('; ')}`);
