@@ -16,6 +16,13 @@ fi
 [ -x .tools/node/bin/node ] && export PATH="$PWD/.tools/node/bin:$PATH"
 
 results=$(mktemp -d /tmp/korvel-tests-XXXXXX)
+# Every test's scratch files go under the run's folder and leave with it: the
+# interface tests alone left 12 GB of folders behind.
+# Open to every user as /tmp is: host tests write there as another user.
+export TMPDIR="$results/tmp"
+mkdir "$TMPDIR"
+chmod 755 "$results"
+chmod 1777 "$TMPDIR"
 xvfb_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
