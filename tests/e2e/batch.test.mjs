@@ -49,8 +49,8 @@ describe('Batch Process', () => {
   const buttonState = () =>
     app.execute(`const b = document.querySelector('[data-testid=batch-options] > button'); return [b.textContent, b.disabled];`);
   async function waitForHost(dialog, count, timeout = 60000) {
-    for (const started = Date.now(); hostSeen(dialog).length < count; ) {
-      assert.ok(Date.now() - started < timeout, `no ${dialog} dialog was shown`);
+    for (const started = performance.now(); hostSeen(dialog).length < count; ) {
+      assert.ok(performance.now() - started < timeout, `no ${dialog} dialog was shown`);
       await new Promise((r) => setTimeout(r, 50));
     }
   }

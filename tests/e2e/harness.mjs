@@ -50,11 +50,11 @@ export function within(ms) {
 /** Waits until `check()` (run here, in the test) answers a true value, and answers it. */
 export async function until(check, { timeout = 30000, message = `timed out waiting for ${check}` } = {}) {
   const limit = within(timeout);
-  const started = Date.now();
+  const started = performance.now();
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() - started > limit) throw new Error(`${message} (after ${Math.round(limit / 1000)} s)`);
+    if (performance.now() - started > limit) throw new Error(`${message} (after ${Math.round(limit / 1000)} s)`);
     await sleep(50);
   }
 }
@@ -235,11 +235,11 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
     /** Waits until the page's `predicateBody` returns a true value, and answers it. */
     async waitFor(predicateBody, { timeout = 30000, args = [] } = {}) {
       const limit = within(timeout);
-      const started = Date.now();
+      const started = performance.now();
       for (;;) {
         const value = await app.execute(predicateBody, args);
         if (value) return value;
-        if (Date.now() - started > limit) throw new Error(`timed out after ${Math.round(limit / 1000)} s waiting for: ${predicateBody}`);
+        if (performance.now() - started > limit) throw new Error(`timed out after ${Math.round(limit / 1000)} s waiting for: ${predicateBody}`);
         await sleep(100);
       }
     },
@@ -284,12 +284,12 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
     /** Retries `check` (an async function that asserts) until it passes: the page settles on its own time. */
     async eventually(check, { timeout = 30000 } = {}) {
       const limit = within(timeout);
-      const started = Date.now();
+      const started = performance.now();
       for (;;) {
         try {
           return await check();
         } catch (error) {
-          if (Date.now() - started > limit) throw error;
+          if (performance.now() - started > limit) throw error;
           await sleep(100);
         }
       }

@@ -209,9 +209,9 @@ describe('a long walk through the pages', () => {
           });
           return shown.some((box) => box.dataset.pageBox === String(arguments[0])) && shown.every((box) => box.dataset.rendered === 'true');`,
           { timeout: 20000, args: [n] });
-      } catch {
+      } catch (error) {
         const state = await app.execute(`return [...document.querySelectorAll('[data-page-box]')].map((b) => b.dataset.pageBox + ':' + b.dataset.rendered).join(' ');`);
-        assert.fail(`at page ${n} a page in view was not drawn: ${state}`);
+        assert.fail(`at page ${n} a page in view was not drawn: ${state} (${error.message.split(':')[0]})`);
       }
     }
   });

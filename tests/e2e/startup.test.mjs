@@ -41,14 +41,14 @@ it('shows the splash for four seconds, then the focused main window with its pag
   });
   program.stdout.on('data', (d) => (output += d));
   program.stderr.on('data', (d) => (output += d));
-  const started = Date.now();
+  const started = performance.now();
 
   // How soon the splash comes depends on the machine; that it comes first does not.
   await until(() => visibleWindows('Starting Brannock...').length > 0, { message: 'the splash window did not appear' });
   assert.deepEqual(visibleWindows('Korvel PDF Editor'), [], 'main window visible during the splash');
 
   await until(() => visibleWindows('Korvel PDF Editor').length > 0, { message: 'the main window never appeared' });
-  const elapsed = Date.now() - started;
+  const elapsed = Math.round(performance.now() - started);
   assert.ok(elapsed >= 3900, `main window shown after ${elapsed} ms, before the four seconds`);
   await until(() => visibleWindows('Starting Brannock...').length === 0, { message: 'the splash window stayed open' });
   const [main] = visibleWindows('Korvel PDF Editor');

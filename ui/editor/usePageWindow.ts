@@ -49,7 +49,7 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
     const held = anchor.current;
     const element = list.current;
     const target = heading.current;
-    if (target && (Date.now() > target.until || target.index >= offsets.count || Math.abs(offsets.start(target.index) - span.top) < 1)) {
+    if (target && (performance.now() > target.until || target.index >= offsets.count || Math.abs(offsets.start(target.index) - span.top) < 1)) {
       heading.current = null;
     } else if (target && element) {
       if (target.aimedIn !== offsets) {
@@ -86,7 +86,7 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
       const { offsets: now } = latest.current;
       if (!element || !Number.isInteger(page) || page < 1 || page > now.count) return;
       const box = scrollParentOf(element);
-      heading.current = { index: page - 1, until: Date.now() + HEADING_MS, aimedIn: now };
+      heading.current = { index: page - 1, until: performance.now() + HEADING_MS, aimedIn: now };
       box.scrollTo({ top: box.scrollTop + now.start(page - 1) - topInList(element, box), behavior: 'smooth' });
     },
     [list],

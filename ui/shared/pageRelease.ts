@@ -21,7 +21,7 @@ export interface ReleaseClock {
   later: (run: () => void, ms: number) => ReturnType<typeof setTimeout>;
 }
 
-const realClock: ReleaseClock = { now: () => Date.now(), later: (run, ms) => setTimeout(run, ms) };
+const realClock: ReleaseClock = { now: () => performance.now(), later: (run, ms) => setTimeout(run, ms) };
 
 export function createPageRelease(clock: ReleaseClock = realClock, afterMs = RELEASE_AFTER_MS) {
   const documents = new WeakMap<PDFDocumentProxy, Pages>();

@@ -152,7 +152,7 @@ function statsFor(originalSize: number, compressedSize: number, preset: Compress
     bytesSaved,
     percentageSaved: (bytesSaved / originalSize) * 100,
     presetUsed: preset,
-    processingTime: Math.round(Date.now() - startedAt),
+    processingTime: Math.round(performance.now() - startedAt),
     chunksProcessed: 1,
   };
 }
@@ -240,7 +240,7 @@ export async function compressWithPreset(
   { preset, onProgress }: SettledOptions,
   env: CompressionEnvironment,
 ): Promise<CompressionResult> {
-  const startedAt = Date.now();
+  const startedAt = performance.now();
   const size = source.byteLength;
   const progress = (value: number, message: string) =>
     reportProgress(onProgress, { phase: 'compressing', progress: value, message });
