@@ -33,9 +33,11 @@ $tests && packages+=("${test_packages[@]}")
 $bench && packages+=("${bench_packages[@]}")
 # Any Node.js and npm will do to start: a newer one is brought below when needed.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+# One query for all: a process per package took 10 s on a loaded machine.
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '$2 == "install" && $4 == "installed" { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
