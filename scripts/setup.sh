@@ -34,7 +34,8 @@ $bench && packages+=("${bench_packages[@]}")
 # Any Node.js and npm will do to start: a newer one is brought below when needed.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 # One query for all: a process per package took 10 s on a loaded machine.
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '$2 == "install" && $4 == "installed" { printf "%s ", $1 }')"
+# dpkg-query fails on a package it has never seen: that one is missing.
+installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } | awk '$2 == "install" && $4 == "installed" { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
   [[ "$installed" == *" $p "* ]] || missing+=("$p")
