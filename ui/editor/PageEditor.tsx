@@ -54,7 +54,10 @@ function PageEditorFrame(props: PageEditorProps) {
   const [pageBox, setPageBox] = useState({ width: 0, height: 0 });
   // The zoom the box was last read at: until it is read at this one, the viewer's size stands in.
   const [boxScale, setBoxScale] = useState(0);
-  const [isVisible, setIsVisible] = useState(false);
+  const [wasSeen, setWasSeen] = useState(false);
+  // A page coming into view is drawn from this render on, not one render later.
+  const { inView } = props;
+  const isVisible = wasSeen || inView;
   const [isRendered, setIsRendered] = useState(false);
   const [renderCount, setRenderCount] = useState(0);
   // The drawn canvas's layout size: its backing size over the pixel ratio it was
@@ -112,15 +115,16 @@ function PageEditorFrame(props: PageEditorProps) {
   );
 
   // Seen once is seen for good.
-  const { inView } = props;
   useEffect(() => {
-    if (inView) setIsVisible(true);
+    if (inView) setWasSeen(true);
   }, [inView]);
 
+  // The drawing takes its size from the page itself, so it starts without waiting for the box's
+  // size to be read into the layout, and a box read meanwhile does not start it again.
   useGuardedEffect(
     (isCurrent) => {
       const canvas = canvasRef.current;
-      if (!isVisible || isRendered || !canvas || !pageBox.width) return;
+      if (!isVisible || isRendered || !canvas) return;
       let task: RenderTask | null = null;
       (async () => {
         const page = await pdfDoc.getPage(pageNumber);
@@ -141,7 +145,7 @@ function PageEditorFrame(props: PageEditorProps) {
       });
       return () => task?.cancel();
     },
-    [isVisible, isRendered, pdfDoc, pageNumber, pageBox.width, pageBox.height, scale],
+    [isVisible, isRendered, pdfDoc, pageNumber, scale],
   );
 
   useGuardedEffect(
