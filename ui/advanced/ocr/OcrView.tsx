@@ -23,8 +23,8 @@ import {
   type RenderedPage,
 } from './ocrTool';
 import { pictureResolution, recognitionScale } from './pageResolution';
-import { createRecognizer, prepareEngine } from './recognizer';
-import { recognizerPool } from './recognizerPool';
+import { prepareEngine } from './recognizer';
+import { recognizers } from './recognizers';
 import { scanPicture } from './scanPicture';
 import type { Transform } from './textLayer';
 
@@ -83,9 +83,6 @@ function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
     },
   };
 }
-
-/** Recognizers for the page's runs, each kept a while for the next one. */
-const takeRecognizer = recognizerPool(createRecognizer);
 
 /**
  * Recognizers for one run: half the cores, so drawing pages and the window
@@ -211,7 +208,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
     () => ({
       ...hostSteps(),
       askPath: saveDialog,
-      createRecognizer: takeRecognizer,
+      createRecognizer: recognizers,
       recognizerCount: parallelRecognizers,
       layerFonts: (target) => new DocumentFonts(target, servedFontFiles()),
       setRunState: (change) => setRun((current) => ({ ...current, ...change })),
