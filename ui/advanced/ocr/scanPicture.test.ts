@@ -116,6 +116,8 @@ describe('scanPicture', () => {
       await scanDocument({ picture: { Filter: ['ASCIIHexDecode', 'FlateDecode'] } }),
     ];
     for (const [i, doc] of drawn.entries()) expect(scanPicture(doc, 0), `document ${i}`).toBeNull();
+    // A page the writing library does not have (the renderer counted otherwise).
+    expect(scanPicture(await scanDocument(), 1)).toBeNull();
     const stream = (await scanDocument()).getPage(0).node.Resources()!.lookup(PDFName.of('XObject')) as PDFDict;
     expect(stream.keys().map(String)).toEqual(['/Im0']);
   });

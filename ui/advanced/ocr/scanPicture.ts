@@ -133,10 +133,18 @@ export function jpegFrame(bytes: Uint8Array): { width: number; height: number; c
 /**
  * The page's one picture as an image file with its transform, when the page
  * draws nothing else, upright and unrotated, and the picture is grey or RGB
- * without masks or a decode array; null for every other page (it is drawn).
+ * without masks or a decode array; null for every other page (it is drawn),
+ * and for one the writing library cannot read.
  */
 export function scanPicture(doc: PDFDocument, pageIndex: number): ScanPicture | null {
-  const page = doc.getPage(pageIndex);
+  try {
+    return onlyPicture(doc.getPage(pageIndex));
+  } catch {
+    return null;
+  }
+}
+
+function onlyPicture(page: PDFPage): ScanPicture | null {
   if ((page.getRotation().angle % 360) !== 0) return null;
   const text = contentText(page);
   const match = text && PICTURE_ONLY.exec(text);
