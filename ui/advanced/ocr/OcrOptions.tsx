@@ -1,11 +1,12 @@
 import { FileType, Languages, ScanText } from 'lucide-react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { sendEvent } from '../../shared/events';
 import { BusyStartButton, ChoiceCard, OptionSection, PanelBody, SELECT_FIELD } from '../../shared/toolControls';
 import { useBusEvent } from '../../shared/useBusEvent';
 import { languageHint } from './languagePacks';
 import { OCR_LANGUAGES } from './languages';
 import { initialOcrConfig, type OcrConfig, type OcrOutputFormat } from './ocrTool';
+import { recognizers } from './recognizers';
 
 const FORMAT_CARDS: Array<{ format: OcrOutputFormat; title: string; text: string }> = [
   { format: 'pdf', title: 'Searchable PDF', text: 'Creates a copy of the PDF with selectable and searchable text overlay.' },
@@ -16,6 +17,8 @@ export function OcrOptions() {
   const [config, setConfig] = useState<OcrConfig>(initialOcrConfig);
   const [busy, setBusy] = useState(false);
   useBusEvent('ocr-progress', ({ status }) => setBusy(status === 'processing'));
+  // The worker starts while the user looks over the settings, not after Start.
+  useEffect(() => recognizers.prepare(config.language), [config.language]);
 
   const start = () => {
     setBusy(true);

@@ -20,10 +20,12 @@ import {
   type OcrRunState,
   type OcrRunSteps,
   type OcrSource,
+  type RenderedPage,
 } from './ocrTool';
 import { pictureResolution, recognitionScale } from './pageResolution';
-import { createRecognizer, prepareEngine } from './recognizer';
-import { recognizerPool } from './recognizerPool';
+import { prepareEngine } from './recognizer';
+import { recognizers } from './recognizers';
+import { scanPicture } from './scanPicture';
 import type { Transform } from './textLayer';
 
 /**
@@ -53,30 +55,34 @@ function releasePdf(pdf: PDFDocumentProxy) {
   destroyWhenUnused(pdf);
 }
 
+/** The page drawn at the resolution of its pictures. */
+async function drawnForRecognition(pdf: PDFDocumentProxy, pageNumber: number): Promise<RenderedPage> {
+  const page = await pdf.getPage(pageNumber);
+  const upright = page.getViewport({ scale: 1 });
+  const scale = recognitionScale(pictureResolution(await page.getOperatorList(), OPS), upright.width, upright.height);
+  const viewport = page.getViewport({ scale });
+  const canvas = document.createElement('canvas');
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  if (!context) throw new Error('Could not create canvas context');
+  await renderPageInto(canvas, page, viewport).promise;
+  page.cleanup();
+  const { width, height } = canvas;
+  const image = grayPortableMap(context.getImageData(0, 0, width, height).data, width, height);
+  // The canvas counts against the web view's canvas memory until it is collected.
+  canvas.width = canvas.height = 0;
+  return { image, transform: viewport.transform as unknown as Transform, dpi: scale * 72 };
+}
+
 function pagesForRecognition(pdf: PDFDocumentProxy): OcrSource {
   return {
     numPages: pdf.numPages,
-    async renderPage(pageNumber) {
-      const page = await pdf.getPage(pageNumber);
-      const upright = page.getViewport({ scale: 1 });
-      const scale = recognitionScale(pictureResolution(await page.getOperatorList(), OPS), upright.width, upright.height);
-      const viewport = page.getViewport({ scale });
-      const canvas = document.createElement('canvas');
-      const context = canvas.getContext('2d', { willReadFrequently: true });
-      if (!context) throw new Error('Could not create canvas context');
-      await renderPageInto(canvas, page, viewport).promise;
-      page.cleanup();
-      const { width, height } = canvas;
-      const image = grayPortableMap(context.getImageData(0, 0, width, height).data, width, height);
-      // The canvas counts against the web view's canvas memory until it is collected.
-      canvas.width = canvas.height = 0;
-      return { image, transform: viewport.transform as unknown as Transform, dpi: scale * 72 };
+    async renderPage(pageNumber, parsed) {
+      const redraw = () => drawnForRecognition(pdf, pageNumber);
+      const scan = parsed && scanPicture(parsed, pageNumber - 1);
+      return scan ? { ...scan, redraw } : redraw();
     },
   };
 }
-
-/** Recognizers for the page's runs, each kept a while for the next one. */
-const takeRecognizer = recognizerPool(createRecognizer);
 
 /**
  * Recognizers for one run: half the cores, so drawing pages and the window
@@ -202,7 +208,7 @@ export function OcrView({ activeDoc }: { activeDoc: DocumentRecord | null }) {
     () => ({
       ...hostSteps(),
       askPath: saveDialog,
-      createRecognizer: takeRecognizer,
+      createRecognizer: recognizers,
       recognizerCount: parallelRecognizers,
       layerFonts: (target) => new DocumentFonts(target, servedFontFiles()),
       setRunState: (change) => setRun((current) => ({ ...current, ...change })),

@@ -1,6 +1,7 @@
 import { PASSWORD_PROTECTED } from '../../shared/errors';
 import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { PDFDocument } from 'pdf-lib';
 import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import { OCR_LANGUAGES } from './languages';
 import { DocumentFonts, FontFiles } from '../../shared/documentFonts';
@@ -158,6 +159,8 @@ describe('runOcr', () => {
     const run = fakeRun([{ text: 'First page\n', lines: [] }, { text: 'Zweite Seite – größer', lines: [] }]);
     await runOcr(doc, run.source, { language: 'deu', outputFormat: 'text' }, run.steps);
     expect(run.seen).toEqual([
+      // Read for its scanned pictures.
+      'read /docs/Scan.PDF',
       'ask',
       'progress processing',
       'worker deu',
@@ -218,11 +221,11 @@ describe('runOcr', () => {
       };
     };
     const render = run.source.renderPage;
-    run.source.renderPage = async (pageNumber) => {
+    run.source.renderPage = async (pageNumber, parsed) => {
       mostDrawing = Math.max(mostDrawing, ++drawing);
       await new Promise((resolve) => setTimeout(resolve, 2));
       drawing--;
-      return render(pageNumber);
+      return render(pageNumber, parsed);
     };
     await runOcr(doc, run.source, TEXT, run.steps);
     expect(new TextDecoder().decode(run.written[0].bytes)).toBe(texts.map((text, i) => pageTextBlock(i + 1, text)).join(''));
@@ -238,7 +241,7 @@ describe('runOcr', () => {
   it("hands each page's picture to the recognizer with that picture's resolution", async () => {
     const run = fakeRun([recognized('a'), recognized('b')], { recognizerCount: () => 2 });
     const render = run.source.renderPage;
-    run.source.renderPage = async (pageNumber) => ({ ...(await render(pageNumber)), dpi: [150, 300][pageNumber - 1] });
+    run.source.renderPage = async (pageNumber, parsed) => ({ ...(await render(pageNumber, parsed)), dpi: [150, 300][pageNumber - 1] });
     const recognizerOf = run.steps.createRecognizer;
     const read: Array<[unknown, number]> = [];
     run.steps.createRecognizer = async (language, log) => {
@@ -250,6 +253,32 @@ describe('runOcr', () => {
       [1, 150],
       [2, 300],
     ]);
+  });
+
+  it('hands the source the document as the writing library read it, and draws a page whose picture the engine cannot read', async () => {
+    const run = fakeRun([recognized('one'), recognized('two')]);
+    const given: unknown[] = [];
+    // Page 1 is taken from the file as it is, in bytes the engine refuses; page 2 is drawn.
+    run.source.renderPage = async (pageNumber, parsed) => {
+      given.push(parsed);
+      const drawn = { image: pageNumber, transform: SCALE_2_A4, dpi: 144 };
+      return pageNumber === 1 ? { image: 'unreadable', transform: [9, 0, 0, -9, 0, 0] as const, dpi: 300, redraw: async () => (run.seen.push('redraw 1'), drawn) } : drawn;
+    };
+    const recognizerOf = run.steps.createRecognizer;
+    run.steps.createRecognizer = async (language, log) => {
+      const recognizer = await recognizerOf(language, log);
+      return { ...recognizer, recognize: async (image, dpi) => (image === 'unreadable' ? Promise.reject('Error: Error attempting to read image.') : recognizer.recognize(image, dpi)) };
+    };
+    await runOcr(doc, run.source, PDF, run.steps);
+    expect(run.final().status).toBe('done');
+    expect(run.seen).toContain('redraw 1');
+    expect(given.every((parsed) => parsed instanceof PDFDocument && parsed.getPageCount() === 2)).toBe(true);
+    // Page 1's words are placed by the drawn picture's transform, not the refused one's: as in a run that only draws.
+    const drawnOnly = fakeRun([recognized('one'), recognized('two')]);
+    await runOcr(doc, drawnOnly.source, PDF, drawnOnly.steps);
+    const words = (bytes: Uint8Array) => read('pdftotext', ['-bbox', tempFile('out.pdf', bytes), '-']).match(/<word [^>]*>[^<]*<\/word>/g);
+    expect(words(run.written[0].bytes)).toEqual(words(drawnOnly.written[0].bytes));
+    expect(words(run.written[0].bytes)?.some((word) => word.endsWith('>one</word>'))).toBe(true);
   });
 
   it('draws the first page while the recognizer starts, and the next one while it reads', async () => {

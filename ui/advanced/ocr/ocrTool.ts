@@ -114,12 +114,15 @@ export interface RenderedPage {
   transform: Transform;
   /** The picture's resolution. */
   dpi: number;
+  /** For a picture taken from the file as it is: the page drawn instead, when the engine cannot read it. */
+  redraw?(): Promise<RenderedPage>;
 }
 
 /** The opened document: its page count and its pages drawn for recognition. */
 export interface OcrSource {
   numPages: number;
-  renderPage(pageNumber: number): Promise<RenderedPage>;
+  /** `parsed` is the document as the writing library read it, when it could. */
+  renderPage(pageNumber: number, parsed: PDFDocument | null): Promise<RenderedPage>;
 }
 
 export interface OcrRunSteps extends Pick<HostSteps, 'read' | 'write' | 'notify'> {
@@ -223,7 +226,9 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
   const step = <T>(promise: Promise<T>) => untilCancelled(promise, stop.signal);
   let idle = false;
   try {
-    const target = config.outputFormat === 'pdf' ? await loadForTextLayer(await steps.read(doc)) : null;
+    // The searchable copy is written over the source; a text file needs it only to take scanned pictures from.
+    const parsed = config.outputFormat === 'pdf' ? await loadForTextLayer(await steps.read(doc)) : await steps.read(doc).then(loadPdf).catch(() => null);
+    const target = config.outputFormat === 'pdf' ? parsed : null;
     const path = await steps.askPath(saveDialogOptions(doc.name, config.outputFormat));
     if (path == null) {
       steps.sendProgress('idle');
@@ -255,7 +260,7 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
     let drawingTurn: Promise<unknown> = Promise.resolve();
     const drawAhead = (pageNumber: number) => {
       if (pageNumber > totalPages || drawings.has(pageNumber)) return;
-      const drawing = drawingTurn.then(() => step(source.renderPage(pageNumber)));
+      const drawing = drawingTurn.then(() => step(source.renderPage(pageNumber, parsed)));
       drawingTurn = drawing.catch(() => {});
       drawings.set(pageNumber, drawing);
     };
@@ -284,8 +289,17 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
           currentPage: Math.min(finished + 1, totalPages),
           progress: shareUnderWay(),
         });
-        const { image, transform, dpi } = await drawnPage(pageNumber);
-        pages[pageNumber - 1] = { ...(await step(recognizer.recognize(image, dpi))), transform };
+        let drawn = await drawnPage(pageNumber);
+        let read: PageRecognition;
+        try {
+          read = await step(recognizer.recognize(drawn.image, drawn.dpi));
+        } catch (error) {
+          if (!drawn.redraw || stop.signal.aborted) throw error;
+          console.warn(`OCR: page ${pageNumber}'s picture could not be read as it is; drawing the page instead:`, error);
+          drawn = await step(drawn.redraw());
+          read = await step(recognizer.recognize(drawn.image, drawn.dpi));
+        }
+        pages[pageNumber - 1] = { ...read, transform: drawn.transform };
         underWay.delete(index);
         finished++;
         steps.setRunState(finished === totalPages ? { currentPage: totalPages, progress: 1 } : { currentPage: finished + 1, progress: shareUnderWay() });

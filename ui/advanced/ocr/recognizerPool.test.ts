@@ -111,4 +111,80 @@ describe('recognizer pool', () => {
     expect((await (await take('eng', () => {})).recognize(null, 300)).text).toBe('#2');
     consoleError.mockRestore();
   });
+
+  it('prepares one recognizer ahead, which the next run of its language takes, and a run taken during its start waits for it', async () => {
+    const pool = poolOfFakes();
+    pool.take.prepare('eng');
+    pool.take.prepare('eng');
+    await vi.waitFor(() => expect(pool.timers.size).toBe(1));
+    expect(pool.started).toEqual(['eng#1']);
+    const run: RecognizerLog[] = [];
+    const [a, b] = await Promise.all([pool.take('eng', (record) => run.push(record)), pool.take('eng', () => {})]);
+    expect([await pool.nameOf(a), await pool.nameOf(b)]).toEqual(['eng#1', 'eng#2']);
+    expect(pool.timers.size).toBe(0);
+    pool.logs[0]({ status: 'recognizing text', progress: 0.5 });
+    expect(run).toEqual([{ status: 'recognizing text', progress: 0.5 }]);
+    // A language whose recognizers wait is not prepared again.
+    await a.release!();
+    pool.take.prepare('eng');
+    expect(pool.started).toHaveLength(2);
+  });
+
+  it('hands a run the recognizer still starting, with its start records, or its failure to start', async () => {
+    const starts: Array<{ language: string; logger: (record: RecognizerLog) => void; done: (recognizer: Recognizer) => void; fail: (error: Error) => void }> = [];
+    const ended: string[] = [];
+    const take = recognizerPool(
+      (language, logger) =>
+        new Promise<Recognizer>((done, fail) => starts.push({ language, logger, done, fail })),
+      IDLE_SECONDS,
+      { setTimeout: () => 0, clearTimeout: () => {} },
+    );
+    const fake = (name: string): Recognizer => ({ recognize: async () => ({ text: name, lines: [] }), terminate: async () => void ended.push(name) });
+    take.prepare('rus');
+    const run: RecognizerLog[] = [];
+    const taking = take('rus', (record) => run.push(record));
+    starts[0].logger({ status: 'loading language traineddata', progress: 1 });
+    starts[0].done(fake('ahead'));
+    expect((await (await taking).recognize(null, 300)).text).toBe('ahead');
+    expect(run).toEqual([{ status: 'loading language traineddata', progress: 1 }]);
+    expect(starts).toHaveLength(1);
+
+    take.prepare('deu');
+    const failing = take('deu', () => {});
+    starts[1].fail(new Error('German is damaged'));
+    await expect(failing).rejects.toThrow('German is damaged');
+    expect(starts).toHaveLength(2);
+    expect(ended).toEqual([]);
+  });
+
+  it('ends a recognizer prepared for a language no longer wanted as soon as it has started, and those waiting at once', async () => {
+    const pool = poolOfFakes();
+    await (await pool.take('fra', () => {})).release!();
+    pool.take.prepare('eng');
+    expect(pool.ended).toEqual(['fra#1']);
+    pool.take.prepare('rus');
+    await vi.waitFor(() => expect(pool.ended).toEqual(['fra#1', 'eng#2']));
+    await vi.waitFor(() => expect(pool.timers.size).toBe(1));
+    expect(await pool.nameOf(await pool.take('rus', () => {}))).toBe('rus#3');
+    expect(pool.started).toEqual(['fra#1', 'eng#2', 'rus#3']);
+  });
+
+  it('lets a prepared recognizer that no run takes end after the idle time, and one that failed to start leaves the next run to start its own', async () => {
+    const pool = poolOfFakes();
+    pool.take.prepare('eng');
+    await vi.waitFor(() => expect(pool.timers.size).toBe(1));
+    pool.elapse();
+    expect(pool.ended).toEqual(['eng#1']);
+
+    const info = vi.spyOn(console, 'info').mockImplementation(() => {});
+    let attempts = 0;
+    const take = recognizerPool(async () => {
+      if (++attempts === 1) throw new Error('not yet');
+      return { recognize: async () => ({ text: `#${attempts}`, lines: [] }), terminate: async () => {} };
+    });
+    take.prepare('eng');
+    await vi.waitFor(() => expect(info).toHaveBeenCalled());
+    expect((await (await take('eng', () => {})).recognize(null, 300)).text).toBe('#2');
+    info.mockRestore();
+  });
 });
