@@ -133,6 +133,28 @@ describe('drawn pages', () => {
     }
   });
 
+  it('shows a page as drawn, with its text boxes, only at the zoom it was drawn at', async () => {
+    await steps.zoomTo('100%');
+    // Every state the page shows between zooms, recorded as it changes: where the first box
+    // stands as a share of the page's width while the page says it is drawn.
+    await app.execute(`window.__boxShares = [];
+      const record = () => {
+        const page = document.querySelector('[data-page-box="1"]');
+        const box = page?.querySelector('[data-overlay="0"]');
+        if (page?.dataset.rendered !== 'true' || !box) return;
+        const p = page.getBoundingClientRect(), b = box.getBoundingClientRect();
+        __boxShares.push([document.querySelector('[data-testid=zoom-level]').textContent, (b.left - p.left) / p.width, b.width / p.width]);
+      };
+      window.__boxWatch = new MutationObserver(record);
+      __boxWatch.observe(document.querySelector('[data-testid=document-viewer]'), { subtree: true, attributes: true, childList: true, characterData: true });
+      record();`);
+    for (const label of ['125%', '150%', '100%', '75%', '100%']) await steps.zoomTo(label);
+    const shares = await app.execute(`__boxWatch.disconnect(); return __boxShares;`);
+    const [, left, width] = shares[0];
+    const off = shares.filter(([, l, w]) => Math.abs(l - left) > 0.004 || Math.abs(w - width) > 0.004);
+    assert.deepEqual(off, [], `boxes at another zoom's place while the page showed as drawn (at 100 %: ${left}, ${width})`);
+  });
+
   it('takes the colour of a rewritten run from the run itself', async () => {
     await steps.zoomTo('100%');
     for (const [id, isRight] of [

@@ -31,6 +31,8 @@ export type { PageEditorProps } from './model/pageFrame';
 
 type TextContent = Awaited<ReturnType<Awaited<ReturnType<PDFDocumentProxy['getPage']>>['getTextContent']>>;
 
+const NO_OVERLAYS: { scale: number; overlays: TextOverlay[] } = { scale: 0, overlays: [] };
+
 /** The page's text content, fetched once per page editor and page; a failure is not kept. */
 function useTextContent(pdfDoc: PDFDocumentProxy, pageNumber: number) {
   const held = useMemo(() => ({ promise: null as Promise<TextContent> | null }), [pdfDoc, pageNumber]);
@@ -58,12 +60,17 @@ function PageEditorFrame(props: PageEditorProps) {
   // A page coming into view is drawn from this render on, not one render later.
   const { inView } = props;
   const isVisible = wasSeen || inView;
-  const [isRendered, setIsRendered] = useState(false);
+  // The zoom the canvas was last drawn at: a page drawn at another zoom counts as not drawn
+  // from the render that changes the zoom, before any effect has run.
+  const [drawnScale, setDrawnScale] = useState<number | null>(null);
+  const isRendered = drawnScale === scale;
   const [renderCount, setRenderCount] = useState(0);
   // The drawn canvas's layout size: its backing size over the pixel ratio it was
   // drawn at, so that no fraction of a pixel stretches the picture.
   const [canvasBox, setCanvasBox] = useState<{ width: number; height: number; ratio: number } | null>(null);
-  const [runOverlays, setTextOverlays] = useState<TextOverlay[]>([]);
+  // Boxes built at another zoom stand where the text no longer is: only those of this zoom show.
+  const [builtOverlays, setTextOverlays] = useState<{ scale: number; overlays: TextOverlay[] }>(NO_OVERLAYS);
+  const runOverlays = builtOverlays.scale === scale ? builtOverlays.overlays : NO_OVERLAYS.overlays;
   const [highlights, setHighlights] = useState<SearchHighlight[]>([]);
   const [selection, setSelection] = useState<PageSelection>(NO_SELECTION);
   const textContent = useTextContent(pdfDoc, pageNumber);
@@ -80,7 +87,7 @@ function PageEditorFrame(props: PageEditorProps) {
   // Pages not yet seen wait their turn, so the pages in view are drawn first.
   useGuardedEffect(
     (isCurrent) => {
-      setIsRendered(false);
+      setDrawnScale(null);
       (isVisible ? pdfDoc.getPage(pageNumber) : getPageInTurn(pdfDoc, pageNumber, isCurrent))
         .then((page) => {
           if (!isCurrent()) return;
@@ -107,7 +114,7 @@ function PageEditorFrame(props: PageEditorProps) {
         .then(([page, content]) => {
           if (!isCurrent()) return;
           const viewport = page.getViewport({ scale });
-          setTextOverlays(buildTextOverlays(content.items, content.styles, viewport));
+          setTextOverlays({ scale, overlays: buildTextOverlays(content.items, content.styles, viewport) });
         })
         .catch((error) => isCurrent() && console.error(`Failed to read the text of page ${pageNumber}:`, error));
     },
@@ -138,7 +145,7 @@ function PageEditorFrame(props: PageEditorProps) {
         drawnPage.current = page;
         const backing = backingSize(viewport, ratio);
         setCanvasBox({ width: backing.width / ratio, height: backing.height / ratio, ratio });
-        setIsRendered(true);
+        setDrawnScale(scale);
         setRenderCount((count) => count + 1);
       })().catch((error) => {
         if (isCurrent() && !isRenderCancelled(error)) console.error(`Failed to render page ${pageNumber}:`, error);
