@@ -189,9 +189,28 @@ export async function saveCompact(context: PDFContext, packings: Packing[]): Pro
   return joined(parts, size);
 }
 
+/**
+ * Of a source loaded on demand, the object streams it holds unchanged, put
+ * back in the context as they stand in the file, their members taken out:
+ * packing and compressing them again gives the same objects, and took most
+ * of a long document's save.
+ */
+function keepObjectStreams(context: PDFContext): Packing[] {
+  const kept = unreadObjects(context)?.unchangedStreams() ?? [];
+  return kept.map(({ ref, stream, members }) => {
+    for (const member of members) context.delete(member);
+    const dict = stream.dict.clone(context);
+    dict.delete(PDFName.of('Length'));
+    context.assign(ref, PDFRawStream.of(dict, stream.contents));
+    return { streamRef: ref, members };
+  });
+}
+
 /** Saves a document with its objects packed into object streams; the document is used up. */
 export async function saveCompactly(doc: PDFDocument): Promise<Uint8Array> {
   // Fonts and pictures embedded on the way are written into the context first.
   await doc.flush();
-  return saveCompact(doc.context, await packObjects(doc.context));
+  const kept = keepObjectStreams(doc.context);
+  const packed = await packObjects(doc.context);
+  return saveCompact(doc.context, [...kept, ...packed]);
 }

@@ -147,10 +147,12 @@ export const decodedString = (text: string, hex: boolean) => (hex ? PDFHexString
  * never missed).
  */
 export function mayName(text: Uint8Array, key: string): boolean {
-  const wanted = [0x2f, ...[...key].map((c) => c.charCodeAt(0))];
-  for (let i = 0; i < text.length; i++) {
-    if (text[i] === 0x23) return true;
-    if (text[i] === 0x2f && wanted.every((byte, k) => text[i + k] === byte) && !isRegular(text[i + wanted.length] ?? 0x20)) return true;
+  if (text.includes(0x23)) return true;
+  const wanted = [...key].map((c) => c.charCodeAt(0));
+  // The platform finds each "/": tens of thousands of links are looked at so.
+  next: for (let i = text.indexOf(0x2f); i >= 0; i = text.indexOf(0x2f, i + 1)) {
+    for (let k = 0; k < wanted.length; k++) if (text[i + 1 + k] !== wanted[k]) continue next;
+    if (!isRegular(text[i + 1 + wanted.length] ?? 0x20)) return true;
   }
   return false;
 }

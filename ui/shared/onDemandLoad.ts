@@ -25,7 +25,7 @@ import {
 import { undoPngPredictors } from './pngPredictors';
 import { unpacked } from './streamBytes';
 import { latin1, scanObjectText, spells } from './objectText';
-import { keepUnread, type SourceText } from './unreadObjects';
+import { keepUnread, type SourceObjectStream, type SourceText } from './unreadObjects';
 
 /** What a cross-reference row says of an object: where in the file, packed in an object stream, or free. */
 const FREE = 0;
@@ -264,6 +264,7 @@ const UNPACKED_BY_LIBRARY = 64 * 1024;
 
 /** A packed object stream, decoded, with its members' offsets. */
 interface Packed {
+  stream: PDFRawStream;
   parser: OpenParser;
   decoded: Uint8Array;
   first: number;
@@ -383,6 +384,34 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
     return { text, data: object.contents };
   }
 
+  /**
+   * The object streams whose members all stand as the stream writes them: a
+   * member read since is parsed again from the stream and must write the same
+   * bytes as the document's object. A stream that extends another, or whose
+   * dictionary refers to objects, is left out.
+   */
+  unchangedStreams(): SourceObjectStream[] {
+    const numbers = new Set<number>();
+    for (const n of this.places.numbers()) if (this.places.kindOf(n) === PACKED) numbers.add(this.places.at[n]);
+    const kept: SourceObjectStream[] = [];
+    for (const streamNumber of numbers) {
+      if (this.places.kindOf(streamNumber) !== IN_FILE) continue;
+      const packed = this.packedStream(streamNumber);
+      const { dict } = packed.stream;
+      if (dict.has(PDFName.of('Extends')) || dict.values().some((value) => value instanceof PDFRef && value !== dict.get(PDFName.of('Length')))) continue;
+      const whole = packed.members.every(([n], index) => {
+        if (this.places.kindOf(n) !== PACKED || this.places.at[n] !== streamNumber || this.places.second[n] !== index || this.structural.has(n) || this.changed.has(n)) return false;
+        if (!this.settled.has(n)) return true;
+        const object = super.get(PDFRef.of(n));
+        if (object === undefined) return false;
+        packed.parser.bytes.moveTo(packed.first + packed.members[index][1]);
+        return sameBytes(written(object), written(packed.parser.parseObject()));
+      });
+      if (whole) kept.push({ ref: PDFRef.of(streamNumber), stream: packed.stream, members: packed.members.map(([n]) => PDFRef.of(n)) });
+    }
+    return kept;
+  }
+
   /** References to the objects the document has not read yet, of either kind. */
   unread(): PDFRef[] {
     const refs: PDFRef[] = [];
@@ -425,7 +454,7 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
       while (next < order.length && members[order[next]][1] === members[i][1]) next++;
       ends[i] = next < order.length ? first + members[order[next]][1] : decoded.length;
     });
-    found = { parser, decoded, first, members, ends };
+    found = { stream, parser, decoded, first, members, ends };
     this.packed.set(streamNumber, found);
     return found;
   }
@@ -487,6 +516,19 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
     return this.entries();
   }
 }
+
+/** The bytes the writing library writes for an object. */
+const written = (object: PDFObject) => {
+  const bytes = new Uint8Array(object.sizeInBytes());
+  object.copyBytesInto(bytes, 0);
+  return bytes;
+};
+
+const sameBytes = (a: Uint8Array, b: Uint8Array) => {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+};
 
 const isBlank = (byte: number) => byte === 0x20 || byte === CR || byte === LF || byte === 0x09 || byte === 0x0c || byte === 0x00;
 
@@ -553,6 +595,7 @@ export async function loadOnDemand(bytes: Uint8Array, { updateMetadata = true } 
     unread: () => objects.unread(),
     sourceText: (ref) => objects.sourceText(ref.objectNumber, ref.generationNumber),
     readSoFar: () => objects.readSoFar(),
+    unchangedStreams: () => objects.unchangedStreams(),
   });
   let largest = 0;
   for (const n of places.numbers()) largest = n;

@@ -3,7 +3,7 @@
 // source wrote it, and what nothing reaches leaves, read or not.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { PDFDict, PDFName, PDFRef, PDFString } from 'pdf-lib';
+import { PDFArray, PDFDict, PDFName, PDFRef, PDFString } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { makeLinkedPdf } from '../testing/linkedPdf';
 import { run, scratch, writeTemp } from '../testing/mergeTestSupport';
@@ -65,5 +65,34 @@ describe('a source read object by object, written again', () => {
     expect(written.context.lookup(orphanRef)).toBeUndefined();
     expect(written.context.lookup(PDFRef.of(99))).toBeUndefined();
     expect(written.catalog.get(PDFName.of('PageMode'))).toBe(PDFName.of('UseOutlines'));
+  });
+
+  it('writes the object streams it left as they were byte for byte, and packs again those holding a change', async () => {
+    const base = await loadPdf(await makeLinkedPdf(30));
+    const fillers = Array.from({ length: 400 }, (_, i) => base.context.register(base.context.obj({ Filler: PDFString.of(`object ${i}`) })));
+    base.catalog.set(PDFName.of('Fillers'), base.context.obj(fillers));
+    const source = await packedByQpdf(await base.save({ useObjectStreams: false }));
+    const doc = (await loadOnDemand(source, { updateMetadata: false }))!;
+    const streams = unreadObjects(doc.context)!.unchangedStreams();
+    expect(streams.length).toBeGreaterThan(3);
+    // Of the last two streams (fillers), one is read whole and left as it was, the other has a member changed in place.
+    const [readOnly, changed] = streams.slice(-2);
+    for (const member of readOnly.members) doc.context.lookup(member);
+    const target = changed.members.find((member) => doc.context.lookup(member) instanceof PDFDict)!;
+    doc.context.lookup(target, PDFDict).set(PDFName.of('Changed'), PDFString.of('yes'));
+    const kept = unreadObjects(doc.context)!.unchangedStreams().map((stream) => stream.ref);
+    expect(kept).toContain(readOnly.ref);
+    expect(kept).not.toContain(changed.ref);
+
+    const written = await saveCompactly(doc);
+    const bytes = Buffer.from(written);
+    for (const stream of streams) expect(bytes.indexOf(Buffer.from(stream.stream.contents)) >= 0, stream.ref.toString()).toBe(stream !== changed);
+    const path = writeTemp(folder, 'kept-streams.pdf', written);
+    qpdfCheck(path);
+    expect(pageTexts(path)).toHaveLength(30);
+    const reread = await loadPdf(new Uint8Array(readFileSync(path)), { updateMetadata: false });
+    expect(reread.context.lookup(target, PDFDict).get(PDFName.of('Changed'))).toEqual(PDFString.of('yes'));
+    const texts = reread.catalog.lookup(PDFName.of('Fillers'), PDFArray).asArray().map((ref) => reread.context.lookup(ref, PDFDict).get(PDFName.of('Filler'))?.toString());
+    expect(texts).toEqual(fillers.map((_, i) => `(object ${i})`));
   });
 });

@@ -1,12 +1,19 @@
 // What a document loaded object by object has not read yet: a packed object
 // it never looked up is unchanged, and can be walked and written again from
 // its text alone. Kept apart from the loader, which the writers must not import.
-import type { PDFContext, PDFObject, PDFRef } from 'pdf-lib';
+import type { PDFContext, PDFObject, PDFRawStream, PDFRef } from 'pdf-lib';
 
 /** An object as its source file writes it: its text (a stream's dictionary) and a stream's data. */
 export interface SourceText {
   text: Uint8Array;
   data?: Uint8Array;
+}
+
+/** An object stream of the source, as it stands in the file, and its members in their order there. */
+export interface SourceObjectStream {
+  ref: PDFRef;
+  stream: PDFRawStream;
+  members: PDFRef[];
 }
 
 export interface UnreadObjects {
@@ -20,6 +27,12 @@ export interface UnreadObjects {
   readSoFar(): Iterable<[PDFRef, PDFObject]>;
   /** The object as the file writes it, read or not, when the document has not changed it and it is whole; else null. */
   sourceText(ref: PDFRef): SourceText | null;
+  /**
+   * The source's object streams that can be written again as they are: every
+   * member still the one its cross-reference places there, and either never
+   * read or read and still what the stream writes.
+   */
+  unchangedStreams(): SourceObjectStream[];
 }
 
 const known = new WeakMap<PDFContext, UnreadObjects>();

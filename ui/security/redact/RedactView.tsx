@@ -7,6 +7,7 @@ import { engineWorker } from '../../shared/engineWorker';
 import { oneAtATime } from '../../shared/savedCopy';
 import { hostCopySteps } from '../../shared/saving';
 import { useBusEvent } from '../../shared/useBusEvent';
+import { usePreparedWorker } from '../../shared/usePreparedWorker';
 import { usePdfDocument } from '../../shared/usePdfDocument';
 import { WindowedGrid } from '../../shared/WindowedGrid';
 import { initialRedactConfig, type RedactBox, type RedactConfig } from './redactEngine';
@@ -15,6 +16,8 @@ import type { RedactEngines } from './engine';
 import { newBoxId, pageAtScroll, runRedact, SAVE_TITLE, zoomIn, zoomOut } from './redactTool';
 
 const redactWorker = engineWorker<RedactEngines>('redact');
+// Ready while the view shows, its code compiled by the last run: a fresh worker loading the engine took 1-2 s of a run.
+const prepareRedactWorker = redactWorker.prepare;
 
 /** Ctrl or Meta with "=", "+" or "-", and the wheel with Ctrl or Meta, zoom the pages instead of the window. */
 function useZoomKeys(setZoom: (change: (zoom: number) => number) => void) {
@@ -50,6 +53,7 @@ export function RedactView({ activeDoc }: { activeDoc: DocumentRecord | null }) 
   const [style, setStyle] = useState<RedactConfig>(initialRedactConfig);
   const [zoom, setZoom] = useState(1);
   const [currentPage, setCurrentPage] = useState(1);
+  usePreparedWorker(prepareRedactWorker);
 
   const opened = usePdfDocument(activeDoc, {
     failureLine: 'Failed to load pdf for redact:',

@@ -367,17 +367,24 @@ export async function redactPdf<C>(source: Uint8Array, boxes: RedactBox[], env: 
   return (await redactWithReport(source, boxes, env)).pdf;
 }
 
-/** The words the boxes cover on their pages, as the rendering library reads the source's text. */
-async function wordsUnder<C>(source: Uint8Array, plans: Array<{ pageIndex: number; rects: PageRect[] }>, env: RedactEnvironment<C>) {
+type WordPlans = Array<{ pageIndex: number; rects: PageRect[] }>;
+
+/** The words the boxes cover on their pages, as the rendering library reads the text of `shown`. */
+async function wordsOn(shown: PDFDocumentProxy, plans: WordPlans) {
+  const words = new Set<string>();
+  for (const { pageIndex, rects } of plans) {
+    const page = await shown.getPage(pageIndex + 1);
+    for (const word of await coveredWords(page, rects)) words.add(word);
+    page.cleanup();
+  }
+  return words;
+}
+
+/** As wordsOn, of the source. */
+async function wordsUnder<C>(source: Uint8Array, plans: WordPlans, env: RedactEnvironment<C>) {
   const shown = await env.open(source.slice());
   try {
-    const words = new Set<string>();
-    for (const { pageIndex, rects } of plans) {
-      const page = await shown.getPage(pageIndex + 1);
-      for (const word of await coveredWords(page, rects)) words.add(word);
-      page.cleanup();
-    }
-    return words;
+    return await wordsOn(shown, plans);
   } finally {
     await shown.loadingTask.destroy();
   }
@@ -407,7 +414,6 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
     return { pageIndex, onPage, page, rects, annotations, drawn };
   });
   if (plans.length === 0) return { pdf: await saveCompactly(doc), cleaned: [] };
-  const words = await wordsUnder(source, plans, env);
 
   // What the redacted pages drew, to be taken out of resources other pages share without drawing it.
   const doomed = reachableFrom(context, plans.flatMap((plan) => plan.drawn));
@@ -422,14 +428,18 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
       return true;
     }
   });
+  let words: Set<string>;
   if (pictured.length > 0) {
     const kept = pictured.flatMap((plan) => plan.annotations.kept);
     const flags = setHidden(context, kept, true);
     // The source stays the loaded document's to read from: the drawing library is handed a copy of its own.
-    const shownBytes = kept.length > 0 ? (appendedUpdate(source, context, kept) ?? (await doc.save({ ...SAVE_WITHOUT_PAUSES, useObjectStreams: false }))) : source.slice();
+    const update = kept.length > 0 ? appendedUpdate(source, context, kept) : source.slice();
+    const shownBytes = update ?? (await doc.save({ ...SAVE_WITHOUT_PAUSES, useObjectStreams: false }));
     setHidden(context, kept, false, flags);
     const shown = await env.open(shownBytes);
     try {
+      // The source with only flags of links added holds the source's text: opened once, for the words and the pictures.
+      words = update ? await wordsOn(shown, plans) : await wordsUnder(source, plans, env);
       for (const { pageIndex, onPage, page, annotations } of pictured) {
         const view = shownPage(page);
         const dpi = pictureDpi(view.width, view.height, imageResolution(context, page.node));
@@ -441,7 +451,7 @@ export async function redactWithReport<C>(source: Uint8Array, boxes: RedactBox[]
     } finally {
       await shown.loadingTask.destroy();
     }
-  }
+  } else words = await wordsUnder(source, plans, env);
   await pruneSharedResources(doc, doomed, plans.map((plan) => plan.page.node));
   // Before dropping what nothing reaches: what the cleaning lets go (appearances, metadata) goes too.
   const cleaned = cleanStrings(doc, words);
