@@ -1,6 +1,6 @@
 import { PDFHexString } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
-import { decodedString, mayName, replacedSpans, scanObjectText, spells } from './objectText';
+import { decodedString, mayName, parseObjectText, replacedSpans, scanObjectText, spells } from './objectText';
 
 const scan = (text: string) => {
   const found = { refs: [] as string[], strings: [] as string[], names: [] as string[] };
@@ -66,5 +66,42 @@ describe('references rewritten in an object\'s text', () => {
     const end = scanObjectText(bytes, { ref: () => {}, word: (from, to) => (words.push(Buffer.from(bytes.subarray(from, to)).toString()), spells(bytes, from, to, 'stream')) });
     expect(words).toEqual(['true', 'null', 'stream']);
     expect(Buffer.from(bytes.subarray(0, end)).toString()).toBe('<</A true/B (endobj stream)/C null>>\n');
+  });
+});
+
+describe('an object read from its text as one value', () => {
+  const parsed = (text: string) => parseObjectText(new Uint8Array(Buffer.from(text, 'latin1')));
+
+  it('gives dictionaries, arrays, names, strings and references with where each stands', () => {
+    const text = '<< /Subtype/Link /Rect [0 1.5 -2 3] /A <</S /GoTo /D (sec\\)1)>> /P 12 0\nR /H <3132> % 5 0 R\n>>';
+    const value = parsed(text);
+    expect(value?.kind).toBe('dict');
+    if (value?.kind !== 'dict') return;
+    expect(value.entries.map(([key]) => key)).toEqual(['Subtype', 'Rect', 'A', 'P', 'H']);
+    const [, rect] = value.entries[1];
+    expect(rect.kind === 'array' && rect.items.map((item) => text.slice(item.from, item.to))).toEqual(['0', '1.5', '-2', '3']);
+    const [, action] = value.entries[2];
+    const [, dest] = action.kind === 'dict' ? action.entries[1] : [];
+    expect(dest).toMatchObject({ kind: 'string', text: 'sec\\)1', hex: false });
+    expect(text.slice(dest!.from, dest!.to)).toBe('(sec\\)1)');
+    expect(value.entries[3][1]).toMatchObject({ kind: 'ref', objectNumber: 12, generation: 0 });
+    expect(text.slice(value.entries[3][1].from, value.entries[3][1].to)).toBe('12 0\nR');
+    expect(value.entries[4][1]).toMatchObject({ kind: 'string', text: '3132', hex: true });
+  });
+
+  it('reads numbers that are not followed by a generation and R as numbers', () => {
+    const value = parsed('[1 0 /R 2 0 R 3 4]');
+    expect(value?.kind === 'array' && value.items.map((item) => item.kind)).toEqual(['other', 'other', 'name', 'ref', 'other', 'other']);
+  });
+
+  it.each([
+    ['an unclosed dictionary', '<</A 1'],
+    ['a closing mark of the other kind', '[1 2>>'],
+    ['a key that is no name', '<<(A) 1>>'],
+    ['a key without its value', '<</A>>'],
+    ['two values', '1 0 obj'],
+    ['an unclosed string', '(abc'],
+  ])('gives nothing for %s', (_label, text) => {
+    expect(parsed(text)).toBeNull();
   });
 });

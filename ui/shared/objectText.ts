@@ -156,3 +156,110 @@ export function mayName(text: Uint8Array, key: string): boolean {
   }
   return false;
 }
+
+/** A value of an object's text with where it stands: what a copy needs to read of a link or a jump before carrying it over. */
+export type TextValue =
+  | { kind: 'dict'; from: number; to: number; entries: Array<[string, TextValue]> }
+  | { kind: 'array'; from: number; to: number; items: TextValue[] }
+  | { kind: 'name'; from: number; to: number; text: string }
+  | { kind: 'string'; from: number; to: number; text: string; hex: boolean }
+  | { kind: 'ref'; from: number; to: number; objectNumber: number; generation: number }
+  | { kind: 'other'; from: number; to: number };
+
+/**
+ * An object's text (no stream) read as one value with its parts, or null
+ * when it is not exactly one whole value: such an object is read by the
+ * library instead.
+ */
+export function parseObjectText(bytes: Uint8Array): TextValue | null {
+  const n = bytes.length;
+  let i = 0;
+  const skipBlanks = () => {
+    for (;;) {
+      while (i < n && isBlank(bytes[i])) i++;
+      if (bytes[i] !== 0x25) return;
+      while (i < n && bytes[i] !== 0x0a && bytes[i] !== 0x0d) i++;
+    }
+  };
+  /** The value at i, or null at a closing mark, the end, or anything unreadable. */
+  const value = (): TextValue | null => {
+    skipBlanks();
+    const from = i;
+    const byte = bytes[i];
+    if (i >= n) return null;
+    if (byte === 0x2f) {
+      for (i++; i < n && isRegular(bytes[i]); ) i++;
+      return { kind: 'name', from, to: i, text: nameText(bytes, from + 1, i) };
+    }
+    if (byte === 0x28) {
+      let depth = 1;
+      for (i++; i < n; i++) {
+        if (bytes[i] === 0x5c) i++;
+        else if (bytes[i] === 0x28) depth++;
+        else if (bytes[i] === 0x29 && --depth === 0) break;
+      }
+      if (i >= n) return null;
+      return { kind: 'string', from, to: ++i, text: latin1(bytes, from + 1, i - 1), hex: false };
+    }
+    if (byte === 0x3c && bytes[i + 1] === 0x3c) {
+      i += 2;
+      const entries: Array<[string, TextValue]> = [];
+      for (;;) {
+        skipBlanks();
+        if (bytes[i] === 0x3e && bytes[i + 1] === 0x3e) return { kind: 'dict', from, to: (i += 2), entries };
+        const key = value();
+        if (key?.kind !== 'name') return null;
+        const entry = value();
+        if (!entry) return null;
+        entries.push([key.text, entry]);
+      }
+    }
+    if (byte === 0x3c) {
+      while (i < n && bytes[i] !== 0x3e) i++;
+      if (i >= n) return null;
+      return { kind: 'string', from, to: ++i, text: latin1(bytes, from + 1, i - 1), hex: true };
+    }
+    if (byte === 0x5b) {
+      i++;
+      const items: TextValue[] = [];
+      for (;;) {
+        skipBlanks();
+        if (bytes[i] === 0x5d) return { kind: 'array', from, to: ++i, items };
+        const item = value();
+        if (!item) return null;
+        items.push(item);
+      }
+    }
+    if (!isRegular(byte)) return null;
+    while (i < n && isRegular(bytes[i])) i++;
+    const number = wholeAt(bytes, from, i);
+    if (number === null) return { kind: 'other', from, to: i };
+    // "n g R": a reference, else the number alone.
+    const after = i;
+    skipBlanks();
+    const generationAt = i;
+    while (i < n && isDigit(bytes[i])) i++;
+    const generationEnd = i;
+    if (generationEnd > generationAt && (i >= n || !isRegular(bytes[i]))) {
+      skipBlanks();
+      if (bytes[i] === R && (i + 1 >= n || !isRegular(bytes[i + 1]))) {
+        return { kind: 'ref', from, to: ++i, objectNumber: number, generation: wholeAt(bytes, generationAt, generationEnd)! };
+      }
+    }
+    i = after;
+    return { kind: 'other', from, to: after };
+  };
+  const whole = value();
+  skipBlanks();
+  return whole && i >= n ? whole : null;
+}
+
+/** The whole number without sign the bytes from `from` to `to` spell, or null. */
+function wholeAt(bytes: Uint8Array, from: number, to: number): number | null {
+  let value = 0;
+  for (let i = from; i < to; i++) {
+    if (!isDigit(bytes[i])) return null;
+    value = value * 10 + bytes[i] - 0x30;
+  }
+  return value;
+}

@@ -24,7 +24,8 @@ import {
   PDFString,
   type PDFObject,
 } from 'pdf-lib';
-import { replacedSpans, scanObjectText } from './objectText';
+import { saveCompactly } from './compactSave';
+import { decodedString, parseObjectText, replacedSpans, scanObjectText, type TextValue } from './objectText';
 import { loadOnDemand } from './onDemandLoad';
 import { loadPdf } from './pdfLoad';
 import { unreadObjects, type SourceText, type UnreadObjects } from './unreadObjects';
@@ -68,8 +69,10 @@ export async function saveWithCredit(doc: PDFDocument): Promise<Uint8Array> {
   doc.setProducer(CREDIT);
   // A one-page file has few objects to pack, and each packed stream costs a
   // compressor set up anew: written loose, a split into single pages takes
-  // half the time for a fifth more bytes.
-  return doc.save(doc.getPageCount() === 1 ? { ...SAVE_WITHOUT_PAUSES, useObjectStreams: false } : SAVE_WITHOUT_PAUSES);
+  // half the time for a fifth more bytes. Longer ones are packed with the
+  // platform's deflate: the library's own, in script, took most of the save.
+  if (doc.getPageCount() <= 1) return doc.save({ ...SAVE_WITHOUT_PAUSES, useObjectStreams: false });
+  return saveCompactly(doc);
 }
 
 const DROPPED = Symbol('dropped');
@@ -86,11 +89,19 @@ const INHERITED = ['Resources', 'MediaBox', 'CropBox', 'Rotate'];
 /** A page's entries the library reads back from a copied page (its size, its turn): copied as its objects. */
 const READ_BACK = new Set(['MediaBox', 'CropBox', 'BleedBox', 'TrimBox', 'ArtBox', 'Rotate', 'UserUnit'].map(name));
 /**
- * Names of what a copy may have to change or leave out (pages, links, jumps,
- * form widgets, destinations): an object whose text names one is read and
- * copied as objects; any other is carried over as written.
+ * Names of what a copy may have to change or leave out (pages, page tree
+ * nodes, form widgets): an object whose text names one is read and copied as
+ * objects; any other is carried over as written.
  */
-const READ_NAMES = new Set(['Page', 'Pages', 'Link', 'Widget', 'GoTo', 'Dest']);
+const READ_NAMES = new Set(['Page', 'Pages', 'Widget']);
+/**
+ * Names of links, jumps and destinations: an object whose text names one is
+ * read from its text, to drop it when it leads to a page not copied and to
+ * write the destinations it gives by name as the ones they name. A manual
+ * holds tens of thousands of links, and reading each as objects took most of
+ * a copy of all its pages.
+ */
+const LINK_NAMES = new Set(['Link', 'GoTo', 'Dest']);
 
 /** The name under `key`, or undefined when there is none or it is no name (damaged files). */
 const nameIn = (dict: PDFDict, key: string) => {
@@ -121,7 +132,17 @@ export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, s
 // Read once per loaded source: a split copies from one source many times.
 const namedCache = new WeakMap<PDFDocument, Map<string, PDFObject>>();
 /** An object's text as the source writes it, with where its references stand. */
-type PlainText = SourceText & { spans: Array<{ objectNumber: number; generation: number; from: number; to: number }> };
+type PlainText = SourceText & {
+  spans: Array<{ objectNumber: number; generation: number; from: number; to: number }>;
+  /** The object read from its text, when it names a link, a jump or a destination. */
+  parsed?: TextValue;
+};
+/** Changes to a written object's text: where, and what stands there in the copy. */
+type TextChange = { from: number; to: number; text: string };
+type TextDict = Extract<TextValue, { kind: 'dict' }>;
+/** The value of the last entry under `key`, as the library reads a dictionary. */
+const entryOf = (dict: TextDict, key: string) => dict.entries.findLast(([entry]) => entry === key)?.[1];
+const isNameText = (value: TextValue | undefined, text: string) => value?.kind === 'name' && value.text === text;
 const plainTextCache = new WeakMap<PDFDocument, Map<PDFRef, PlainText | null>>();
 const pagesCache = new WeakMap<PDFDocument, { pages: PDFPage[]; refs: Set<PDFRef> }>();
 
@@ -269,13 +290,26 @@ export class PageCopier {
     if (known) return known;
     const written = this.readingBack === 0 ? this.writtenPlain(ref) : null;
     if (written) {
+      const changes = written.parsed ? this.linkChanges(written.parsed) : [];
+      // Its text alone cannot tell what the copy needs: read as objects.
+      if (changes === null) return this.copyRead(ref);
+      if (changes === DROPPED) {
+        this.refs.set(ref, DROPPED);
+        return DROPPED;
+      }
       const { spans } = written;
       const copiedRef = this.target.context.nextRef();
       this.refs.set(ref, copiedRef);
       const copies = spans.map(({ objectNumber, generation }) => this.copyRef(PDFRef.of(objectNumber, generation)));
       // A reference the copy leaves out: read as objects, so an array loses the element and a dictionary the entry.
       if (copies.includes(DROPPED)) return this.copyRead(ref, copiedRef);
-      const text = replacedSpans(written.text, spans, copies.map((copy) => (copy instanceof PDFRef ? `${copy.objectNumber} ${copy.generationNumber} R` : 'null')));
+      const renumbered: TextChange[] = spans.map(({ from, to }, k) => {
+        const copy = copies[k];
+        return { from, to, text: copy instanceof PDFRef ? `${copy.objectNumber} ${copy.generationNumber} R` : 'null' };
+      });
+      // Destinations given by name hold no references: the two kinds of change never overlap.
+      const all = changes.length === 0 ? renumbered : [...renumbered, ...changes].sort((a, b) => a.from - b.from);
+      const text = replacedSpans(written.text, all, all.map((change) => change.text));
       this.target.context.assign(copiedRef, written.data ? new WrittenStream(this.target.context, text, written.data) : new WrittenObject(text));
       return copiedRef;
     }
@@ -292,11 +326,17 @@ export class PageCopier {
     if (written) {
       const spans: PlainText['spans'] = [];
       let plain = true;
+      let linked = false;
       scanObjectText(written.text, {
         ref: (objectNumber, generation, from, to) => spans.push({ objectNumber, generation, from, to }),
-        name: (text) => void (READ_NAMES.has(text) && (plain = false)),
+        name: (text) => {
+          if (READ_NAMES.has(text)) plain = false;
+          else if (LINK_NAMES.has(text)) linked = true;
+        },
       });
-      if (plain) found = { ...written, spans };
+      // A stream's data is never a destination: only the text of objects that are no stream is read for them.
+      const parsed = linked && !written.data ? parseObjectText(written.text) : undefined;
+      if (plain && (!linked || parsed)) found = { ...written, spans, ...(parsed && { parsed }) };
     }
     plainTexts.set(ref, found);
     return found;
@@ -374,10 +414,98 @@ export class PageCopier {
 
   private resolveNamed(value: PDFObject | undefined): PDFObject | undefined {
     const key = destinationKey(value);
-    if (key === null) return undefined;
+    return key === null ? undefined : this.resolveKey(key);
+  }
+
+  /** The explicit destination the name or text `key` ("/Name" for names) stands for. */
+  private resolveKey(key: string): PDFObject | undefined {
     this.names ??= namedDestinations(this.source);
     const found = this.source.context.lookup(this.names.get(key));
     return found instanceof PDFDict ? found.get(name('D')) : found;
+  }
+
+  /**
+   * What the copy changes in an object read from its text, by the rules of
+   * the copy through objects: DROPPED when the object is a link or a jump to
+   * a page not copied, null when its text alone cannot tell (a part given by
+   * reference, a nested dictionary to leave out), else the destinations given
+   * by name written as the explicit ones they name.
+   */
+  private linkChanges(value: TextValue): TextChange[] | null | typeof DROPPED {
+    const changes: TextChange[] = [];
+    const walk = (part: TextValue, top: boolean): boolean => {
+      if (part.kind === 'array') return part.items.every((item) => walk(item, false));
+      if (part.kind !== 'dict') return true;
+      const dead = this.textIsDead(part);
+      if (dead === null || (dead && !top)) return false;
+      if (dead) throw DROPPED;
+      const goTo = isNameText(entryOf(part, 'S'), 'GoTo');
+      for (const [key, entry] of part.entries) {
+        if (key === 'Dest' || (key === 'D' && goTo)) {
+          const change = this.destinationChange(entry);
+          if (change === null) return false;
+          if (change) changes.push(change);
+        } else if (!walk(entry, false)) return false;
+      }
+      return true;
+    };
+    try {
+      return walk(value, true) ? changes : null;
+    } catch (thrown) {
+      if (thrown === DROPPED) return DROPPED;
+      throw thrown;
+    }
+  }
+
+  /** The explicit destination written for one given by name, undefined when it stays as written, null when its text cannot tell. */
+  private destinationChange(value: TextValue): TextChange | undefined | null {
+    if (value.kind === 'ref' || value.kind === 'dict') return null;
+    if (value.kind === 'array') return value.items.every((item) => item.kind !== 'dict') ? undefined : null;
+    const key = this.textKey(value);
+    if (key === null) return undefined;
+    const named = this.resolveKey(key);
+    if (named === undefined) return undefined;
+    const copied = this.copy(named);
+    return copied === DROPPED ? null : { from: value.from, to: value.to, text: copied.toString() };
+  }
+
+  /** The destination name's lookup key, as `destinationKey` gives it. */
+  private textKey(value: TextValue): string | null {
+    if (value.kind === 'name') return `/${value.text}`;
+    return value.kind === 'string' ? decodedString(value.text, value.hex) : null;
+  }
+
+  /** `isDead` for a dictionary read from its text; null when a part it turns on is given by reference. */
+  private textIsDead(dict: TextDict): boolean | null {
+    const kinds = ['Type', 'Subtype', 'S'].map((key) => entryOf(dict, key));
+    if (kinds.some((kind) => kind?.kind === 'ref')) return null;
+    if (isNameText(kinds[0], 'Page') || isNameText(kinds[0], 'Pages')) return true;
+    if (isNameText(kinds[2], 'GoTo')) {
+      const away = this.textLeadsAway(entryOf(dict, 'D'));
+      if (away !== false) return away;
+    }
+    if (!isNameText(kinds[1], 'Link')) return false;
+    const away = this.textLeadsAway(entryOf(dict, 'Dest'));
+    if (away !== false) return away;
+    const action = entryOf(dict, 'A');
+    if (action?.kind === 'ref') return null;
+    if (action?.kind !== 'dict') return false;
+    const actionKind = entryOf(action, 'S');
+    if (actionKind?.kind === 'ref') return null;
+    return isNameText(actionKind, 'GoTo') ? this.textLeadsAway(entryOf(action, 'D')) : false;
+  }
+
+  /** `leadsAway` for a destination read from its text; null when it is given by reference. */
+  private textLeadsAway(dest: TextValue | undefined): boolean | null {
+    if (dest === undefined) return false;
+    if (dest.kind === 'ref' || dest.kind === 'dict') return null;
+    if (dest.kind === 'array') {
+      const first = dest.items[0];
+      return first?.kind === 'ref' ? this.pageLeadsAway(PDFRef.of(first.objectNumber, first.generation)) : false;
+    }
+    const key = this.textKey(dest);
+    const named = key === null ? undefined : this.resolveKey(key);
+    return named === undefined ? false : this.pageLeadsAway(this.destinationPage(named));
   }
 
   /** The page a destination leads to, or undefined when it names none of this document's pages. */
@@ -392,7 +520,11 @@ export class PageCopier {
 
   /** True when the destination leads to a page of the source that is not copied. */
   private leadsAway(dest: PDFObject | undefined): boolean {
-    const page = this.destinationPage(dest);
+    return this.pageLeadsAway(this.destinationPage(dest));
+  }
+
+  /** True when `page` is a page of the source that is not copied. */
+  private pageLeadsAway(page: PDFObject | undefined): boolean {
     if (!(page instanceof PDFRef)) return false;
     if (this.pageRefs.has(page)) return !this.copies.has(page);
     return this.isPageObject(this.source.context.lookup(page));

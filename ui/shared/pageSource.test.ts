@@ -102,7 +102,7 @@ function heldWrites() {
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('writeCopies', () => {
-  const chunks = [[0], [1, 2], [3], [4], [5], [6]];
+  const chunks = [[0], [1, 2], [3], [4], [5], [6], [7], [8], [9, 10], [11]];
   const paths = chunks.map((_, i) => `/out/${i}.pdf`);
 
   it('keeps a few writes on their way at once, each file its own chunk, and reports them in order however they end', async () => {

@@ -19,17 +19,18 @@ export type OpenPageSource = (bytes: Uint8Array) => Promise<PageSource>;
 
 /**
  * How many files may be on their way to disk at once: the host writes each on
- * one of its few threads and waits for the disk to hold it, so one at a time
- * leaves the engine waiting on the disk for every file.
+ * one of its few threads and waits for the disk to hold it, and each answer
+ * comes back through the busy window thread, so a few at a time left the
+ * engine waiting on those round trips for every small file.
  */
-export const WRITES_AT_ONCE = 3;
+export const WRITES_AT_ONCE = 8;
 
 /**
  * How many documents are asked of the engine ahead of the one being waited
  * for: it makes them one after another while this thread draws the window
  * and sees to the writes.
  */
-export const MADE_AHEAD = 3;
+export const MADE_AHEAD = 8;
 
 /**
  * Writes a new document of each chunk's pages (first page 0) to the path at

@@ -37,11 +37,16 @@ function handWritten({ damage = false } = {}): Uint8Array {
     20: '<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 21 0 R>>',
     21: '<</Length 0>>\nstream\n\nendstream',
   };
+  return classicFile(objects, damage ? 9 : undefined);
+}
+
+/** A file of `objects` (object 1 the catalog) with a classic cross-reference table; object `unended` lacks its "endobj". */
+function classicFile(objects: Record<number, string>, unended?: number): Uint8Array {
   let text = '%PDF-1.5\n';
   const offsets = new Map<number, number>();
   for (const [number, body] of Object.entries(objects)) {
     offsets.set(Number(number), text.length);
-    text += damage && number === '9' ? `${number} 0 obj\n${body}\n` : `${number} 0 obj\n${body}\nendobj\n`;
+    text += Number(number) === unended ? `${number} 0 obj\n${body}\n` : `${number} 0 obj\n${body}\nendobj\n`;
   }
   const size = Math.max(...offsets.keys()) + 1;
   const xref = text.length;
@@ -153,5 +158,84 @@ describe('objects carried over as the source wrote them', () => {
     expect(copy.nine['/Marker']).toBe(9);
     expect(copy.form.data.trimEnd()).toBe(FORM.trimEnd());
     expect(copy.markers).toEqual([8, 9, 10, 14]);
+  });
+});
+
+/**
+ * Three pages with links written by hand: page 1 links to page 2 by a name
+ * (through /Dests), by a string (through the /Names tree), by an explicit
+ * destination, and through a jump kept in an object of its own; to page 3
+ * by a string; and to a web address. The borders are written with six
+ * places, as the library would never write them.
+ */
+function linkedByHand(): Uint8Array {
+  const page = (annots = '') => `<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 9 0 R${annots}>>`;
+  const link = (y: number, rest: string) => `<</Type/Annot/Subtype/Link/Border[0 0 0.500000]/Rect[0 ${y} 10 ${y + 10}]${rest}>>`;
+  const objects: Record<number, string> = {
+    1: '<</Type/Catalog/Pages 2 0 R/Dests 20 0 R/Names<</Dests 21 0 R>>>>',
+    2: '<</Type/Pages/Kids[3 0 R 4 0 R 5 0 R]/Count 3>>',
+    3: page('/Annots[10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R]'),
+    4: page(),
+    5: page(),
+    9: '<</Length 0>>\nstream\n\nendstream',
+    10: link(0, '/A<</S/GoTo/D/second>>'),
+    11: link(20, '/A << /S /GoTo /D (two) >>'),
+    12: link(40, '/Dest[4 0 R/Fit]'),
+    13: link(60, '/A 16 0 R'),
+    14: link(80, '/A<</S/GoTo/D(three)>>'),
+    15: link(100, '/A<</S/URI/URI(https://example.org/a\\)b)>>'),
+    16: '<</S/GoTo/D[4 0 R/XYZ 0 200 null]>>',
+    20: '<</second[4 0 R/XYZ 0 100 null]>>',
+    21: '<</Names[(three) 22 0 R (two) [4 0 R/FitH 50]]>>',
+    22: '<</D[5 0 R/Fit]>>',
+  };
+  return classicFile(objects);
+}
+
+/** Page 1's links in the copy at `path`: each one's bottom edge, where it leads (a page number or an address), and its border. */
+function linksOfPageOne(path: string) {
+  qpdfCheck(path);
+  const { value } = objectsOf(path);
+  const pages = (JSON.parse(run('qpdf', ['--json=2', '--json-key=pages', path])) as { pages: Array<{ object: string }> }).pages.map((p) => p.object);
+  const resolved = (item: JsonValue) => (typeof item === 'string' && item.endsWith(' R') ? value(item) : item);
+  return list(resolved(dict(value(pages[0]))['/Annots'])).map((ref) => {
+    const annot = dict(resolved(ref));
+    const action = annot['/A'] === undefined ? undefined : dict(resolved(annot['/A']));
+    const dest = annot['/Dest'] ?? action?.['/D'];
+    const target = action?.['/URI'] ?? (Array.isArray(dest) ? pages.indexOf(String(dest[0])) + 1 : `not explicit: ${JSON.stringify(dest)}`);
+    return [list(annot['/Rect'])[1], target, list(annot['/Border'])[2]];
+  });
+}
+
+describe('links carried over as the source wrote them', () => {
+  it.each<[string, () => Uint8Array]>([
+    ['a classic cross-reference table', () => linkedByHand()],
+    ['objects packed in object streams', () => throughQpdf(linkedByHand(), ['--object-streams=generate'])],
+  ])('%s: named destinations made explicit, links to pages left out dropped, the rest as written', async (_label, make) => {
+    const source = await loadSourcePdf(make());
+    const both = linksOfPageOne(saved(await copyPagesToNewPdf(source, [0, 1])));
+    expect(both).toEqual([
+      [0, 2, 0.5],
+      [20, 2, 0.5],
+      [40, 2, 0.5],
+      [60, 2, 0.5],
+      [100, 'u:https://example.org/a)b', 0.5],
+    ]);
+    const alone = linksOfPageOne(saved(await copyPagesToNewPdf(source, [0, 2])));
+    expect(alone).toEqual([
+      [80, 2, 0.5],
+      [100, 'u:https://example.org/a)b', 0.5],
+    ]);
+  });
+
+  it('keeps a link\'s text byte for byte', async () => {
+    const path = saved(await copyPagesToNewPdf(await loadSourcePdf(linkedByHand()), [0, 1]));
+    const loose = join(folder, `loose-${++counter}.pdf`);
+    run('qpdf', ['--object-streams=disable', '--qdf', path, loose]);
+    // The library would write the border's width as 0.5: as written, it keeps its six places. Of the five links
+    // kept, the one whose jump stands in an object of its own is read as objects.
+    const text = readFileSync(loose, 'latin1');
+    expect(text.match(/^ +0\.500000$/gm)).toHaveLength(4);
+    expect(text.match(/^ +0\.5$/gm)).toHaveLength(1);
   });
 });
