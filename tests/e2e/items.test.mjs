@@ -81,6 +81,26 @@ describe('page items', () => {
     assert.equal((await ofKind('shape')).length, 2);
   });
 
+  it('ends a drawn shape at the release point when the moves before it were not shown yet', async () => {
+    await armShape('Rect');
+    // The press is handled and shown first; the move and the release then come together, before
+    // the page has shown the move, as on a busy machine.
+    const events = (list) =>
+      app.execute(`const box = document.querySelector('[data-page-box="1"]');
+        const r = box.getBoundingClientRect();
+        for (const [type, x, y] of arguments[0]) {
+          box.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 1, pointerType: 'mouse', isPrimary: true,
+            button: 0, buttons: type === 'pointerup' ? 0 : 1, clientX: r.left + x, clientY: r.top + y }));
+        }`, [list]);
+    await events([['pointerdown', 200, 500]]);
+    await app.evaluate(`await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 100)));`);
+    await events([['pointermove', 320, 580], ['pointerup', 320, 580]]);
+    await app.waitFor(`return document.querySelectorAll('[data-page-box="1"] .user-shape-item').length === 3;`);
+    assert.deepEqual((await ofKind('shape'))[2].slice(2, 6), [200, 500, 120, 80]);
+    await app.keys([CTRL, 'z']);
+    await app.waitFor(`return document.querySelectorAll('[data-page-box="1"] .user-shape-item').length === 2;`);
+  });
+
   it('moves a selected shape with the mouse, resizes it by its corners and turns it by its handle', async () => {
     const [, id] = (await ofKind('shape'))[1];
     const shape = `[data-page-box="1"] .user-shape-item[data-item-id="${id}"]`;

@@ -132,9 +132,12 @@ export function usePageItems(frame: PageFrame): PageExtension {
       const release = () => {
         if (event.currentTarget.hasPointerCapture(event.pointerId)) event.currentTarget.releasePointerCapture(event.pointerId);
       };
+      // The release point ends the span: on a busy machine the moves before it may not have
+      // been rendered yet, and a drawn shape came out at the size of a click.
+      const point = pagePoint(event);
       if (shapeDraft && armed) {
         release();
-        const shape = newShape(Date.now(), armed, drawnShapeBox(shapeDraft, now.scale));
+        const shape = newShape(Date.now(), armed, drawnShapeBox({ ...shapeDraft, currentX: point.x, currentY: point.y }, now.scale));
         update((page) => ({ ...page, userShapes: [...page.userShapes, shape] }), true);
         select({ kind: 'shape-drawn', id: shape.id });
         setDraft(null);
@@ -156,7 +159,7 @@ export function usePageItems(frame: PageFrame): PageExtension {
       } else if (marqueeRect) {
         setMarquee(null);
         release();
-        const caught = marqueeCatch(marqueeRect, now.textOverlays, now.pageData.userTexts, now.scale);
+        const caught = marqueeCatch({ ...marqueeRect, currentX: point.x, currentY: point.y }, now.textOverlays, now.pageData.userTexts, now.scale);
         if (caught) select({ kind: 'marquee', ...caught, add: event.ctrlKey || event.metaKey });
       } else if (shapeDraft) {
         // Disarmed while drawing: the draft ends with the release and adds nothing.
