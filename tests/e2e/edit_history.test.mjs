@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { writeFlatPng } from '../fixtures/items/png.mjs';
 import { makeDocument, makeTitledDocument } from '../fixtures/viewer/make.mjs';
-import { launchApp, scratchFolder } from './harness.mjs';
+import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 import { pageDriver } from './pageDriver.mjs';
 
 const CTRL = '\uE009';
@@ -20,6 +20,7 @@ describe('edit history and geometry', () => {
   let app;
   let page;
   let folder;
+  let screen;
   const texts = async (n = 1) => (await page.ofKind('text', n)).map(([, , , , , , text]) => text);
   const fieldOpen = () => app.execute(`return document.activeElement?.tagName === 'TEXTAREA';`);
   const covers = () => app.execute(`return document.querySelectorAll('[data-page-box="1"] [data-cover]').length;`);
@@ -36,7 +37,10 @@ describe('edit history and geometry', () => {
     folder = scratchFolder('korvel-history-');
     const titled = await makeTitledDocument(join(folder, 'titled.pdf'), PAGES);
     const other = await makeDocument(join(folder, 'other.pdf'), 3);
-    app = await launchApp();
+    // Its own X server: a window of a test running beside it took the focus mid-drag, and the
+    // slider's drag, held as one step until the window lost the focus, became many.
+    screen = await privateDisplay();
+    app = await launchApp({ env: { DISPLAY: screen.display } });
     page = pageDriver(app);
     await app.waitUntilShown();
     app.setDialogs({ pick: [[titled, other]] });
@@ -46,7 +50,10 @@ describe('edit history and geometry', () => {
     await app.click(await app.findByText('Done', 'button'));
     await rendered();
   });
-  after(() => app?.quit());
+  after(async () => {
+    await app?.quit();
+    screen?.stop();
+  });
 
   it('records an added text when its edit ends; undo takes it away for good, redo brings it back closed', async () => {
     assert.equal(await page.history(), '0/1');
