@@ -282,7 +282,10 @@ describe('Organize tools', () => {
   });
 
   it('refuses a second split while one runs, also from the tool opened again, with a notice', async () => {
-    const long = await makePdf(join(scratchFolder('korvel-split-long-'), 'long.pdf'), 150);
+    // Long enough that the first split is still going when the second is asked for, on however
+    // fast a machine: 150 pages were all written before the tool came back on two cores.
+    const PAGES = 1500;
+    const long = await makePdf(join(scratchFolder('korvel-split-long-'), 'long.pdf'), PAGES);
     await clickText('Import', 'header button');
     app.setDialogs({ pick: [[long]] });
     await clickText('Import File', 'button');
@@ -290,7 +293,7 @@ describe('Organize tools', () => {
     await clickText('Done', 'button');
     await openTool('Split', 'split-view');
     await app.pickDocument('long.pdf');
-    await app.waitFor(`return document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: 150');`);
+    await app.waitFor(`return document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: ' + arguments[0]);`, { args: [PAGES] });
     await app.recordNotices();
     await clickText('Extract all pages as single files', 'label');
     const out = scratchFolder('korvel-split-once-');
@@ -301,15 +304,15 @@ describe('Organize tools', () => {
     await waitUntil(() => readdirSync(out).length > 0, 'the split never began writing');
     // Away and back: the view is new, the run is not over.
     await openTool('Split', 'split-view');
-    await app.waitFor(`return document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: 150');`);
+    await app.waitFor(`return document.querySelector('[data-testid=page-counts]')?.textContent.startsWith('Total Pages: ' + arguments[0]);`, { args: [PAGES] });
     await clickText('Extract all pages as single files', 'label');
     await clickText('Start Split', 'button');
     await app.eventually(async () =>
       assert.deepEqual(await app.execute(`return window.__notices;`), ['error A split is already running; the new request was refused.']),
     );
-    assert.deepEqual(await nextMessages(shown, 1, 120), [`Successfully split into 150 file(s) in ${out}`]);
+    assert.deepEqual(await nextMessages(shown, 1, 240), [`Successfully split into ${PAGES} file(s) in ${out}`]);
     assert.equal(dialogs('open').length, folderDialogs + 1);
-    assert.equal(readdirSync(out).length, 150);
+    assert.equal(readdirSync(out).length, PAGES);
     await app.pickDocument('report.pdf');
   });
 
