@@ -315,7 +315,25 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
     },
     /** Loads url in the main window, as a WebDriver navigation. */
     navigate: (url) => request('POST', `${sid}/url`, { url }),
-    click: (id) => request('POST', `${sid}/element/${id}/click`, {}),
+    /**
+     * Clicks the element, again while it cannot take the click yet: on two loaded cores a
+     * sidebar entry was not interactable for a moment after the import dialog closed.
+     */
+    /** One click, refused at once when the element cannot take it (for tests that expect that). */
+    clickOnce: (id) => request('POST', `${sid}/element/${id}/click`, {}),
+    async click(id) {
+      const limit = within(10000);
+      const started = performance.now();
+      for (;;) {
+        try {
+          return await request('POST', `${sid}/element/${id}/click`, {});
+        } catch (error) {
+          const settling = / (element not interactable|element click intercepted):/.test(error.message);
+          if (!settling || performance.now() - started > limit) throw error;
+          await sleep(100);
+        }
+      }
+    },
     type: (id, text) => request('POST', `${sid}/element/${id}/value`, { text }),
     clear: (id) => request('POST', `${sid}/element/${id}/clear`, {}),
     text: (id) => request('GET', `${sid}/element/${id}/text`),

@@ -101,7 +101,7 @@ describe('help, product information and exit', () => {
       'Korvel PDF EditorVersion 1.1.0Developed by Brannock Softwarehttps://www.brannocksoftware.com© 2026 Brannock Software. All rights reserved.',
     );
     // Without a document the card in the options column takes no clicks; the page does.
-    await assert.rejects(app.click(await app.find('[data-testid=product-card] a')), /intercepted|obscured|interactable/i);
+    await assert.rejects(app.clickOnce(await app.find('[data-testid=product-card] a')), /intercepted|obscured|interactable/i);
     await app.click(await app.find('[data-testid=product-page] a'));
     await waitUntil(() => openedUrls(app).length === 2, 'the opener');
     assert.equal(openedUrls(app)[1], WEBSITE);

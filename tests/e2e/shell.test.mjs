@@ -155,7 +155,7 @@ describe('interface shell', () => {
     await clickText(app, 'Import File');
     await app.waitFor(`return document.querySelector(arguments[0]) !== null;`, { args: [unlockDialog] });
     // The veil takes the pointer from everything beneath it.
-    await assert.rejects(click(app, '[data-tool="Merge"]'), /intercepted|obscured/i);
+    await assert.rejects(app.clickOnce(await find(app, '[data-tool="Merge"]')), /intercepted|obscured/i);
     await app.type(await find(app, `${unlockDialog} input`), 'typed');
     await clickText(app, 'Skip File', `${unlockDialog} button`);
     assert.equal(await hasUnlockDialog(app), true, 'the second entry of the file is asked for next');
