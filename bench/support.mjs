@@ -62,3 +62,50 @@ export function moduleLoader() {
     optimizeDeps: { noDiscovery: true, include: [] },
   });
 }
+
+/** The web processes (WebKit's, drawing the pages) whose environment holds `variable`. */
+function webProcesses(variable) {
+  return readdirSync('/proc').filter((pid) => {
+    try {
+      return /^\d+$/.test(pid) && readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces') && readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(variable);
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
+
+/** Processor time (ms) the main threads of `pids` have had. */
+function mainThreadTime(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      total += Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+/**
+ * Samples every `everyMs` the processor time of the pages' main threads (of
+ * the web processes whose environment holds `variable`), so that a hold of a
+ * page can be told apart: worked through, or waiting for a core of a loaded
+ * machine. busy(from, to) is at most the time they ran in [from, to] (ms
+ * since 1970), taken between the samples around it.
+ */
+export function mainThreadSampler(variable, everyMs = 5) {
+  const pids = webProcesses(variable);
+  if (pids.length === 0) throw new Error(`no web process has ${variable}`);
+  const now = () => performance.timeOrigin + performance.now();
+  const samples = [[now(), mainThreadTime(pids)]];
+  const timer = setInterval(() => samples.push([now(), mainThreadTime(pids)]), everyMs);
+  return {
+    stop: () => clearInterval(timer),
+    busy(from, to) {
+      const before = samples.findLast(([at]) => at <= from) ?? samples[0];
+      const after = samples.find(([at]) => at >= to) ?? samples.at(-1);
+      return after[1] - before[1];
+    },
+  };
+}

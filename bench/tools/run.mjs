@@ -3,7 +3,13 @@
 // it shows; beside it, in the same run, the same engine under Node and the
 // reference tool (qpdf, pdftoppm), on generated documents of several sizes.
 // While each run goes on, the page is asked to answer a trivial script every
-// 50 ms through WebDriver: the slowest answer is how long input would wait.
+// 50 ms through WebDriver: the slowest answer is how long input would wait,
+// the driver's own round trip included (on a loaded machine that alone takes
+// hundreds of ms). Beside it, a timer in the page ticks every 10 ms and keeps
+// the longest time its main thread was held between two ticks ("stall"), and
+// the processor time the main thread had in each hold over 100 ms, sampled
+// from /proc: "busy" is the most of those, what the page itself worked
+// through at once, where the rest of a hold is waiting for a core.
 // Run from the project root, with DISPLAY naming an X server and the program built:
 //
 //     node bench/tools/run.mjs [runs] [pages ...]      (default: 3 runs; 300 1200 3500 pages)
@@ -22,26 +28,37 @@
 // manual (Debian's texlive-pictures-doc, 1,321 pages; KORVEL_PGF_MANUAL names
 // another copy): page 188 (a figure's grid), 361 and 1176 (shadings, which make
 // the page a picture), beside qpdf rewriting the same file.
+//
+//     node bench/tools/run.mjs manual [runs] FILE PAGE...
+//
+// redacts a 60 x 60 pt box at (150, 150) from the top left of each PAGE of
+// FILE instead. KORVEL_BINARY names another build of the program to run (one
+// made aside from another checkout, to compare); KORVEL_BENCH_OUT names a
+// folder the program's redacted copies are kept in, to check them after.
 
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { PDFDocument, PDFName, PDFString, StandardFonts } from 'pdf-lib';
 import { launchApp, scratchFolder } from '../../tests/e2e/harness.mjs';
-import { median, moduleLoader, runTool } from '../support.mjs';
+import { mainThreadSampler, median, moduleLoader, runTool } from '../support.mjs';
 
 const MANUAL_MODE = process.argv[2] === 'manual';
 const args = MANUAL_MODE ? process.argv.slice(1) : process.argv;
 const RUNS = Number(args[2] ?? 3);
 const SIZES = MANUAL_MODE ? [] : args.length > 3 ? args.slice(3).map(Number) : [300, 1200, 3500];
-const MANUAL = process.env.KORVEL_PGF_MANUAL ?? '/usr/share/doc/texlive-doc/generic/pgf/pgfmanual.pdf';
+const OTHER_PAGES = MANUAL_MODE ? args.slice(4).map(Number) : [];
+const MANUAL = MANUAL_MODE && args[3] ? args[3] : (process.env.KORVEL_PGF_MANUAL ?? '/usr/share/doc/texlive-doc/generic/pgf/pgfmanual.pdf');
+const OTHER_BOX = [150, 150, 60, 60];
 /** Page and box (left, top, width, height in points of the shown page) of each manual redaction. */
-const MANUAL_BOXES = [
-  [188, [100, 90, 28, 30]],
-  [361, [150, 150, 60, 60]],
-  [1176, [150, 150, 60, 60]],
-];
+const MANUAL_BOXES = OTHER_PAGES.length
+  ? OTHER_PAGES.map((page) => [page, OTHER_BOX])
+  : [
+      [188, [100, 90, 28, 30]],
+      [361, [150, 150, 60, 60]],
+      [1176, [150, 150, 60, 60]],
+    ];
 const MERGE_PARTS = 4;
 const RENDER_PAGES = 20;
 const ANSWER_EVERY_MS = 50;
@@ -143,12 +160,59 @@ const openInNode = (bytes) => {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+const TICK_MS = 10;
+/** Holds of the main thread longer than this are kept, each with when it ended. */
+const STALL_MS = 100;
+/**
+ * The page's own probe of its main thread: a timer every TICK_MS, each tick
+ * noting how much later than asked it ran. Installed once; each start begins
+ * it afresh: the longest hold, and the holds over STALL_MS as [end, ms held]
+ * (the end in ms since 1970).
+ */
+const PROBE = `
+  if (!window.__benchProbe) {
+    const probe = (window.__benchProbe = { last: performance.now(), longest: 0, stalls: [] });
+    const tick = () => {
+      const now = performance.now();
+      const held = now - probe.last - ${TICK_MS};
+      probe.longest = Math.max(probe.longest, held);
+      if (held > ${STALL_MS}) probe.stalls.push([performance.timeOrigin + now, held]);
+      probe.last = now;
+      setTimeout(tick, ${TICK_MS});
+    };
+    setTimeout(tick, ${TICK_MS});
+  }
+  Object.assign(window.__benchProbe, { last: performance.now(), longest: 0, stalls: [] });`;
+const probeRead = 'return (({ longest, stalls }) => ({ longest, stalls }))(window.__benchProbe);';
+
+/**
+ * The page's probe (PROBE) and the sampler of its main thread's processor
+ * time, from now on; read() ends both and answers the longest stall, the most
+ * processor time of a stall over STALL_MS (0 without one), and those stalls
+ * as [ms after the start, ms held, ms busy].
+ */
+async function watchMainThread(app) {
+  await app.execute(PROBE);
+  const begun = performance.timeOrigin + performance.now();
+  const sampler = mainThreadSampler(`KORVEL_HOST_LOG=${app.logFile}`);
+  return {
+    async read() {
+      const { longest, stalls } = await app.execute(probeRead);
+      sampler.stop();
+      const held = stalls.map(([end, ms]) => [Math.round(end - ms - begun), Math.round(ms), Math.round(Math.min(ms, sampler.busy(end - ms, end)))]);
+      return { longest, busy: Math.max(0, ...held.map(([, , busy]) => busy)), stalls: held };
+    },
+  };
+}
+
 /**
  * Starts a run with `start` (a page script), then asks the page every 50 ms
  * whether `finished` (a page expression) holds; every answer's round trip is
- * kept. Resolves with the run's time and the slowest answer.
+ * kept. Resolves with the run's time, the slowest answer, and what
+ * watchMainThread saw.
  */
 async function programRun(app, start, finished) {
+  const watch = await watchMainThread(app);
   const begun = performance.now();
   await app.execute(start);
   let slowest = 0;
@@ -157,7 +221,7 @@ async function programRun(app, start, finished) {
     const done = await app.execute(`return ${finished};`);
     const answered = performance.now();
     slowest = Math.max(slowest, answered - asked);
-    if (done) return { ms: answered - begun, slowest };
+    if (done) return { ms: answered - begun, slowest, ...(await watch.read()) };
     await sleep(Math.max(0, ANSWER_EVERY_MS - (answered - asked)));
   }
 }
@@ -170,16 +234,26 @@ async function measure(label, { program, node, reference }) {
   await program();
   await node();
   await reference();
-  const rounds = { program: [], slowest: [], node: [], reference: [] };
+  const rounds = { program: [], slowest: [], stall: [], busy: [], node: [], reference: [] };
   for (let i = 0; i < RUNS; i++) {
     const run = await program();
     rounds.program.push(run.ms);
     rounds.slowest.push(run.slowest);
+    rounds.stall.push(run.longest);
+    rounds.busy.push(run.busy);
+    note(`${label}, run ${i + 1}: ${run.ms.toFixed(0)} ms; stalls over ${STALL_MS} ms [ms into the run, ms held, ms busy]: ${JSON.stringify(run.stalls)}`);
     rounds.node.push(await timed(node));
     rounds.reference.push(await timed(reference));
   }
-  const found = { program: median(rounds.program), slowest: Math.max(...rounds.slowest), node: median(rounds.node), reference: median(rounds.reference) };
-  note(`${label}: program ${found.program.toFixed(0)} ms, node ${found.node.toFixed(0)} ms, reference ${found.reference.toFixed(0)} ms, slowest answer ${found.slowest.toFixed(0)} ms`);
+  const found = {
+    program: median(rounds.program),
+    slowest: Math.max(...rounds.slowest),
+    stall: Math.max(...rounds.stall),
+    busy: Math.max(...rounds.busy),
+    node: median(rounds.node),
+    reference: median(rounds.reference),
+  };
+  note(`${label}: program ${found.program.toFixed(0)} ms, node ${found.node.toFixed(0)} ms, reference ${found.reference.toFixed(0)} ms, slowest answer ${found.slowest.toFixed(0)} ms, longest stall ${found.stall.toFixed(0)} ms (busy ${found.busy.toFixed(0)} ms)`);
   return found;
 }
 
@@ -264,6 +338,7 @@ async function manualRows() {
         reference: () => runTool('qpdf', [MANUAL, join(folder, 'qpdf-manual.pdf')]),
       });
       runTool('qpdf', ['--check', redacted]);
+      if (process.env.KORVEL_BENCH_OUT) copyFileSync(redacted, join(process.env.KORVEL_BENCH_OUT, `redacted-${number}.pdf`));
     }
   } finally {
     await app.quit();
@@ -306,8 +381,9 @@ function compressRounds(app, source, name, qpdfArgs) {
   };
 }
 
-/** The slowest of 40 answers with nothing running: what the answers of a run are measured against. */
+/** The slowest of 40 answers and the longest stall with nothing running: what those of a run are measured against. */
 async function idleAnswer(app) {
+  const watch = await watchMainThread(app);
   let slowest = 0;
   for (let i = 0; i < 40; i++) {
     const asked = performance.now();
@@ -315,19 +391,21 @@ async function idleAnswer(app) {
     slowest = Math.max(slowest, performance.now() - asked);
     await sleep(ANSWER_EVERY_MS);
   }
-  return slowest;
+  const { longest, busy } = await watch.read();
+  return { slowest, stall: longest, busy };
 }
 
 const fixed = (value, digits = 2) => value.toFixed(digits);
 if (MANUAL_MODE) {
   const rows = await manualRows();
   await server.close();
-  console.log(`medians of ${RUNS} runs after a warm-up; times in ms; the pgf/TikZ manual (${MANUAL}); reference: qpdf rewriting the file`);
-  console.log(`slowest answer with nothing running: ${fixed(rows.idle, 0)} ms; load average ${loadavg().map((load) => load.toFixed(1)).join(', ')} on ${availableParallelism()} cores`);
-  console.log('page | program | node engine | qpdf | program/node | program/qpdf | answer ms');
+  console.log(`medians of ${RUNS} runs after a warm-up; times in ms; ${MANUAL}; reference: qpdf rewriting the file; program ${process.env.KORVEL_BINARY ?? 'build/korvel-pdf-editor'}`);
+  console.log(`"answer" is the slowest reply through WebDriver, "stall" the longest hold of the page's main thread (its own ${TICK_MS} ms timer), "busy" the most processor time the main thread had in one hold over ${STALL_MS} ms, over all runs`);
+  console.log(`with nothing running: answer ${fixed(rows.idle.slowest, 0)} ms, stall ${fixed(rows.idle.stall, 0)} ms, busy ${fixed(rows.idle.busy, 0)} ms; load average ${loadavg().map((load) => load.toFixed(1)).join(', ')} on ${availableParallelism()} cores`);
+  console.log('page | program | node engine | qpdf | program/node | program/qpdf | answer ms | stall ms | busy ms');
   for (const [number] of MANUAL_BOXES) {
-    const { program, node, reference, slowest } = rows[number];
-    console.log([number, fixed(program, 0), fixed(node, 0), fixed(reference, 0), fixed(program / node), fixed(program / reference), fixed(slowest, 0)].join(' | '));
+    const { program, node, reference, slowest, stall, busy } = rows[number];
+    console.log([number, fixed(program, 0), fixed(node, 0), fixed(reference, 0), fixed(program / node), fixed(program / reference), fixed(slowest, 0), fixed(stall, 0), fixed(busy, 0)].join(' | '));
   }
   process.exit(0);
 }
@@ -458,14 +536,14 @@ try {
 }
 
 
-console.log(`medians of ${RUNS} runs after a warm-up; times in ms; "answer" is the slowest reply of the page to a script sent every ${ANSWER_EVERY_MS} ms during the runs`);
-console.log(`slowest answer with nothing running: ${idle.map((ms) => fixed(ms, 0)).join(', ')} ms`);
+console.log(`medians of ${RUNS} runs after a warm-up; times in ms; "answer" is the slowest reply of the page to a script sent every ${ANSWER_EVERY_MS} ms during the runs, "stall" the longest hold of the page's main thread (its own ${TICK_MS} ms timer), "busy" the most processor time it had in one hold over ${STALL_MS} ms`);
+console.log(`with nothing running: answer ${idle.map(({ slowest }) => fixed(slowest, 0)).join(', ')} ms, stall ${idle.map(({ stall }) => fixed(stall, 0)).join(', ')} ms, busy ${idle.map(({ busy }) => fixed(busy, 0)).join(', ')} ms`);
 console.log('references: qpdf for merge, encrypt and split; qpdf --object-streams=generate for compress; qpdf rewriting the file for redact; pdftoppm for render; Ghostscript /ebook for compress scan');
-console.log('tool | pages | program | node engine | reference | program/node | program/reference | answer ms');
+console.log('tool | pages | program | node engine | reference | program/node | program/reference | answer ms | stall ms | busy ms');
 for (const tool of ['merge', 'encrypt', 'split', 'compress', 'redact', 'render', 'compress scan']) {
   for (const { pages } of documents) {
-    const { program, node, reference, slowest } = results[pages][tool];
-    console.log([tool, pages, fixed(program, 0), fixed(node, 0), fixed(reference, 0), fixed(program / node), fixed(program / reference), fixed(slowest, 0)].join(' | '));
+    const { program, node, reference, slowest, stall, busy } = results[pages][tool];
+    console.log([tool, pages, fixed(program, 0), fixed(node, 0), fixed(reference, 0), fixed(program / node), fixed(program / reference), fixed(slowest, 0), fixed(stall, 0), fixed(busy, 0)].join(' | '));
   }
 }
 if (documents.length > 1) {

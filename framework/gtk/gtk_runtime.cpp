@@ -29,6 +29,22 @@ namespace {
 // The window a WebDriver session drives in automated runs.
 constexpr const char* kAutomatedWindow = "main";
 
+// How often a web process measures its own memory: once a day. The engines
+// run in the page's workers, inside the web process, and WebKit measures it
+// by reading /proc/self/smaps on the page's thread (by default every 30 s):
+// with a large document open in a worker one reading held the window for
+// 0.1-0.5 s. A machine running short of memory is still told to every web
+// process by the UI process's watch of the system's memory.
+constexpr double kMemoryCheckSeconds = 24 * 60 * 60;
+
+WebKitWebContext* new_web_context() {
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
+  GPtr<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free> memory(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryCheckSeconds);
+  return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
+                                         "memory-pressure-settings", memory.get(), nullptr));
+}
+
 class Runtime {
  public:
   Runtime(AppBuilder& builder, const AppContext& context, RunOptions options)
@@ -52,7 +68,7 @@ class Runtime {
   }
 
   Status run() {
-    web_context_ = webkit_web_context_new_ephemeral();
+    web_context_ = new_web_context();
     // Without the extension every call takes the URI-scheme road.
     if (const std::string extensions = web_extension_folder(options_.automation); !extensions.empty())
       webkit_web_context_set_web_extensions_directory(web_context_, extensions.c_str());
