@@ -2,7 +2,7 @@
 // are mounted (those near the visible area, a few at most), which page is the
 // one looked at, and the place kept when a zoom or newly read sizes move the
 // pages.
-import { useCallback, useLayoutEffect, useMemo, useRef, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type RefObject } from 'react';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { scrollParentOf, useScrollSpan } from '../shared/useScrollSpan';
 import { itemsInSpan, mountedItems, type Offsets } from '../shared/windowing';
@@ -38,7 +38,7 @@ export interface PageWindow {
 }
 
 export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, list: RefObject<HTMLElement | null>): PageWindow {
-  const sizes = usePageSizes(pdfDoc);
+  const [sizes, wantSizes] = usePageSizes(pdfDoc);
   const pageCount = pdfDoc?.numPages ?? 0;
   const offsets = useMemo(() => pageOffsets(sizes, pageCount, zoom), [sizes, pageCount, zoom]);
   const [span, measure] = useScrollSpan(list, [pdfDoc]);
@@ -75,6 +75,8 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
   }, [pdfDoc, offsets, span, list, measure]);
 
   const { first, end } = mountedItems(offsets, span, span.height, MOUNTED_PAGES);
+  // The sizes of the mounted pages, read as they are mounted; the layout moves the others when they are.
+  useEffect(() => wantSizes(first, end), [wantSizes, first, end, sizes]);
   // From the layout itself, not from how much of a page shows: a sliver of a page, or a small
   // share of one far taller than the view, is in view all the same. Nothing before the view is measured.
   const seen = span.height > 0 ? itemsInSpan(offsets, span.top - IN_VIEW_MARGIN, span.top + span.height + IN_VIEW_MARGIN) : { first: 0, end: 0 };
