@@ -125,7 +125,8 @@ describe('document viewer', () => {
     try {
       await pickDocument('three.pdf');
       await shown(3);
-      assert.equal(await app.execute(`return __started;`), 0);
+      // None for the small file: at most the one started ahead for the next large file.
+      assert.ok((await app.execute(`return __started;`)) <= 1);
       // The large one may still rest on the shelf from the import's check, worker and all.
       await pickDocument('large.pdf');
       await shown(2);
@@ -135,8 +136,9 @@ describe('document viewer', () => {
       await pickDocument('three.pdf');
       await shown(3);
       await app.waitFor(`return __ended > 0;`, { timeout: 60000 });
+      // The large one takes the worker started ahead, or one of its own, and the next is started ahead a while later.
       const [started, ended] = await app.execute(`return [__started, __ended];`);
-      assert.ok(started <= 1 && started <= ended, `${started} started, ${ended} ended`);
+      assert.ok(started <= 2 && started - ended <= 1, `${started} started, ${ended} ended`);
     } finally {
       await app.execute(`window.Worker = window.__Worker; window.Worker.prototype.terminate = window.__terminate;`);
       await pickDocument('ten.pdf');
