@@ -148,7 +148,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
               scale={zoom}
               isActive={n === currentPage}
               inView={n >= inView.first && n < inView.end}
-              drawAhead={ahead.includes(n)}
+              drawAhead={n === ahead}
               triggerAddText={triggerAddText}
               pageData={pageDataOf(docState, n)}
               updatePageData={edits.updatePageData}

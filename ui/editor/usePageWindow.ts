@@ -29,8 +29,12 @@ export interface PageWindow {
   end: number;
   /** Pages in view, from 1: any part within the margin of the visible area; first to last - 1. */
   inView: { first: number; end: number };
-  /** The mounted pages just below and just above those in view, from 1, drawn ahead of the scroll. */
-  ahead: readonly number[];
+  /**
+   * The mounted page just below those in view, from 1, drawn ahead of the scroll; 0 when none.
+   * Only that one: after a far jump the pages drawn ahead of a view already left kept the
+   * worker from the next.
+   */
+  ahead: number;
   currentPage: number;
   /** Widest page at the zoom, so the column scrolls sideways as far as any page needs. */
   widest: number;
@@ -80,7 +84,7 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
   // From the layout itself, not from how much of a page shows: a sliver of a page, or a small
   // share of one far taller than the view, is in view all the same. Nothing before the view is measured.
   const seen = span.height > 0 ? itemsInSpan(offsets, span.top - IN_VIEW_MARGIN, span.top + span.height + IN_VIEW_MARGIN) : { first: 0, end: 0 };
-  const ahead = seen.end > seen.first ? [seen.end, seen.first - 1].filter((i) => i >= first && i < end) : [];
+  const ahead = seen.end > seen.first && seen.end < end ? seen.end + 1 : 0;
   const widest = useMemo(() => sizes.reduce((w, size) => Math.max(w, (size?.width ?? 0) * zoom), 0), [sizes, zoom]);
 
   const latest = useRef({ offsets });
@@ -103,7 +107,7 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
     first: first + 1,
     end: end + 1,
     inView: { first: seen.first + 1, end: seen.end + 1 },
-    ahead: ahead.map((i) => i + 1),
+    ahead,
     currentPage: pageInView(offsets, span),
     widest,
     scrollToPage,
