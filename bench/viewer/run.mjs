@@ -13,15 +13,17 @@
 //     pdftotext | grep, with the longest the window went without a frame.
 // Step 2 runs in a program of its own, so that its memory is that document's;
 // at its end a short document is shown instead, long enough for the manual to be closed.
-//   node bench/viewer/run.mjs [RUNS] [PAGES] [STEPS]   (after scripts/setup.sh; starts its own X server;
+//   node bench/viewer/run.mjs [RUNS] [PAGES] [STEPS] [DOCUMENT]   (after scripts/setup.sh; starts its own X server;
 //   PAGES: how many pages step 2 walks, 1,000 unless given; STEPS: some of
-//   first-page,grid,walk,search, comma-separated, all unless given)
+//   first-page,grid,walk,search, comma-separated, all unless given; DOCUMENT:
+//   the real document of steps 2 to 4, the pgf manual unless given, such as
+//   /usr/share/doc/texlive-doc/latex/l3kernel/source3.pdf)
 // The long documents are pages of the installed manuals repeated with qpdf;
 // where the manuals are missing, generated documents take their place.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { makeDocument } from '../../tests/fixtures/viewer/make.mjs';
 import { launchApp, privateDisplay, scratchFolder } from '../../tests/e2e/harness.mjs';
 import { median } from '../support.mjs';
@@ -31,7 +33,7 @@ const walkedPages = Number(process.argv[3] ?? 1000);
 const STEPS = ['first-page', 'grid', 'walk', 'search'];
 const steps = new Set((process.argv[4] ?? STEPS.join(',')).split(','));
 for (const step of steps) if (!STEPS.includes(step)) throw new Error(`no step "${step}"; the steps: ${STEPS.join(', ')}`);
-const PGF_MANUAL = '/usr/share/doc/texlive-doc/generic/pgf/pgfmanual.pdf';
+const REAL_DOCUMENT = process.argv[5] ?? '/usr/share/doc/texlive-doc/generic/pgf/pgfmanual.pdf';
 const folder = scratchFolder('korvel-viewer-bench-');
 const MANUALS = ['/usr/share/doc/gnuplot/gnuplot.pdf', '/usr/share/doc/octave/octave.pdf', '/usr/share/doc/r-doc-pdf/manual/refman.pdf'];
 const [gnuplot, octave, refman] = MANUALS;
@@ -62,8 +64,8 @@ for (const pages of sizes) {
   const path = await documentOf(pages, `doc-${pages}.pdf`);
   documents.push({ pages, path, name: `doc-${pages}.pdf`, mb: statSync(path).size / 1e6 });
 }
-const scrollDoc = existsSync(PGF_MANUAL)
-  ? { pages: pagesOf(PGF_MANUAL), path: PGF_MANUAL, name: 'pgfmanual.pdf', mb: statSync(PGF_MANUAL).size / 1e6 }
+const scrollDoc = existsSync(REAL_DOCUMENT)
+  ? { pages: pagesOf(REAL_DOCUMENT), path: REAL_DOCUMENT, name: basename(REAL_DOCUMENT), mb: statSync(REAL_DOCUMENT).size / 1e6 }
   : documents.find((d) => d.pages === 1158);
 console.log(`documents: ${documents.map((d) => `${d.pages} pages (${d.mb.toFixed(1)} MB)`).join(', ')}${haveManuals ? ', from the installed manuals' : ', generated'}`);
 

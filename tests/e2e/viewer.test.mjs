@@ -87,7 +87,10 @@ describe('document viewer', () => {
     assert.equal(mounted[0][0], 1);
     assert.ok(mounted.length < 10, `mounted: ${mounted.map(([n]) => n)}`);
     assert.ok(mounted.every(([, , , width]) => width === 612), 'page boxes take the page size at 100%');
-    assert.deepEqual(await renderedPages(), [1]);
+    // Page 1 in view, and page 2 below it drawn ahead once page 1 is: no other.
+    await app.waitFor(`return document.querySelector('[data-page-box="2"][data-rendered=true]') !== null;`);
+    assert.ok(await column(`document.querySelector('[data-page-box="2"]').getBoundingClientRect().top > column.getBoundingClientRect().bottom + 100`), 'page 2 lies out of view');
+    assert.deepEqual(await renderedPages(), [1, 2]);
     assert.equal(await app.execute(`return document.querySelector('[data-page-box="1"] canvas').width;`), 612);
     // The column is as long as ten letter pages 32 px apart, below its padding and label.
     const [scrollHeight, listTop] = await column(`[column.scrollHeight, document.querySelector('[data-testid=page-list]').offsetTop]`);
@@ -122,7 +125,8 @@ describe('document viewer', () => {
     try {
       await pickDocument('three.pdf');
       await shown(3);
-      assert.equal(await app.execute(`return __started;`), 0);
+      // None for the small file: at most the one started ahead for the next large file.
+      assert.ok((await app.execute(`return __started;`)) <= 1);
       // The large one may still rest on the shelf from the import's check, worker and all.
       await pickDocument('large.pdf');
       await shown(2);
@@ -132,8 +136,9 @@ describe('document viewer', () => {
       await pickDocument('three.pdf');
       await shown(3);
       await app.waitFor(`return __ended > 0;`, { timeout: 60000 });
+      // The large one takes the worker started ahead, or one of its own, and the next is started ahead a while later.
       const [started, ended] = await app.execute(`return [__started, __ended];`);
-      assert.ok(started <= 1 && started <= ended, `${started} started, ${ended} ended`);
+      assert.ok(started <= 2 && started - ended <= 1, `${started} started, ${ended} ended`);
     } finally {
       await app.execute(`window.Worker = window.__Worker; window.Worker.prototype.terminate = window.__terminate;`);
       await pickDocument('ten.pdf');
@@ -163,7 +168,8 @@ describe('document viewer', () => {
       return box.dataset.rendered === 'true' && box.querySelector('canvas').width === 1071;`);
     const unseen = await app.execute(`const bottom = document.querySelector('[data-testid=page-column]').getBoundingClientRect().bottom;
       return [...document.querySelectorAll('[data-page-box]')].filter((box) => box.getBoundingClientRect().top > bottom + 100).map((box) => Number(box.dataset.renderCount));`);
-    assert.ok(unseen.length > 0 && unseen.every((count) => count === 0), `mounted pages below the view drawn: ${unseen}`);
+    // The first of them is drawn ahead of the scroll; those further down never were.
+    assert.ok(unseen.length > 0 && unseen.slice(1).every((count) => count === 0), `mounted pages below the view drawn: ${unseen}`);
     await app.keys([CTRL, '-']);
     assert.equal(await zoomText(), '150%');
 

@@ -108,7 +108,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   }
   if (!pdfDoc) return null;
 
-  const { offsets, first, end, inView } = pageWindow;
+  const { offsets, first, end, inView, ahead } = pageWindow;
   const pages = Array.from({ length: end - first }, (_, i) => first + i);
   return (
     <div
@@ -148,6 +148,7 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
               scale={zoom}
               isActive={n === currentPage}
               inView={n >= inView.first && n < inView.end}
+              drawAhead={n === ahead}
               triggerAddText={triggerAddText}
               pageData={pageDataOf(docState, n)}
               updatePageData={edits.updatePageData}

@@ -7,7 +7,7 @@ import { backingSize, isRenderCancelled, renderPageInto, type PDFDocumentProxy, 
 import { useGuardedEffect } from '../shared/useGuardedEffect';
 import { pagePixelRatio, PLACEHOLDER_BOX } from './viewerMath';
 import { useReleasedOnUnmount } from '../shared/useReleasedOnUnmount';
-import { getPageInTurn, holdBackgroundReads } from './pageQueue';
+import { getPageInTurn, holdBackgroundReads, whenNoPageDraws } from './pageQueue';
 import { textOverOriginal } from './items/itemRules';
 import { useTextDraft } from './items/textDraft';
 import {
@@ -58,8 +58,11 @@ function PageEditorFrame(props: PageEditorProps) {
   const [boxScale, setBoxScale] = useState(0);
   const [wasSeen, setWasSeen] = useState(false);
   // A page coming into view is drawn from this render on, not one render later.
-  const { inView } = props;
+  const { inView, drawAhead = false } = props;
   const isVisible = wasSeen || inView;
+  // Drawn ahead of the scroll once asked, while no page in view is being drawn.
+  const [wasAhead, setWasAhead] = useState(false);
+  const isDrawn = isVisible || drawAhead || wasAhead;
   // The zoom the canvas was last drawn at: a page drawn at another zoom counts as not drawn
   // from the render that changes the zoom, before any effect has run.
   const [drawnScale, setDrawnScale] = useState<number | null>(null);
@@ -83,11 +86,12 @@ function PageEditorFrame(props: PageEditorProps) {
   );
   const textOverlays = useMemo(() => shownOverlays(runOverlays, coverRects), [runOverlays, coverRects]);
 
+  // Another page, document or zoom is not drawn yet; a page drawn ahead that comes into view is.
+  useEffect(() => setDrawnScale(null), [pdfDoc, pageNumber, scale]);
   // Page size, on every page whether seen or not: the column's layout needs it.
   // Pages not yet seen wait their turn, so the pages in view are drawn first.
   useGuardedEffect(
     (isCurrent) => {
-      setDrawnScale(null);
       (isVisible ? pdfDoc.getPage(pageNumber) : getPageInTurn(pdfDoc, pageNumber, isCurrent))
         .then((page) => {
           if (!isCurrent()) return;
@@ -125,21 +129,23 @@ function PageEditorFrame(props: PageEditorProps) {
   useEffect(() => {
     if (inView) setWasSeen(true);
   }, [inView]);
+  useEffect(() => {
+    if (drawAhead) setWasAhead(true);
+  }, [drawAhead]);
 
   // The drawing takes its size from the page itself, so it starts without waiting for the box's
   // size to be read into the layout, and a box read meanwhile does not start it again.
   useGuardedEffect(
     (isCurrent) => {
       const canvas = canvasRef.current;
-      if (!isVisible || isRendered || !canvas) return;
+      if (!isDrawn || isRendered || !canvas) return;
       let task: RenderTask | null = null;
-      (async () => {
+      const draw = async () => {
         const page = await pdfDoc.getPage(pageNumber);
         if (!isCurrent()) return;
         const viewport = page.getViewport({ scale });
         const ratio = pagePixelRatio(viewport.width, viewport.height, window.devicePixelRatio || 1);
         task = renderPageInto(canvas, page, viewport, ratio);
-        holdBackgroundReads(pdfDoc, task.promise);
         await task.promise;
         if (!isCurrent()) return;
         drawnPage.current = page;
@@ -147,12 +153,20 @@ function PageEditorFrame(props: PageEditorProps) {
         setCanvasBox({ width: backing.width / ratio, height: backing.height / ratio, ratio });
         setDrawnScale(scale);
         setRenderCount((count) => count + 1);
-      })().catch((error) => {
+      };
+      // Held from the start, so that a page drawn ahead in the same render waits for this one.
+      const held = () => {
+        const work = draw();
+        holdBackgroundReads(pdfDoc, work);
+        return work;
+      };
+      const drawing = isVisible ? held() : whenNoPageDraws(pdfDoc).then(() => (isCurrent() ? held() : undefined));
+      drawing.catch((error) => {
         if (isCurrent() && !isRenderCancelled(error)) console.error(`Failed to render page ${pageNumber}:`, error);
       });
       return () => task?.cancel();
     },
-    [isVisible, isRendered, pdfDoc, pageNumber, scale],
+    [isDrawn, isRendered, pdfDoc, pageNumber, scale],
   );
 
   useGuardedEffect(
@@ -271,7 +285,7 @@ function PageEditorFrame(props: PageEditorProps) {
         </div>
       )}
       {/* Made on first sight: a thousand idle canvases would each weigh on every frame. */}
-      {isVisible && (
+      {isDrawn && (
         <canvas
           ref={canvasRef}
           className="absolute left-0 top-0 transition-opacity duration-300"

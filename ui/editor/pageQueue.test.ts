@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { PDFDocumentProxy } from '../shared/pageRender';
-import { DroppedRead, getPageInTurn, holdBackgroundReads } from './pageQueue';
+import { DroppedRead, getPageInTurn, holdBackgroundReads, whenNoPageDraws } from './pageQueue';
 
 /** A document whose pages answer at once. */
 function fakeDocument() {
@@ -23,6 +23,20 @@ describe('the page queue of a document', () => {
     endDraw();
     await read;
     expect(doc.getPage).toHaveBeenCalledWith(5);
+  });
+
+  it('lets a page drawn ahead start only once no page draws, a draw begun in the same task included', async () => {
+    const doc = fakeDocument();
+    let idle = false;
+    void whenNoPageDraws(doc).then(() => (idle = true));
+    // Another page's draw, held in the same task after the wait was asked for.
+    let endDraw!: () => void;
+    holdBackgroundReads(doc, new Promise<void>((resolve) => (endDraw = resolve)));
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    expect(idle).toBe(false);
+    endDraw();
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    expect(idle).toBe(true);
   });
 
   it('leaves a read nobody wants any more unread, and goes on with the others', async () => {

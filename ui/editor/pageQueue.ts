@@ -3,7 +3,8 @@
 // once would queue every answer ahead of the first page's drawing. Pages in
 // view ask PDF.js directly and skip the line. A read nobody wants any more
 // (its view is gone) leaves the line unread: the viewer's reads of a long
-// document's page sizes must not hold up the page grid shown after it.
+// document's page sizes must not hold up the page grid shown after it. Pages
+// drawn ahead of the scroll wait until no other page is being drawn.
 import type { PDFDocumentProxy, PDFPageProxy } from '../shared/pageRender';
 
 const IN_FLIGHT = 8;
@@ -22,6 +23,7 @@ class PageQueue {
   private readonly waiting: Waiting[] = [];
   private running = 0;
   private drawing = 0;
+  private idleWaiters: (() => void)[] = [];
 
   constructor(private readonly pdfDoc: PDFDocumentProxy) {}
 
@@ -40,7 +42,29 @@ class PageQueue {
       .finally(() => {
         this.drawing--;
         this.pump();
+        this.wakeIdle();
       });
+  }
+
+  /**
+   * Settles once no drawing is held, looked at a task later: the pages of one
+   * render start their draws in effects that run one after another.
+   */
+  idle(): Promise<void> {
+    return new Promise((resolve) => {
+      this.idleWaiters.push(resolve);
+      this.wakeIdle();
+    });
+  }
+
+  private wakeIdle(): void {
+    if (this.drawing > 0 || this.idleWaiters.length === 0) return;
+    setTimeout(() => {
+      if (this.drawing > 0) return;
+      const waiters = this.idleWaiters;
+      this.idleWaiters = [];
+      for (const resolve of waiters) resolve();
+    }, 0);
   }
 
   private pump(): void {
@@ -78,5 +102,8 @@ function queueOf(pdfDoc: PDFDocumentProxy): PageQueue {
 export const getPageInTurn = (pdfDoc: PDFDocumentProxy, pageNumber: number, wanted: () => boolean) =>
   queueOf(pdfDoc).get(pageNumber, wanted);
 
-/** Background reads of the document wait while `drawing` runs. */
+/** Background reads of the document, and pages drawn ahead, wait while `drawing` runs. */
 export const holdBackgroundReads = (pdfDoc: PDFDocumentProxy, drawing: Promise<unknown>) => queueOf(pdfDoc).hold(drawing);
+
+/** Settles when no page of the document is being drawn. */
+export const whenNoPageDraws = (pdfDoc: PDFDocumentProxy) => queueOf(pdfDoc).idle();

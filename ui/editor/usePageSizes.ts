@@ -1,7 +1,10 @@
-// The size of every page of a document at zoom 1, read in the background:
-// page 1 at once, the others in their turn behind the pages being drawn.
-// A page not read yet is taken to be as large as page 1.
-import { useEffect, useState } from 'react';
+// The size of a document's pages at zoom 1, read as the viewer comes near
+// them: page 1 at once, the others in their turn behind the pages being drawn.
+// A page not read yet is taken to be as large as page 1. Only the pages asked
+// for are read: every page PDF.js has read stays parsed in its worker for the
+// document's life, and reading all 1,321 pages of the pgf manual held 170 MB
+// more from the open on, besides keeping the worker busy while page 1 waited.
+import { useCallback, useEffect, useRef, useState } from 'react';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { getPageInTurn } from './pageQueue';
 
@@ -13,41 +16,65 @@ export interface PageSize {
 /** How often the sizes read meanwhile reach the layout. */
 const PUBLISH_MS = 150;
 
-/** `null` per page until read; an empty list while page 1 is not known. */
-export function usePageSizes(pdfDoc: PDFDocumentProxy | null): readonly (PageSize | null)[] {
+interface Reading {
+  doc: PDFDocumentProxy;
+  read: (PageSize | null)[];
+  asked: Uint8Array;
+  current: boolean;
+  timer: ReturnType<typeof setTimeout> | null;
+}
+
+/**
+ * `null` per page until read, an empty list while page 1 is not known; and a
+ * call that asks for the pages from index `first` to `end` - 1 to be read.
+ */
+export function usePageSizes(pdfDoc: PDFDocumentProxy | null): [readonly (PageSize | null)[], (first: number, end: number) => void] {
   const [sizes, setSizes] = useState<readonly (PageSize | null)[]>([]);
+  const reading = useRef<Reading | null>(null);
 
   useEffect(() => {
     setSizes([]);
+    reading.current = null;
     if (!pdfDoc) return;
-    let current = true;
-    const read: (PageSize | null)[] = new Array(pdfDoc.numPages).fill(null);
-    let timer: ReturnType<typeof setTimeout> | null = null;
-    const publish = () => {
-      timer = null;
-      if (current) setSizes(read.slice());
-    };
-    const record = (index: number, page: Awaited<ReturnType<PDFDocumentProxy['getPage']>>) => {
-      const { width, height } = page.getViewport({ scale: 1 });
-      read[index] = { width, height };
-      timer ??= setTimeout(publish, PUBLISH_MS);
-    };
-    const failed = (n: number) => (error: unknown) => current && console.error(`Failed to load page ${n}:`, error);
-    pdfDoc
-      .getPage(1)
-      .then((page) => {
-        if (!current) return;
-        record(0, page);
-        publish();
-        for (let n = 2; n <= pdfDoc.numPages; n++) {
-          getPageInTurn(pdfDoc, n, () => current).then((p) => current && record(n - 1, p), failed(n));
-        }
-      }, failed(1));
+    const state: Reading = { doc: pdfDoc, read: new Array(pdfDoc.numPages).fill(null), asked: new Uint8Array(pdfDoc.numPages), current: true, timer: null };
+    state.asked[0] = 1;
+    pdfDoc.getPage(1).then(
+      (page) => {
+        if (!state.current) return;
+        const { width, height } = page.getViewport({ scale: 1 });
+        state.read[0] = { width, height };
+        // Pages are asked for from now on: the layout laid out with page 1's size asks again.
+        reading.current = state;
+        setSizes(state.read.slice());
+      },
+      (error) => state.current && console.error('Failed to load page 1:', error),
+    );
     return () => {
-      current = false;
-      if (timer) clearTimeout(timer);
+      state.current = false;
+      if (state.timer) clearTimeout(state.timer);
     };
   }, [pdfDoc]);
 
-  return sizes;
+  const want = useCallback((first: number, end: number) => {
+    const state = reading.current;
+    if (!state) return;
+    for (let index = Math.max(first, 0); index < Math.min(end, state.asked.length); index++) {
+      if (state.asked[index]) continue;
+      state.asked[index] = 1;
+      getPageInTurn(state.doc, index + 1, () => state.current).then(
+        (page) => {
+          if (!state.current) return;
+          const { width, height } = page.getViewport({ scale: 1 });
+          state.read[index] = { width, height };
+          state.timer ??= setTimeout(() => {
+            state.timer = null;
+            if (state.current) setSizes(state.read.slice());
+          }, PUBLISH_MS);
+        },
+        (error) => state.current && console.error(`Failed to load page ${index + 1}:`, error),
+      );
+    }
+  }, []);
+
+  return [sizes, want];
 }

@@ -2,7 +2,7 @@
 // are mounted (those near the visible area, a few at most), which page is the
 // one looked at, and the place kept when a zoom or newly read sizes move the
 // pages.
-import { useCallback, useLayoutEffect, useMemo, useRef, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type RefObject } from 'react';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { scrollParentOf, useScrollSpan } from '../shared/useScrollSpan';
 import { itemsInSpan, mountedItems, type Offsets } from '../shared/windowing';
@@ -29,6 +29,12 @@ export interface PageWindow {
   end: number;
   /** Pages in view, from 1: any part within the margin of the visible area; first to last - 1. */
   inView: { first: number; end: number };
+  /**
+   * The mounted page just below those in view, from 1, drawn ahead of the scroll; 0 when none.
+   * Only that one: after a far jump the pages drawn ahead of a view already left kept the
+   * worker from the next.
+   */
+  ahead: number;
   currentPage: number;
   /** Widest page at the zoom, so the column scrolls sideways as far as any page needs. */
   widest: number;
@@ -36,7 +42,7 @@ export interface PageWindow {
 }
 
 export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, list: RefObject<HTMLElement | null>): PageWindow {
-  const sizes = usePageSizes(pdfDoc);
+  const [sizes, wantSizes] = usePageSizes(pdfDoc);
   const pageCount = pdfDoc?.numPages ?? 0;
   const offsets = useMemo(() => pageOffsets(sizes, pageCount, zoom), [sizes, pageCount, zoom]);
   const [span, measure] = useScrollSpan(list, [pdfDoc]);
@@ -73,9 +79,12 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
   }, [pdfDoc, offsets, span, list, measure]);
 
   const { first, end } = mountedItems(offsets, span, span.height, MOUNTED_PAGES);
+  // The sizes of the mounted pages, read as they are mounted; the layout moves the others when they are.
+  useEffect(() => wantSizes(first, end), [wantSizes, first, end, sizes]);
   // From the layout itself, not from how much of a page shows: a sliver of a page, or a small
   // share of one far taller than the view, is in view all the same. Nothing before the view is measured.
   const seen = span.height > 0 ? itemsInSpan(offsets, span.top - IN_VIEW_MARGIN, span.top + span.height + IN_VIEW_MARGIN) : { first: 0, end: 0 };
+  const ahead = seen.end > seen.first && seen.end < end ? seen.end + 1 : 0;
   const widest = useMemo(() => sizes.reduce((w, size) => Math.max(w, (size?.width ?? 0) * zoom), 0), [sizes, zoom]);
 
   const latest = useRef({ offsets });
@@ -98,6 +107,7 @@ export function usePageWindow(pdfDoc: PDFDocumentProxy | null, zoom: number, lis
     first: first + 1,
     end: end + 1,
     inView: { first: seen.first + 1, end: seen.end + 1 },
+    ahead,
     currentPage: pageInView(offsets, span),
     widest,
     scrollToPage,

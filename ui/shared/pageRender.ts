@@ -19,7 +19,10 @@ export function renderPageInto(canvas: HTMLCanvasElement, page: PDFPageProxy, vi
   const { width, height } = backingSize(viewport, pixelRatio);
   canvas.width = width;
   canvas.height = height;
-  const canvasContext = canvas.getContext('2d')!;
+  // A canvas read back often is drawn by the processor, as the library would ask for it: asked for
+  // plainly, it is drawn through the graphics stack, which took twice as long on a software one
+  // and kept its buffers.
+  const canvasContext = canvas.getContext('2d', { willReadFrequently: true })!;
   const transform = pixelRatio !== 1 ? [pixelRatio, 0, 0, pixelRatio, 0, 0] : undefined;
   const task = page.render({ canvas, canvasContext, viewport, transform });
   shareFrames(task);

@@ -30,6 +30,33 @@ function sharedWorker(): pdfjs.PDFWorker | undefined {
 /** Files from this size on are opened in a worker of their own. */
 export const OWN_WORKER_FROM = 4 << 20;
 
+/** How long after start-up, or after the last was taken, a worker is started for the next large file. */
+const SPARE_AFTER_MS = 5000;
+
+let spare: pdfjs.PDFWorker | null = null;
+let spareTimer: ReturnType<typeof setTimeout> | null = null;
+
+/** Starts the next large file's worker a while from now, out of the way of the document being opened. */
+function startSpareLater(): void {
+  if (spareTimer || typeof Worker === 'undefined') return;
+  spareTimer = setTimeout(() => {
+    spareTimer = null;
+    if (!spare || spare.destroyed) spare = new pdfjs.PDFWorker();
+  }, SPARE_AFTER_MS);
+}
+
+/**
+ * A worker of its own for a large file: the one started ahead, whose library
+ * is loaded and compiled already (a few hundred milliseconds before page 1
+ * on a busy machine), else a new one.
+ */
+function ownWorker(): pdfjs.PDFWorker {
+  const taken = spare && !spare.destroyed ? spare : new pdfjs.PDFWorker();
+  spare = null;
+  startSpareLater();
+  return taken;
+}
+
 /**
  * The worker for a file of `size` bytes. A large file gets one of its own,
  * ended with the document: a worker gives its heap back only when it ends (an
@@ -40,7 +67,7 @@ export const OWN_WORKER_FROM = 4 << 20;
  */
 function workerFor(size: number): { worker: pdfjs.PDFWorker | undefined; own: boolean } {
   if (size < OWN_WORKER_FROM || typeof Worker === 'undefined') return { worker: sharedWorker(), own: false };
-  return { worker: new pdfjs.PDFWorker(), own: true };
+  return { worker: ownWorker(), own: true };
 }
 
 export function setUpPdfjs(): void {
@@ -48,6 +75,7 @@ export function setUpPdfjs(): void {
   pdfjs.GlobalWorkerOptions.workerSrc = pdfjsSettings.workerSrc;
   // Started now, so the first document does not wait for it.
   sharedWorker();
+  startSpareLater();
 }
 
 // Passwords of documents the user unlocked, by full path, for the window's

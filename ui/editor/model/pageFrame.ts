@@ -37,6 +37,8 @@ export interface PageEditorProps {
   knownSize?: { width: number; height: number };
   /** Some part of the page lies within 100 px of the viewer's visible area. */
   inView: boolean;
+  /** The page is just below those in view: it is drawn once no page in view is being drawn. */
+  drawAhead?: boolean;
   /** The shape armed on every page when this page editor was mounted, if any. */
   armedShape?: ShapeType | null;
 }
