@@ -91,8 +91,11 @@ const screen = await privateDisplay();
 const app = await launchApp({ env: { DISPLAY: screen.display } });
 const programProcesses = `KORVEL_HOST_LOG=${app.logFile}`;
 
+// Before the session's first run the options show a while, as a user looks them over.
+const FIRST_RUN_PAUSE_MS = 5000;
+
 /** One run in the program, from the press of Start OCR to the written file: workers' start, every page drawn and read, the layer and the save. */
-async function programRun(item, run) {
+async function programRun(item, run, pause = 0) {
   await app.click(await app.find('[data-tool="Merge"]'));
   await app.click(await app.find('[data-tool="OCR"]'));
   await app.waitFor(`return document.querySelector('[data-testid=ocr-document]')?.textContent.includes('pages');`);
@@ -102,6 +105,7 @@ async function programRun(item, run) {
     list.dispatchEvent(new Event('change', { bubbles: true }));`,
     [item.language],
   );
+  await new Promise((resolve) => setTimeout(resolve, pause));
   const out = join(folder, `${item.file.replace(/\.pdf$/, '')}-${run}_ocr.pdf`);
   app.setDialogs({ pick: [[out]] });
   const processor = processorTimeOf(programProcesses);
@@ -127,7 +131,7 @@ try {
     // Turn about, so both sides meet the machine's load alike.
     for (let run = 0; run < runs; run++) {
       item.cli.push(cliRun(item));
-      const measured = await programRun(item, run);
+      const measured = await programRun(item, run, first ? 0 : FIRST_RUN_PAUSE_MS);
       // The session's first run compiles the engine and warms it up; it stands apart.
       if (first) item.ours.push(measured);
       else first = { item, measured, cli: item.cli.pop() };
@@ -169,7 +173,7 @@ for (const item of cases) {
   console.log(row.join(' '));
 }
 console.log(
-  `the session's first run (${first.item.name}, engine compiled and warmed up): program ${ms(first.measured.wall)} ms, cpu ${ms(first.measured.processor)} ms a page; ` +
+  `the session's first run (${first.item.name}, Start pressed ${FIRST_RUN_PAUSE_MS / 1000} s after the options showed, engine compiled and warmed up): program ${ms(first.measured.wall)} ms, cpu ${ms(first.measured.processor)} ms a page; ` +
     `tesseract ${ms(first.cli.wall)} ms, cpu ${ms(first.cli.processor)} ms; ratio ${(first.measured.wall / first.cli.wall).toFixed(2)}`,
 );
 const growth = (language) => {

@@ -12,6 +12,7 @@ import {
   IDLE_RUN,
   overallPercent,
   pageTextBlock,
+  RECOGNIZING_STATUS,
   runOcr,
   saveDialogOptions,
   shownPercent,
@@ -194,6 +195,36 @@ describe('runOcr', () => {
       ['processing', 'Saving file...', 1, 2, 2],
       ['done', 'OCR completed successfully!', 1, 2, 2],
     ]);
+  });
+
+  it("shows the engine's records of a page as they come only once the last showing is old enough", async () => {
+    // The clock stands still, so every record after the first comes too soon.
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      const run = fakeRun([recognized('a'), recognized('b')], {
+        createRecognizer: async (_language, log) => ({
+          recognize: async (image) => {
+            for (const progress of [0.1, 0.2, 0.3]) log({ status: RECOGNIZING_STATUS, progress });
+            return recognized(String(image));
+          },
+          terminate: async () => {},
+        }),
+      });
+      await runOcr(doc, run.source, TEXT, run.steps);
+      expect(run.runStates.map(({ progress, currentPage }) => [currentPage, progress])).toEqual([
+        [0, 0],
+        [1, 0],
+        [1, 0.1],
+        [2, 0],
+        [2, 0],
+        [2, 0.1],
+        [2, 1],
+        [2, 1],
+        [2, 1],
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('reads pages side by side in several recognizers, one drawing at a time, keeping the pages in order', async () => {

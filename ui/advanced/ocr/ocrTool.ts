@@ -9,6 +9,7 @@ import type { DocumentRecord, PickerOptions } from '../../platform/host';
 import { suggestName } from '../../shared/names';
 import { drawTextLayer, type OcrLine, type OcrWord, type Transform, type WordBox } from './textLayer';
 import { loadPdf } from '../../shared/pdfLoad';
+import { pacedCalls } from './pacedCalls';
 import type { HostSteps } from '../../shared/savedCopy';
 
 export type { OcrLine, OcrWord } from './textLayer';
@@ -57,6 +58,14 @@ export const SUCCESS_NOTICE = 'OCR completed and saved!';
 export const FAILURE_NOTICE = 'OCR process failed.';
 export const RECOGNIZING_STATUS = 'recognizing text';
 const PRODUCER = 'Brannock';
+
+/**
+ * The least time between two showings of a page's progress. The engine
+ * reports each percent; every showing redraws the card, and its bar moves
+ * for 300 ms, which took the web view more processor time than the
+ * recognition itself on a machine without a graphics processor.
+ */
+export const PROGRESS_INTERVAL_MS = 500;
 
 /** How far the whole run is, 0 to 100: finished pages plus the share of the current one. */
 export function overallPercent({ currentPage, totalPages, progress }: OcrRunState): number {
@@ -225,6 +234,10 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
   if (cancel?.aborted) stop.abort();
   const step = <T>(promise: Promise<T>) => untilCancelled(promise, stop.signal);
   let idle = false;
+  // The run's progress: the share done of each page under way, by recognizer.
+  const underWay = new Map<number, number>();
+  const shareUnderWay = () => [...underWay.values()].reduce((sum, share) => sum + share, 0);
+  const shownProgress = pacedCalls(() => steps.setRunState({ progress: shareUnderWay() }), PROGRESS_INTERVAL_MS);
   try {
     // The searchable copy is written over the source; a text file needs it only to take scanned pictures from.
     const parsed = config.outputFormat === 'pdf' ? await loadForTextLayer(await steps.read(doc)) : await steps.read(doc).then(loadPdf).catch(() => null);
@@ -237,16 +250,13 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
     steps.setRunState({ status: 'initializing', message: INITIALIZING_MESSAGE, progress: 0, currentPage: 0, totalPages });
     steps.sendProgress('processing');
 
-    // The run's progress: pages finished, and the share done of each page under way, by recognizer.
     let finished = 0;
-    const underWay = new Map<number, number>();
-    const shareUnderWay = () => [...underWay.values()].reduce((sum, share) => sum + share, 0);
     const count = Math.max(1, Math.min(totalPages, steps.recognizerCount?.() ?? 1));
     const starting = Array.from({ length: count }, (_, index) =>
       steps.createRecognizer(config.language, ({ status, progress }) => {
         if (status !== RECOGNIZING_STATUS) return steps.setRunState({ message: status });
         underWay.set(index, progress);
-        steps.setRunState({ progress: shareUnderWay() });
+        shownProgress.call();
       }),
     );
     for (const worker of starting)
@@ -283,6 +293,7 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
       while (nextPage <= totalPages) {
         const pageNumber = nextPage++;
         underWay.set(index, 0);
+        shownProgress.restart();
         steps.setRunState({
           status: 'processing',
           message: `Processing page ${pageNumber}...`,
@@ -313,6 +324,7 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
         }),
       ),
     );
+    shownProgress.stop();
     const failure = firstFailure(outcomes);
     if (failure !== null) throw failure;
     // Every recognizer is idle now, whatever happens to the file.
@@ -338,6 +350,7 @@ export async function runOcr(doc: DocumentRecord, source: OcrSource, config: Ocr
       steps.sendProgress('idle');
     } else failRun(error, totalPages, steps);
   } finally {
+    shownProgress.stop();
     cancel?.removeEventListener('abort', onCancel);
     stop.abort();
     // A worker left running would hold its core and language data for the life of the page;

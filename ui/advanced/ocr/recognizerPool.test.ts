@@ -187,4 +187,42 @@ describe('recognizer pool', () => {
     expect((await (await take('eng', () => {})).recognize(null, 300)).text).toBe('#2');
     info.mockRestore();
   });
+
+  it("has a prepared recognizer that no run took read the warm-up picture first, its records going to no run; one a run waited for reads the run's page straight away", async () => {
+    const read: string[] = [];
+    const logs: Array<(record: RecognizerLog) => void> = [];
+    let finishWarmUp = () => {};
+    const warmingUp = new Promise<void>((done) => (finishWarmUp = done));
+    let made = 0;
+    const take = recognizerPool(
+      async (_language, logger) => {
+        const name = `#${++made}`;
+        logs.push(logger);
+        return { recognize: async (image) => (read.push(`${name} ${String(image)}`), { text: name, lines: [] }), terminate: async () => {} };
+      },
+      IDLE_SECONDS,
+      { setTimeout: () => 0, clearTimeout: () => {} },
+      async (recognizer) => {
+        await recognizer.recognize('warm-up', 200);
+        logs[0]({ status: 'recognizing text', progress: 0.5 });
+        await warmingUp;
+      },
+    );
+    take.prepare('eng');
+    await vi.waitFor(() => expect(read).toEqual(['#1 warm-up']));
+    const run: RecognizerLog[] = [];
+    const taken = await take('eng', (record) => run.push(record));
+    expect(run).toEqual([]);
+    finishWarmUp();
+    // Past every step the warm-up's end takes.
+    await new Promise((settled) => setTimeout(settled, 0));
+    await taken.recognize('page', 200);
+    logs[0]({ status: 'recognizing text', progress: 0.25 });
+    expect(run).toEqual([{ status: 'recognizing text', progress: 0.25 }]);
+
+    take.prepare('fra');
+    const waited = await take('fra', () => {});
+    await waited.recognize('page', 200);
+    expect(read).toEqual(['#1 warm-up', '#1 page', '#2 page']);
+  });
 });

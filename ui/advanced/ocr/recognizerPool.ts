@@ -4,7 +4,8 @@
 // three times slower than one that has read a few. A worker that has read is
 // therefore handed back, not ended, and ends after a minute without work.
 // One is also started ahead, when the tool shows a language (`prepare`), so
-// the worker's start is over by the time the user presses Start.
+// the worker's start is over by the time the user presses Start, and it reads
+// a small picture meanwhile (`warmUp`) so the engine's code is optimised then.
 import type { Recognizer, RecognizerLog } from './ocrTool';
 
 /** How long a handed-back recognizer waits for the next run before it ends. */
@@ -23,6 +24,8 @@ interface Kept {
   /** Where the worker's log records go: the run that holds it, or nowhere while it waits. */
   logTo: (record: RecognizerLog) => void;
   timer?: unknown;
+  /** Reading the warm-up picture: its records are nobody's. */
+  warming?: boolean;
 }
 
 const nowhere = () => {};
@@ -48,7 +51,7 @@ export interface RecognizerPool extends Start {
  * `terminate` ends it as before. Taking or preparing one for another language
  * ends every waiting one at once, so no more than one run's workers are ever kept.
  */
-export function recognizerPool(start: Start, idleSeconds = IDLE_SECONDS, timers: Timers = globalThis): RecognizerPool {
+export function recognizerPool(start: Start, idleSeconds = IDLE_SECONDS, timers: Timers = globalThis, warmUp?: (recognizer: Recognizer) => Promise<unknown>): RecognizerPool {
   const waiting: Kept[] = [];
   let preparation: Preparation | null = null;
 
@@ -68,7 +71,7 @@ export function recognizerPool(start: Start, idleSeconds = IDLE_SECONDS, timers:
   /** A recognizer being started: its record at once, filled in when `ready` settles. */
   const begin = (language: string, logger: (record: RecognizerLog) => void) => {
     const kept: Kept = { language, recognizer: null as unknown as Recognizer, logTo: logger };
-    const ready = start(language, (record) => kept.logTo(record)).then((recognizer) => void (kept.recognizer = recognizer));
+    const ready = start(language, (record) => kept.warming || kept.logTo(record)).then((recognizer) => void (kept.recognizer = recognizer));
     return { kept, ready };
   };
 
@@ -120,6 +123,15 @@ export function recognizerPool(start: Start, idleSeconds = IDLE_SECONDS, timers:
     return handOut(made, logger);
   };
 
+  /** Has a recognizer that no run waits for read `warmUp`'s picture; a run that takes it meanwhile reads after that. */
+  const warm = (kept: Kept) => {
+    if (!warmUp) return;
+    kept.warming = true;
+    warmUp(kept.recognizer)
+      .catch((error: unknown) => console.info('OCR: the warm-up reading failed:', error))
+      .finally(() => (kept.warming = false));
+  };
+
   const prepare = (language: string) => {
     keepOnly(language);
     if (preparation || waiting.length > 0) return;
@@ -129,7 +141,10 @@ export function recognizerPool(start: Start, idleSeconds = IDLE_SECONDS, timers:
       () => {
         if (preparation === ahead) preparation = null;
         if (ahead.dropped) end(ahead.kept);
-        else if (!ahead.taken) wait(ahead.kept);
+        else if (!ahead.taken) {
+          wait(ahead.kept);
+          warm(ahead.kept);
+        }
       },
       (error: unknown) => {
         if (preparation === ahead) preparation = null;
