@@ -30,6 +30,7 @@ import { loadOnDemand } from './onDemandLoad';
 import { loadPdf } from './pdfLoad';
 import { unreadObjects, type SourceText, type UnreadObjects } from './unreadObjects';
 import { WrittenObject, WrittenStream } from './writtenObjects';
+import { refOf } from './refs';
 
 export const CREDIT = 'Brannock';
 
@@ -115,6 +116,8 @@ const WIDGET = name('Widget');
 const GO_TO = name('GoTo');
 const isTextual = (value: PDFObject | undefined): value is PDFString | PDFHexString =>
   value instanceof PDFString || value instanceof PDFHexString;
+/** A string's text as the library decodes it, a plain one without its decoding. */
+const textOf = (value: PDFString | PDFHexString) => decodedString(value.asString(), value instanceof PDFHexString);
 
 /** The key and value pairs of a name tree, leaves in order. */
 export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, seen = new Set<PDFObject>()): Array<[PDFObject, PDFObject]> {
@@ -131,6 +134,8 @@ export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, s
 
 // Read once per loaded source: a split copies from one source many times.
 const namedCache = new WeakMap<PDFDocument, Map<string, PDFObject>>();
+/** The explicit destination each name stands for, as looked up so far: a manual's links name the same few thousand. */
+const resolvedCache = new WeakMap<PDFDocument, Map<string, PDFObject | undefined>>();
 /** An object's text as the source writes it, with where its references stand. */
 type PlainText = SourceText & {
   spans: Array<{ objectNumber: number; generation: number; from: number; to: number }>;
@@ -167,14 +172,14 @@ function namedDestinations(source: PDFDocument): Map<string, PDFObject> {
   if (dests instanceof PDFDict) for (const [key, value] of dests.entries()) found.set(`/${key.decodeText()}`, value);
   const names = source.catalog.lookup(name('Names'));
   if (names instanceof PDFDict) {
-    for (const [key, value] of nameTreeEntries(source, names.get(name('Dests')))) if (isTextual(key)) found.set(key.decodeText(), value);
+    for (const [key, value] of nameTreeEntries(source, names.get(name('Dests')))) if (isTextual(key)) found.set(textOf(key), value);
   }
   return found;
 }
 
 /** The lookup key of a destination given by name: "/Name" for names, the text for strings. */
 const destinationKey = (value: PDFObject | undefined) =>
-  value instanceof PDFName ? `/${value.decodeText()}` : isTextual(value) ? value.decodeText() : null;
+  value instanceof PDFName ? `/${value.decodeText()}` : isTextual(value) ? textOf(value) : null;
 
 /**
  * Copies pages of one source into one target. Every object reached from the
@@ -189,6 +194,10 @@ export class PageCopier {
   /** Source page ref -> its first copy. */
   private readonly copies = new Map<PDFRef, PDFRef>();
   private names: Map<string, PDFObject> | null = null;
+  private resolved: Map<string, PDFObject | undefined> | null = null;
+  /** Of each destination name looked at: whether it leads to a page not copied, and what its copy writes. */
+  private readonly awayByKey = new Map<string, boolean>();
+  private readonly changeByKey = new Map<string, string | null>();
   /** The source's objects as its file writes them, when it was loaded object by object. */
   private readonly written: UnreadObjects | null;
   /** The source's objects that may be carried over as written, scanned once for all the copies made of it. */
@@ -300,12 +309,12 @@ export class PageCopier {
       const { spans } = written;
       const copiedRef = this.target.context.nextRef();
       this.refs.set(ref, copiedRef);
-      const copies = spans.map(({ objectNumber, generation }) => this.copyRef(PDFRef.of(objectNumber, generation)));
+      const copies = spans.map(({ objectNumber, generation }) => this.copyRef(refOf(objectNumber, generation)));
       // A reference the copy leaves out: read as objects, so an array loses the element and a dictionary the entry.
       if (copies.includes(DROPPED)) return this.copyRead(ref, copiedRef);
       const renumbered: TextChange[] = spans.map(({ from, to }, k) => {
         const copy = copies[k];
-        return { from, to, text: copy instanceof PDFRef ? `${copy.objectNumber} ${copy.generationNumber} R` : 'null' };
+        return { from, to, text: copy instanceof PDFRef ? copy.toString() : 'null' };
       });
       // Destinations given by name hold no references: the two kinds of change never overlap.
       const all = changes.length === 0 ? renumbered : [...renumbered, ...changes].sort((a, b) => a.from - b.from);
@@ -419,9 +428,14 @@ export class PageCopier {
 
   /** The explicit destination the name or text `key` ("/Name" for names) stands for. */
   private resolveKey(key: string): PDFObject | undefined {
+    this.resolved ??= resolvedCache.get(this.source) ?? new Map();
+    resolvedCache.set(this.source, this.resolved);
+    if (this.resolved.has(key)) return this.resolved.get(key);
     this.names ??= namedDestinations(this.source);
     const found = this.source.context.lookup(this.names.get(key));
-    return found instanceof PDFDict ? found.get(name('D')) : found;
+    const explicit = found instanceof PDFDict ? found.get(name('D')) : found;
+    this.resolved.set(key, explicit);
+    return explicit;
   }
 
   /**
@@ -463,10 +477,15 @@ export class PageCopier {
     if (value.kind === 'array') return value.items.every((item) => item.kind !== 'dict') ? undefined : null;
     const key = this.textKey(value);
     if (key === null) return undefined;
-    const named = this.resolveKey(key);
-    if (named === undefined) return undefined;
-    const copied = this.copy(named);
-    return copied === DROPPED ? null : { from: value.from, to: value.to, text: copied.toString() };
+    let text = this.changeByKey.get(key);
+    if (text === undefined) {
+      const named = this.resolveKey(key);
+      if (named === undefined) return undefined;
+      const copied = this.copy(named);
+      text = copied === DROPPED ? null : copied.toString();
+      this.changeByKey.set(key, text);
+    }
+    return text === null ? null : { from: value.from, to: value.to, text };
   }
 
   /** The destination name's lookup key, as `destinationKey` gives it. */
@@ -501,11 +520,17 @@ export class PageCopier {
     if (dest.kind === 'ref' || dest.kind === 'dict') return null;
     if (dest.kind === 'array') {
       const first = dest.items[0];
-      return first?.kind === 'ref' ? this.pageLeadsAway(PDFRef.of(first.objectNumber, first.generation)) : false;
+      return first?.kind === 'ref' ? this.pageLeadsAway(refOf(first.objectNumber, first.generation)) : false;
     }
     const key = this.textKey(dest);
-    const named = key === null ? undefined : this.resolveKey(key);
-    return named === undefined ? false : this.pageLeadsAway(this.destinationPage(named));
+    if (key === null) return false;
+    let away = this.awayByKey.get(key);
+    if (away === undefined) {
+      const named = this.resolveKey(key);
+      away = named === undefined ? false : this.pageLeadsAway(this.destinationPage(named));
+      this.awayByKey.set(key, away);
+    }
+    return away;
   }
 
   /** The page a destination leads to, or undefined when it names none of this document's pages. */
