@@ -604,9 +604,19 @@ export class PageCopier {
 export const copySourcePages = async (target: PDFDocument, source: PDFDocument, indices: readonly number[]) =>
   (await PageCopier.begin(target, source, indices)).pages;
 
+/**
+ * Adds `pages` after the document's own, in their order. The library's add
+ * walks every page before the new one, which on a manual's thousand pages
+ * took up to seconds: each goes in at the same place instead, the last first.
+ */
+export function appendPages(doc: PDFDocument, pages: readonly PDFPage[]): void {
+  const at = doc.getPageCount();
+  for (let i = pages.length - 1; i >= 0; i--) doc.insertPage(at, pages[i]);
+}
+
 /** A new document holding copies of the source pages at `indices` (first page 0), in that order. */
 export async function copyPagesToNewPdf(source: PDFDocument, indices: number[]): Promise<Uint8Array> {
   const doc = await createPdf();
-  for (const page of await copySourcePages(doc, source, indices)) doc.addPage(page);
+  appendPages(doc, await copySourcePages(doc, source, indices));
   return saveWithCredit(doc);
 }
