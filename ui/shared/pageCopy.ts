@@ -25,7 +25,7 @@ import {
   type PDFObject,
 } from 'pdf-lib';
 import { saveCompactly } from './compactSave';
-import { decodedString, parseObjectText, replacedSpans, scanObjectText, type TextValue } from './objectText';
+import { decodedString, latin1, parseObjectText, replacedSpans, scanObjectText, type TextValue } from './objectText';
 import { loadOnDemand } from './onDemandLoad';
 import { loadPdf } from './pdfLoad';
 import { unreadObjects, type SourceText, type UnreadObjects } from './unreadObjects';
@@ -136,6 +136,14 @@ export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, s
 const namedCache = new WeakMap<PDFDocument, Map<string, PDFObject>>();
 /** The explicit destination each name stands for, as looked up so far: a manual's links name the same few thousand. */
 const resolvedCache = new WeakMap<PDFDocument, Map<string, PDFObject | undefined>>();
+/**
+ * An explicit destination as its object's text writes it: its page, and the
+ * array's text with where its references stand. Read so instead of as
+ * library objects: a manual's tens of thousands of destinations, each parsed
+ * and written again, took a third of a copy of all its pages.
+ */
+type DestinationText = { page: PDFRef | undefined; text: Uint8Array; refs: Array<{ ref: PDFRef; from: number; to: number }> };
+const destinationTextCache = new WeakMap<PDFDocument, Map<string, DestinationText | null>>();
 /** An object's text as the source writes it, with where its references stand. */
 type PlainText = SourceText & {
   spans: Array<{ objectNumber: number; generation: number; from: number; to: number }>;
@@ -195,6 +203,7 @@ export class PageCopier {
   private readonly copies = new Map<PDFRef, PDFRef>();
   private names: Map<string, PDFObject> | null = null;
   private resolved: Map<string, PDFObject | undefined> | null = null;
+  private destinationTexts: Map<string, DestinationText | null> | null = null;
   /** Of each destination name looked at: whether it leads to a page not copied, and what its copy writes. */
   private readonly awayByKey = new Map<string, boolean>();
   private readonly changeByKey = new Map<string, string | null>();
@@ -428,8 +437,10 @@ export class PageCopier {
 
   /** The explicit destination the name or text `key` ("/Name" for names) stands for. */
   private resolveKey(key: string): PDFObject | undefined {
-    this.resolved ??= resolvedCache.get(this.source) ?? new Map();
-    resolvedCache.set(this.source, this.resolved);
+    if (!this.resolved) {
+      this.resolved = resolvedCache.get(this.source) ?? new Map();
+      resolvedCache.set(this.source, this.resolved);
+    }
     if (this.resolved.has(key)) return this.resolved.get(key);
     this.names ??= namedDestinations(this.source);
     const found = this.source.context.lookup(this.names.get(key));
@@ -479,13 +490,55 @@ export class PageCopier {
     if (key === null) return undefined;
     let text = this.changeByKey.get(key);
     if (text === undefined) {
-      const named = this.resolveKey(key);
-      if (named === undefined) return undefined;
-      const copied = this.copy(named);
-      text = copied === DROPPED ? null : copied.toString();
+      const written = this.destinationText(key);
+      const renumbered = written && this.renumberedDestination(written);
+      if (renumbered) text = renumbered;
+      else {
+        const named = this.resolveKey(key);
+        if (named === undefined) return undefined;
+        const copied = this.copy(named);
+        text = copied === DROPPED ? null : copied.toString();
+      }
       this.changeByKey.set(key, text);
     }
     return text === null ? null : { from: value.from, to: value.to, text };
+  }
+
+  /**
+   * The explicit destination the name `key` stands for, read from the text of
+   * the object the name tree gives: an array of plain values, or a dictionary
+   * whose /D is one. Null for anything else, which is read as objects.
+   */
+  private destinationText(key: string): DestinationText | null {
+    if (!this.destinationTexts) {
+      this.destinationTexts = destinationTextCache.get(this.source) ?? new Map();
+      destinationTextCache.set(this.source, this.destinationTexts);
+    }
+    const known = this.destinationTexts.get(key);
+    if (known !== undefined) return known;
+    this.names ??= namedDestinations(this.source);
+    const target = this.names.get(key);
+    const written = target instanceof PDFRef ? this.written?.sourceText(target) : null;
+    const parsed = written && !written.data ? parseObjectText(written.text) : null;
+    const explicit = parsed?.kind === 'dict' ? entryOf(parsed, 'D') : parsed;
+    let found: DestinationText | null = null;
+    if (written && explicit?.kind === 'array' && explicit.items.every((item) => item.kind !== 'dict' && item.kind !== 'array')) {
+      const refs = explicit.items.flatMap((item) =>
+        item.kind === 'ref' ? [{ ref: refOf(item.objectNumber, item.generation), from: item.from - explicit.from, to: item.to - explicit.from }] : [],
+      );
+      const first = explicit.items[0];
+      const page = first?.kind === 'ref' ? refOf(first.objectNumber, first.generation) : undefined;
+      found = { page, text: written.text.subarray(explicit.from, explicit.to), refs };
+    }
+    this.destinationTexts.set(key, found);
+    return found;
+  }
+
+  /** The destination's text with its references renumbered for the copy; null when one of them is left out. */
+  private renumberedDestination({ text, refs }: DestinationText): string | null {
+    const copies = refs.map(({ ref }) => this.copyRef(ref));
+    if (copies.some((copy) => !(copy instanceof PDFRef))) return null;
+    return latin1(replacedSpans(text, refs, copies.map((copy) => copy.toString())));
   }
 
   /** The destination name's lookup key, as `destinationKey` gives it. */
@@ -526,8 +579,12 @@ export class PageCopier {
     if (key === null) return false;
     let away = this.awayByKey.get(key);
     if (away === undefined) {
-      const named = this.resolveKey(key);
-      away = named === undefined ? false : this.pageLeadsAway(this.destinationPage(named));
+      const written = this.destinationText(key);
+      if (written) away = this.pageLeadsAway(written.page);
+      else {
+        const named = this.resolveKey(key);
+        away = named === undefined ? false : this.pageLeadsAway(this.destinationPage(named));
+      }
       this.awayByKey.set(key, away);
     }
     return away;
