@@ -138,8 +138,18 @@ export function replacedSpans(bytes: Uint8Array, spans: ReadonlyArray<{ from: nu
   return out;
 }
 
-/** Printable ASCII with no escapes: a literal string the text encodings decode to itself (not so 0x19 and 0x1A, which become letters). */
-const PLAIN = /^[\x20-\x5b\x5d-\x7e\t\n\r]*$/;
+/**
+ * Printable ASCII with no escapes: a literal string the text encodings decode
+ * to itself (not so 0x19 and 0x1A, which become letters). Told by its codes:
+ * a pattern's test was a fifth of the time a copy spent on a manual's links.
+ */
+function isPlain(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if ((code < 0x20 || code > 0x7e || code === 0x5c) && code !== 0x09 && code !== 0x0a && code !== 0x0d) return false;
+  }
+  return true;
+}
 
 /**
  * The strings' texts as the writing library decodes them (its text encodings,
@@ -147,7 +157,7 @@ const PLAIN = /^[\x20-\x5b\x5d-\x7e\t\n\r]*$/;
  * link targets, and the library's decoding of each took seconds in all.
  */
 export const decodedString = (text: string, hex: boolean) =>
-  !hex && PLAIN.test(text) ? text : (hex ? PDFHexString.of(text) : PDFString.of(text)).decodeText();
+  !hex && isPlain(text) ? text : (hex ? PDFHexString.of(text) : PDFString.of(text)).decodeText();
 
 /**
  * Whether an object's text may name `key`, by its bytes alone: "/" and the
