@@ -10,9 +10,10 @@
 // KORVEL_BEFORE may name another build of the program (an earlier one, copied
 // aside): it then runs each job too, in the same rounds, for a before and after.
 //
-// The first file is also the one split, extracted and arranged most: "extract
-// all" there writes one file per page, as Extract "separate" with every page
-// picked does. A generated 5-page file gives the fixed cost of a small job.
+// The first file, and any of at most SHORT pages, is also split into single
+// pages: "extract all" writes one file per page, as Extract "separate" with
+// every page picked does. A generated 5-page file gives the fixed cost of a
+// small job.
 
 import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
@@ -27,6 +28,9 @@ const MANUALS = [
   '/usr/share/doc/texlive-doc/generic/pgf/pgfmanual.pdf',
   '/usr/share/doc/gnuplot/gnuplot.pdf',
   '/usr/share/doc/texlive-doc/latex/ctex/ctex.pdf',
+  '/usr/share/doc/texlive-doc/latex/base/clsguide.pdf',
+  // Never tuned on: the LaTeX kernel's sources, 1,221 pages of links.
+  '/usr/share/doc/texlive-doc/latex/base/source2e.pdf',
 ];
 // With the manuals, a merge of five documents.
 const MERGE_EXTRA = ['/usr/share/doc/texlive-doc/latex/base/clsguide.pdf', '/usr/share/doc/texlive-doc/latex/base/usrguide.pdf'];
@@ -80,18 +84,20 @@ const timed = (work) => {
 const rows = [];
 /**
  * A warm-up of each, then RUNS rounds of every program (the one built here as
- * "after", KORVEL_BEFORE's as "before") and qpdf in turn. `program(app)` runs
- * the job once in that app and resolves with its time.
+ * "after", KORVEL_BEFORE's as "before") and qpdf in turn, each round starting
+ * with the next one: a program still busy after its message (ending its
+ * worker, drawing) slows whichever runs after it, and that is never the same
+ * one. `program(app)` runs the job once in that app and resolves with its time.
  */
 async function measure(label, pages, apps, program, reference) {
-  const times = Object.fromEntries([...Object.keys(apps), 'qpdf'].map((key) => [key, []]));
+  const runners = [...Object.entries(apps).map(([key, app]) => [key, () => program(app)]), ['qpdf', async () => timed(reference)]];
+  const times = Object.fromEntries(runners.map(([key]) => [key, []]));
   for (let round = 0; round <= RUNS; round++) {
-    for (const [key, app] of Object.entries(apps)) {
-      const ms = await program(app);
+    for (let k = 0; k < runners.length; k++) {
+      const [key, run] = runners[(round + k) % runners.length];
+      const ms = await run();
       if (round > 0) times[key].push(ms);
     }
-    const ms = timed(reference);
-    if (round > 0) times.qpdf.push(ms);
   }
   const row = { label, pages, ...Object.fromEntries(Object.entries(times).map(([key, list]) => [key, median(list)])) };
   note(`${label}: ${Object.keys(times).map((key) => `${key} ${row[key].toFixed(0)} ms`).join(', ')}`);
@@ -198,8 +204,9 @@ async function benchMerge(paths) {
 }
 
 await benchDocument(await smallDocument(), false);
-for (const [i, path] of files.entries()) await benchDocument(path, i === 0);
-const mergeParts = [...files, ...MERGE_EXTRA.filter((path) => existsSync(path))].slice(0, 5);
+const SHORT = 100;
+for (const [i, path] of files.entries()) await benchDocument(path, i === 0 || pagesOf(path) <= SHORT);
+const mergeParts = [...new Set([...files, ...MERGE_EXTRA.filter((path) => existsSync(path))])].slice(0, 5);
 if (mergeParts.length > 1) await benchMerge(mergeParts);
 
 const programs = BEFORE ? ['before', 'after'] : ['after'];

@@ -1,7 +1,8 @@
 // Writing a file as compactly as its source: the objects that are not
 // streams packed into object streams, found through a cross-reference stream.
 // The packed streams are compressed by the platform's own deflate: the
-// writing library's, in script, took most of a long document's save. An
+// writing library's, in script, took most of a long document's save (a short
+// one's few kilobytes are still the library's). An
 // encrypting caller packs before it encrypts, so an object stream is
 // encrypted as a whole and the strings inside it are left for that; the
 // cross-reference stream is never encrypted.
@@ -88,9 +89,8 @@ export async function packObjects(context: PDFContext): Promise<Packing[]> {
   const members = packable(context);
   const chunks: Member[][] = [];
   for (let start = 0; start < members.length; start += OBJECTS_PER_STREAM) chunks.push(members.slice(start, start + OBJECTS_PER_STREAM));
-  // All compressed at once: one after another, each waited for the platform's stream in turn.
   const texts = chunks.map(objectStreamText);
-  const packed = await Promise.all(texts.map(({ text }) => deflate(text)));
+  const packed = await deflateAll(context, texts.map(({ text }) => text));
   return chunks.map((chunk, i) => {
     const dict = context.obj({ Type: 'ObjStm', N: chunk.length, First: texts[i].first, Filter: 'FlateDecode' });
     for (const [ref] of chunk) context.delete(ref);
@@ -100,6 +100,20 @@ export async function packObjects(context: PDFContext): Promise<Packing[]> {
 
 /** zlib-wrapped deflate (what /FlateDecode reads), done by the platform. */
 export const deflate = (bytes: Uint8Array) => throughZlib(bytes, new CompressionStream('deflate'));
+
+/**
+ * Below this many bytes in all, texts are deflated by the writing library's
+ * own compressor: a round of the platform's stream, waited for on a loaded
+ * machine, took longer than the work on a short document's few kilobytes.
+ */
+const DEFLATED_BY_LIBRARY = 64 * 1024;
+
+/** Each text deflated: all by the platform, at once, or all by the library when they are small. */
+function deflateAll(context: PDFContext, texts: readonly Uint8Array[]): Promise<Uint8Array[]> {
+  if (texts.reduce((sum, text) => sum + text.length, 0) < DEFLATED_BY_LIBRARY) return Promise.resolve(texts.map((text) => context.flateStream(text).contents));
+  // All at once: one after another, each waited for the platform's stream in turn.
+  return Promise.all(texts.map(deflate));
+}
 
 /** What deflate packed, unpacked by the platform; fails on damaged data. */
 export const inflate = (bytes: Uint8Array) => throughZlib(bytes, new DecompressionStream('deflate'));
@@ -180,7 +194,8 @@ export async function saveCompact(context: PDFContext, packings: Packing[]): Pro
   const xrefDict = xref.dict.clone(context);
   xrefDict.set(PDFName.of('Filter'), PDFName.of('FlateDecode'));
   const xrefOffset = size;
-  putObject(xrefRef, PDFRawStream.of(xrefDict, await deflate(table)));
+  const [packedTable] = await deflateAll(context, [table]);
+  putObject(xrefRef, PDFRawStream.of(xrefDict, packedTable));
 
   const trailer = PDFTrailer.forLastCrossRefSectionOffset(xrefOffset);
   const trailerBytes = new Uint8Array(trailer.sizeInBytes());

@@ -1,4 +1,4 @@
-import { PDFHexString } from 'pdf-lib';
+import { PDFHexString, PDFString } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { decodedString, mayName, parseObjectText, replacedSpans, scanObjectText, spells } from './objectText';
 
@@ -29,6 +29,18 @@ describe('an object read from its text', () => {
     const found = scan(`<</Title (Caf\\351 \\(one\\)) /Alt <${utf16}> /J#53 (x) /Sub#20Type /A>>`);
     expect(found.strings).toEqual(['Café (one)', 'Größe 草稿', 'x']);
     expect(found.names).toEqual(['Title', 'Alt', 'JS', 'Sub Type', 'A']);
+  });
+
+  it.each([
+    ['plain text', 'section.1.2', false],
+    ['tabs and line ends', 'a\tb\nc\rd', false],
+    ['escapes', 'a\\(b\\) \\101\\n', false],
+    ['codes the text encoding turns into letters', 'x\x19y\x1az\x7f', false],
+    ['a hex string', '48C3A9', true],
+    ['a UTF-16 hex string', PDFHexString.fromText('Größe').asString(), true],
+  ])('decodes a string of %s as the writing library does', (_label, text, hex) => {
+    const library = (hex ? PDFHexString.of(text) : PDFString.of(text)).decodeText();
+    expect(decodedString(text, hex)).toBe(library);
   });
 
   it.each([

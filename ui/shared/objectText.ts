@@ -114,32 +114,50 @@ export function scanObjectText(bytes: Uint8Array, parts: TextParts, from = 0): n
 export const spells = (bytes: Uint8Array, start: number, end: number, word: string) =>
   end - start === word.length && [...word].every((c, k) => bytes[start + k] === c.charCodeAt(0));
 
-const ascii = new TextEncoder();
-
 /**
  * The text with the references at `spans` (as `scanObjectText` gives them, in
  * order) written as `texts` (ASCII): everything between, strings and comments
  * included, is kept byte for byte.
  */
 export function replacedSpans(bytes: Uint8Array, spans: ReadonlyArray<{ from: number; to: number }>, texts: readonly string[]): Uint8Array {
-  const encoded = texts.map((text) => ascii.encode(text));
-  const size = spans.reduce((sum, span, k) => sum - (span.to - span.from) + encoded[k].length, bytes.length);
+  let size = bytes.length;
+  for (let k = 0; k < spans.length; k++) size += texts[k].length - (spans[k].to - spans[k].from);
   const out = new Uint8Array(size);
   let read = 0;
   let write = 0;
-  spans.forEach((span, k) => {
-    out.set(bytes.subarray(read, span.from), write);
-    write += span.from - read;
-    out.set(encoded[k], write);
-    write += encoded[k].length;
-    read = span.to;
-  });
+  for (let k = 0; k < spans.length; k++) {
+    const { from, to } = spans[k];
+    out.set(bytes.subarray(read, from), write);
+    write += from - read;
+    // A few characters each: written one by one, not through an encoder made for long texts.
+    const text = texts[k];
+    for (let c = 0; c < text.length; c++) out[write++] = text.charCodeAt(c);
+    read = to;
+  }
   out.set(bytes.subarray(read), write);
   return out;
 }
 
-/** The strings' texts as the writing library decodes them (its text encodings, escapes undone). */
-export const decodedString = (text: string, hex: boolean) => (hex ? PDFHexString.of(text) : PDFString.of(text)).decodeText();
+/**
+ * Printable ASCII with no escapes: a literal string the text encodings decode
+ * to itself (not so 0x19 and 0x1A, which become letters). Told by its codes:
+ * a pattern's test was a fifth of the time a copy spent on a manual's links.
+ */
+function isPlain(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if ((code < 0x20 || code > 0x7e || code === 0x5c) && code !== 0x09 && code !== 0x0a && code !== 0x0d) return false;
+  }
+  return true;
+}
+
+/**
+ * The strings' texts as the writing library decodes them (its text encodings,
+ * escapes undone). A plain one is its own text: most are a long document's
+ * link targets, and the library's decoding of each took seconds in all.
+ */
+export const decodedString = (text: string, hex: boolean) =>
+  !hex && isPlain(text) ? text : (hex ? PDFHexString.of(text) : PDFString.of(text)).decodeText();
 
 /**
  * Whether an object's text may name `key`, by its bytes alone: "/" and the

@@ -26,6 +26,7 @@ import { undoPngPredictors } from './pngPredictors';
 import { unpacked } from './streamBytes';
 import { latin1, scanObjectText, spells } from './objectText';
 import { keepUnread, type SourceObjectStream, type SourceText } from './unreadObjects';
+import { refOf } from './refs';
 
 /** What a cross-reference row says of an object: where in the file, packed in an object stream, or free. */
 const FREE = 0;
@@ -316,7 +317,7 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
     const kind = this.places.kindOf(n);
     if (kind === FREE || this.structural.has(n)) return;
     const object = kind === IN_FILE ? this.fromFile(n, this.places.at[n]) : this.fromStream(n, this.places.at[n], this.places.second[n]);
-    super.set(PDFRef.of(n, kind === IN_FILE ? this.places.second[n] : 0), object);
+    super.set(refOf(n, kind === IN_FILE ? this.places.second[n] : 0), object);
   }
 
   private fromFile(n: number, offset: number): PDFObject {
@@ -375,7 +376,7 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
     const stream = ending === 'stream';
     const text = bytes.subarray(start, end);
     if (!stream) return { text };
-    const object = this.get(PDFRef.of(n, generation));
+    const object = this.get(refOf(n, generation));
     if (!(object instanceof PDFRawStream)) return null;
     const declared = object.dict.get(PDFName.of('Length'));
     const length = declared instanceof PDFRef ? this.get(declared) : declared;
@@ -402,12 +403,12 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
       const whole = packed.members.every(([n], index) => {
         if (this.places.kindOf(n) !== PACKED || this.places.at[n] !== streamNumber || this.places.second[n] !== index || this.structural.has(n) || this.changed.has(n)) return false;
         if (!this.settled.has(n)) return true;
-        const object = super.get(PDFRef.of(n));
+        const object = super.get(refOf(n));
         if (object === undefined) return false;
         packed.parser.bytes.moveTo(packed.first + packed.members[index][1]);
         return sameBytes(written(object), written(packed.parser.parseObject()));
       });
-      if (whole) kept.push({ ref: PDFRef.of(streamNumber), stream: packed.stream, members: packed.members.map(([n]) => PDFRef.of(n)) });
+      if (whole) kept.push({ ref: refOf(streamNumber), stream: packed.stream, members: packed.members.map(([n]) => refOf(n)) });
     }
     return kept;
   }
@@ -418,7 +419,7 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
     for (const n of this.places.numbers()) {
       const kind = this.places.kindOf(n);
       if (kind === FREE || this.settled.has(n) || this.structural.has(n)) continue;
-      refs.push(PDFRef.of(n, kind === IN_FILE ? this.places.second[n] : 0));
+      refs.push(refOf(n, kind === IN_FILE ? this.places.second[n] : 0));
     }
     return refs;
   }
@@ -462,7 +463,7 @@ class ObjectsOnDemand extends Map<PDFRef, PDFObject> {
   private readAll(): void {
     if (this.allRead) return;
     this.allRead = true;
-    for (const n of this.places.numbers()) this.read(PDFRef.of(n));
+    for (const n of this.places.numbers()) this.read(refOf(n));
   }
 
   override get(ref: PDFRef): PDFObject | undefined {

@@ -65,9 +65,12 @@ export async function outputClash(
     seen.add(key);
   }
   // Links and other spellings of one file: asked of the host a share at a
-  // time, since it turns away calls beyond its queue (an answer of "no file").
-  const sourceIds = await identitiesOf([...new Set(sources)], identity);
-  const outputIds = await identitiesOf(outputs, identity);
+  // time, since it turns away calls beyond its queue (an answer of "no file"),
+  // sources and outputs in the same shares.
+  const uniqueSources = [...new Set(sources)];
+  const ids = await identitiesOf([...uniqueSources, ...outputs], identity);
+  const sourceIds = ids.slice(0, uniqueSources.length);
+  const outputIds = ids.slice(uniqueSources.length);
   const sourceSet = new Set(sourceIds.filter((id) => id !== null));
   const outputSet = new Set<string>();
   for (const [i, id] of outputIds.entries()) {

@@ -25,11 +25,12 @@ import {
   type PDFObject,
 } from 'pdf-lib';
 import { saveCompactly } from './compactSave';
-import { decodedString, parseObjectText, replacedSpans, scanObjectText, type TextValue } from './objectText';
+import { decodedString, latin1, parseObjectText, replacedSpans, scanObjectText, type TextValue } from './objectText';
 import { loadOnDemand } from './onDemandLoad';
 import { loadPdf } from './pdfLoad';
 import { unreadObjects, type SourceText, type UnreadObjects } from './unreadObjects';
 import { WrittenObject, WrittenStream } from './writtenObjects';
+import { refOf } from './refs';
 
 export const CREDIT = 'Brannock';
 
@@ -115,6 +116,8 @@ const WIDGET = name('Widget');
 const GO_TO = name('GoTo');
 const isTextual = (value: PDFObject | undefined): value is PDFString | PDFHexString =>
   value instanceof PDFString || value instanceof PDFHexString;
+/** A string's text as the library decodes it, a plain one without its decoding. */
+const textOf = (value: PDFString | PDFHexString) => decodedString(value.asString(), value instanceof PDFHexString);
 
 /** The key and value pairs of a name tree, leaves in order. */
 export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, seen = new Set<PDFObject>()): Array<[PDFObject, PDFObject]> {
@@ -131,6 +134,16 @@ export function nameTreeEntries(doc: PDFDocument, node: PDFObject | undefined, s
 
 // Read once per loaded source: a split copies from one source many times.
 const namedCache = new WeakMap<PDFDocument, Map<string, PDFObject>>();
+/** The explicit destination each name stands for, as looked up so far: a manual's links name the same few thousand. */
+const resolvedCache = new WeakMap<PDFDocument, Map<string, PDFObject | undefined>>();
+/**
+ * An explicit destination as its object's text writes it: its page, and the
+ * array's text with where its references stand. Read so instead of as
+ * library objects: a manual's tens of thousands of destinations, each parsed
+ * and written again, took a third of a copy of all its pages.
+ */
+type DestinationText = { page: PDFRef | undefined; text: Uint8Array; refs: Array<{ ref: PDFRef; from: number; to: number }> };
+const destinationTextCache = new WeakMap<PDFDocument, Map<string, DestinationText | null>>();
 /** An object's text as the source writes it, with where its references stand. */
 type PlainText = SourceText & {
   spans: Array<{ objectNumber: number; generation: number; from: number; to: number }>;
@@ -167,14 +180,14 @@ function namedDestinations(source: PDFDocument): Map<string, PDFObject> {
   if (dests instanceof PDFDict) for (const [key, value] of dests.entries()) found.set(`/${key.decodeText()}`, value);
   const names = source.catalog.lookup(name('Names'));
   if (names instanceof PDFDict) {
-    for (const [key, value] of nameTreeEntries(source, names.get(name('Dests')))) if (isTextual(key)) found.set(key.decodeText(), value);
+    for (const [key, value] of nameTreeEntries(source, names.get(name('Dests')))) if (isTextual(key)) found.set(textOf(key), value);
   }
   return found;
 }
 
 /** The lookup key of a destination given by name: "/Name" for names, the text for strings. */
 const destinationKey = (value: PDFObject | undefined) =>
-  value instanceof PDFName ? `/${value.decodeText()}` : isTextual(value) ? value.decodeText() : null;
+  value instanceof PDFName ? `/${value.decodeText()}` : isTextual(value) ? textOf(value) : null;
 
 /**
  * Copies pages of one source into one target. Every object reached from the
@@ -189,6 +202,11 @@ export class PageCopier {
   /** Source page ref -> its first copy. */
   private readonly copies = new Map<PDFRef, PDFRef>();
   private names: Map<string, PDFObject> | null = null;
+  private resolved: Map<string, PDFObject | undefined> | null = null;
+  private destinationTexts: Map<string, DestinationText | null> | null = null;
+  /** Of each destination name looked at: whether it leads to a page not copied, and what its copy writes. */
+  private readonly awayByKey = new Map<string, boolean>();
+  private readonly changeByKey = new Map<string, string | null>();
   /** The source's objects as its file writes them, when it was loaded object by object. */
   private readonly written: UnreadObjects | null;
   /** The source's objects that may be carried over as written, scanned once for all the copies made of it. */
@@ -300,12 +318,12 @@ export class PageCopier {
       const { spans } = written;
       const copiedRef = this.target.context.nextRef();
       this.refs.set(ref, copiedRef);
-      const copies = spans.map(({ objectNumber, generation }) => this.copyRef(PDFRef.of(objectNumber, generation)));
+      const copies = spans.map(({ objectNumber, generation }) => this.copyRef(refOf(objectNumber, generation)));
       // A reference the copy leaves out: read as objects, so an array loses the element and a dictionary the entry.
       if (copies.includes(DROPPED)) return this.copyRead(ref, copiedRef);
       const renumbered: TextChange[] = spans.map(({ from, to }, k) => {
         const copy = copies[k];
-        return { from, to, text: copy instanceof PDFRef ? `${copy.objectNumber} ${copy.generationNumber} R` : 'null' };
+        return { from, to, text: copy instanceof PDFRef ? copy.toString() : 'null' };
       });
       // Destinations given by name hold no references: the two kinds of change never overlap.
       const all = changes.length === 0 ? renumbered : [...renumbered, ...changes].sort((a, b) => a.from - b.from);
@@ -419,9 +437,16 @@ export class PageCopier {
 
   /** The explicit destination the name or text `key` ("/Name" for names) stands for. */
   private resolveKey(key: string): PDFObject | undefined {
+    if (!this.resolved) {
+      this.resolved = resolvedCache.get(this.source) ?? new Map();
+      resolvedCache.set(this.source, this.resolved);
+    }
+    if (this.resolved.has(key)) return this.resolved.get(key);
     this.names ??= namedDestinations(this.source);
     const found = this.source.context.lookup(this.names.get(key));
-    return found instanceof PDFDict ? found.get(name('D')) : found;
+    const explicit = found instanceof PDFDict ? found.get(name('D')) : found;
+    this.resolved.set(key, explicit);
+    return explicit;
   }
 
   /**
@@ -463,10 +488,57 @@ export class PageCopier {
     if (value.kind === 'array') return value.items.every((item) => item.kind !== 'dict') ? undefined : null;
     const key = this.textKey(value);
     if (key === null) return undefined;
-    const named = this.resolveKey(key);
-    if (named === undefined) return undefined;
-    const copied = this.copy(named);
-    return copied === DROPPED ? null : { from: value.from, to: value.to, text: copied.toString() };
+    let text = this.changeByKey.get(key);
+    if (text === undefined) {
+      const written = this.destinationText(key);
+      const renumbered = written && this.renumberedDestination(written);
+      if (renumbered) text = renumbered;
+      else {
+        const named = this.resolveKey(key);
+        if (named === undefined) return undefined;
+        const copied = this.copy(named);
+        text = copied === DROPPED ? null : copied.toString();
+      }
+      this.changeByKey.set(key, text);
+    }
+    return text === null ? null : { from: value.from, to: value.to, text };
+  }
+
+  /**
+   * The explicit destination the name `key` stands for, read from the text of
+   * the object the name tree gives: an array of plain values, or a dictionary
+   * whose /D is one. Null for anything else, which is read as objects.
+   */
+  private destinationText(key: string): DestinationText | null {
+    if (!this.destinationTexts) {
+      this.destinationTexts = destinationTextCache.get(this.source) ?? new Map();
+      destinationTextCache.set(this.source, this.destinationTexts);
+    }
+    const known = this.destinationTexts.get(key);
+    if (known !== undefined) return known;
+    this.names ??= namedDestinations(this.source);
+    const target = this.names.get(key);
+    const written = target instanceof PDFRef ? this.written?.sourceText(target) : null;
+    const parsed = written && !written.data ? parseObjectText(written.text) : null;
+    const explicit = parsed?.kind === 'dict' ? entryOf(parsed, 'D') : parsed;
+    let found: DestinationText | null = null;
+    if (written && explicit?.kind === 'array' && explicit.items.every((item) => item.kind !== 'dict' && item.kind !== 'array')) {
+      const refs = explicit.items.flatMap((item) =>
+        item.kind === 'ref' ? [{ ref: refOf(item.objectNumber, item.generation), from: item.from - explicit.from, to: item.to - explicit.from }] : [],
+      );
+      const first = explicit.items[0];
+      const page = first?.kind === 'ref' ? refOf(first.objectNumber, first.generation) : undefined;
+      found = { page, text: written.text.subarray(explicit.from, explicit.to), refs };
+    }
+    this.destinationTexts.set(key, found);
+    return found;
+  }
+
+  /** The destination's text with its references renumbered for the copy; null when one of them is left out. */
+  private renumberedDestination({ text, refs }: DestinationText): string | null {
+    const copies = refs.map(({ ref }) => this.copyRef(ref));
+    if (copies.some((copy) => !(copy instanceof PDFRef))) return null;
+    return latin1(replacedSpans(text, refs, copies.map((copy) => copy.toString())));
   }
 
   /** The destination name's lookup key, as `destinationKey` gives it. */
@@ -501,11 +573,21 @@ export class PageCopier {
     if (dest.kind === 'ref' || dest.kind === 'dict') return null;
     if (dest.kind === 'array') {
       const first = dest.items[0];
-      return first?.kind === 'ref' ? this.pageLeadsAway(PDFRef.of(first.objectNumber, first.generation)) : false;
+      return first?.kind === 'ref' ? this.pageLeadsAway(refOf(first.objectNumber, first.generation)) : false;
     }
     const key = this.textKey(dest);
-    const named = key === null ? undefined : this.resolveKey(key);
-    return named === undefined ? false : this.pageLeadsAway(this.destinationPage(named));
+    if (key === null) return false;
+    let away = this.awayByKey.get(key);
+    if (away === undefined) {
+      const written = this.destinationText(key);
+      if (written) away = this.pageLeadsAway(written.page);
+      else {
+        const named = this.resolveKey(key);
+        away = named === undefined ? false : this.pageLeadsAway(this.destinationPage(named));
+      }
+      this.awayByKey.set(key, away);
+    }
+    return away;
   }
 
   /** The page a destination leads to, or undefined when it names none of this document's pages. */
@@ -579,9 +661,19 @@ export class PageCopier {
 export const copySourcePages = async (target: PDFDocument, source: PDFDocument, indices: readonly number[]) =>
   (await PageCopier.begin(target, source, indices)).pages;
 
+/**
+ * Adds `pages` after the document's own, in their order. The library's add
+ * walks every page before the new one, which on a manual's thousand pages
+ * took up to seconds: each goes in at the same place instead, the last first.
+ */
+export function appendPages(doc: PDFDocument, pages: readonly PDFPage[]): void {
+  const at = doc.getPageCount();
+  for (let i = pages.length - 1; i >= 0; i--) doc.insertPage(at, pages[i]);
+}
+
 /** A new document holding copies of the source pages at `indices` (first page 0), in that order. */
 export async function copyPagesToNewPdf(source: PDFDocument, indices: number[]): Promise<Uint8Array> {
   const doc = await createPdf();
-  for (const page of await copySourcePages(doc, source, indices)) doc.addPage(page);
+  appendPages(doc, await copySourcePages(doc, source, indices));
   return saveWithCredit(doc);
 }

@@ -165,7 +165,8 @@ describe('objects carried over as the source wrote them', () => {
  * Three pages with links written by hand: page 1 links to page 2 by a name
  * (through /Dests), by a string (through the /Names tree), by an explicit
  * destination, and through a jump kept in an object of its own; to page 3
- * by a string; and to a web address. The borders are written with six
+ * by a string whose destination stands in a dictionary of its own and by one
+ * whose destination is an array of its own; and to a web address. The borders are written with six
  * places, as the library would never write them.
  */
 function linkedByHand(): Uint8Array {
@@ -174,7 +175,7 @@ function linkedByHand(): Uint8Array {
   const objects: Record<number, string> = {
     1: '<</Type/Catalog/Pages 2 0 R/Dests 20 0 R/Names<</Dests 21 0 R>>>>',
     2: '<</Type/Pages/Kids[3 0 R 4 0 R 5 0 R]/Count 3>>',
-    3: page('/Annots[10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R]'),
+    3: page('/Annots[10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 17 0 R]'),
     4: page(),
     5: page(),
     9: '<</Length 0>>\nstream\n\nendstream',
@@ -185,9 +186,11 @@ function linkedByHand(): Uint8Array {
     14: link(80, '/A<</S/GoTo/D(three)>>'),
     15: link(100, '/A<</S/URI/URI(https://example.org/a\\)b)>>'),
     16: '<</S/GoTo/D[4 0 R/XYZ 0 200 null]>>',
+    17: link(120, '/A<</S/GoTo/D(four)>>'),
     20: '<</second[4 0 R/XYZ 0 100 null]>>',
-    21: '<</Names[(three) 22 0 R (two) [4 0 R/FitH 50]]>>',
+    21: '<</Names[(four) 23 0 R (three) 22 0 R (two) [4 0 R/FitH 50]]>>',
     22: '<</D[5 0 R/Fit]>>',
+    23: '[5 0 R /XYZ 0 50.000 null]',
   };
   return classicFile(objects);
 }
@@ -225,6 +228,7 @@ describe('links carried over as the source wrote them', () => {
     expect(alone).toEqual([
       [80, 2, 0.5],
       [100, 'u:https://example.org/a)b', 0.5],
+      [120, 2, 0.5],
     ]);
   });
 

@@ -2,9 +2,9 @@
 // what the user does to them, the document the cards make, and the insert and
 // save runs. Host calls come in as steps, so every part runs in Node.
 import { failureNotice } from '../../shared/errors';
-import { degrees, type PDFPage } from 'pdf-lib';
+import { degrees, PageSizes, PDFPage } from 'pdf-lib';
 import { outputClash } from '../../shared/outputPaths';
-import { copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
+import { appendPages, copySourcePages, createPdf, loadSourcePdf, saveWithCredit } from '../../shared/pageCopy';
 import { isPdfPath } from '../../shared/folders';
 import { changedSinceShownMessage, readShownSource, type FileVersion } from '../../shared/sourceVersion';
 import { moveItem } from '../../shared/reorder';
@@ -82,17 +82,20 @@ export async function arrangedPdf(cards: readonly PageCard[], read: (path: strin
     const pages = await copySourcePages(doc, source, places.map((at) => cards[at].originalPageNum - 1));
     places.forEach((at, i) => copies.set(at, pages[i]));
   }
-  cards.forEach((card, at) => {
+  const pages = cards.map((card, at) => {
     if (card.sourceFile === BLANK) {
-      const page = doc.addPage();
+      // As the library's own add makes a blank page.
+      const page = PDFPage.create(doc);
+      page.setSize(...PageSizes.A4);
       if (card.rotation !== 0) page.setRotation(degrees(card.rotation));
-      return;
+      return page;
     }
     const page = copies.get(at)!;
     // JavaScript's remainder keeps the sign of the sum, as a stored -90 needs.
     if (card.rotation !== 0) page.setRotation(degrees((page.getRotation().angle + card.rotation) % 360));
-    doc.addPage(page);
+    return page;
   });
+  appendPages(doc, pages);
   return saveWithCredit(doc);
 }
 

@@ -2,7 +2,7 @@
 // copied pages, it is still the user's document: its outline, information
 // entries, named destinations and page labels stay for the pages that remain.
 import { PDFArray, PDFDict, PDFName, PDFNumber, PDFRef, PDFStream, type PDFDocument, type PDFObject } from 'pdf-lib';
-import { createPdf, nameTreeEntries, PageCopier, saveWithCredit } from '../../shared/pageCopy';
+import { appendPages, createPdf, nameTreeEntries, PageCopier, saveWithCredit } from '../../shared/pageCopy';
 
 const name = (text: string) => PDFName.of(text);
 
@@ -245,10 +245,11 @@ function copyCatalogEntries(source: PDFDocument, target: PDFDocument, copier: Pa
  * labels and the catalog's other entries; nothing that leads to a removed page.
  */
 export async function withoutPages(source: PDFDocument, removed: readonly number[]): Promise<Uint8Array> {
-  const kept = source.getPageIndices().filter((index) => !removed.includes(index));
+  const gone = new Set(removed);
+  const kept = source.getPageIndices().filter((index) => !gone.has(index));
   const doc = await createPdf();
   const { copier, pages } = await PageCopier.begin(doc, source, kept);
-  for (const page of pages) doc.addPage(page);
+  appendPages(doc, pages);
   copyInfo(source, doc, copier);
   copyOutline(source, doc, copier);
   copyNamedDestinations(source, doc, copier);

@@ -172,16 +172,13 @@ export function cleanStrings(doc: PDFDocument, words: Set<string>): Map<string, 
 /** Keys whose values are read for covered words elsewhere: their dictionaries are always looked at. */
 const READ_THROUGH = new Set(['JS', 'Metadata']);
 
-/** Printable ASCII with no escapes: a literal string the text encodings decode to itself (not so 0x19 and 0x1A, which become letters). */
-const PLAIN = /^[\x20-\x5b\x5d-\x7e\t\n\r]*$/;
-
 /** Whether an object's text holds a string with a covered word, or a key whose stream may. */
 function mayHold(text: Uint8Array, holds: (text: string) => boolean): boolean {
   let found = false;
   scanObjectText(text, {
     ref: () => {},
     // Most are the link targets of a long document, read as they stand.
-    string: (value, hex) => void (found ||= holds(!hex && PLAIN.test(value) ? value : decodedString(value, hex))),
+    string: (value, hex) => void (found ||= holds(decodedString(value, hex))),
     name: (value) => void (found ||= READ_THROUGH.has(value)),
   });
   return found;
