@@ -26,8 +26,8 @@ test_packages=(
   tesseract-ocr tesseract-ocr-rus tesseract-ocr-fra
 )
 bench_packages=(
-  # Real manuals to scan (English, Russian, French, and gnuplot's) and the scans' wrapper.
-  texlive-latex-base-doc texlive-lang-cyrillic texlive-pictures-doc gnuplot-doc img2pdf
+  # Real manuals to scan (English, Russian, French, and gnuplot's), ctex's Chinese documents and the scans' wrapper.
+  texlive-latex-base-doc texlive-lang-cyrillic texlive-pictures-doc gnuplot-doc texlive-lang-chinese img2pdf
 )
 $tests && packages+=("${test_packages[@]}")
 $bench && packages+=("${bench_packages[@]}")

@@ -268,6 +268,11 @@ describe('search over a long document', () => {
     });
     // Each result still leads to its page.
     await app.click((await app.findAll('[data-testid=search-results] button')).at(-1));
-    await app.waitFor(`return document.querySelector('[data-testid=page-label]')?.textContent === arguments[0];`, { args: [`${PAGES} Pages (Page ${PAGES})`], timeout: 30000 });
+    // Says where the view stood when it did not arrive: one loaded run found no page label of the last page.
+    await app.eventually(async () => {
+      const view = await app.execute(`const column = document.querySelector('[data-testid=page-column]');
+        return { label: document.querySelector('[data-testid=page-label]')?.textContent, top: column?.scrollTop, height: column?.scrollHeight, shown: column?.clientHeight };`);
+      assert.equal(view.label, `${PAGES} Pages (Page ${PAGES})`, `the view at ${JSON.stringify(view)}`);
+    });
   });
 });
