@@ -35,12 +35,23 @@ const cpuOf = (stat, first) => {
   return ((Number(fields[first]) + Number(fields[first + 1])) / TICKS) * 1000;
 };
 
+/** The processes whose environment holds `variable` and, when given, whose command name starts with `command`. */
+function processesWith(variable, command = '') {
+  return readdirSync('/proc').filter((pid) => {
+    try {
+      return /^\d+$/.test(pid) && readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith(command) && readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(variable);
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
+
 /** Processor time (user and system, ms) of the processes whose environment holds `variable` (every thread of each). */
 export function processorTimeOf(variable) {
   let total = 0;
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+  for (const pid of processesWith(variable)) {
     try {
-      if (readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(variable)) total += cpuOf(readFileSync(`/proc/${pid}/stat`, 'utf8'), 11);
+      total += cpuOf(readFileSync(`/proc/${pid}/stat`, 'utf8'), 11);
     } catch {
       // gone meanwhile
     }
@@ -60,17 +71,6 @@ export function moduleLoader() {
     appType: 'custom',
     server: { middlewareMode: true, hmr: false },
     optimizeDeps: { noDiscovery: true, include: [] },
-  });
-}
-
-/** The web processes (WebKit's, drawing the pages) whose environment holds `variable`. */
-function webProcesses(variable) {
-  return readdirSync('/proc').filter((pid) => {
-    try {
-      return /^\d+$/.test(pid) && readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces') && readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(variable);
-    } catch {
-      return false; // gone meanwhile
-    }
   });
 }
 
@@ -95,7 +95,8 @@ function mainThreadTime(pids) {
  * since 1970), taken between the samples around it.
  */
 export function mainThreadSampler(variable, everyMs = 5) {
-  const pids = webProcesses(variable);
+  // WebKit's web processes, which draw the pages.
+  const pids = processesWith(variable, 'WebKitWebProces');
   if (pids.length === 0) throw new Error(`no web process has ${variable}`);
   const now = () => performance.timeOrigin + performance.now();
   const samples = [[now(), mainThreadTime(pids)]];

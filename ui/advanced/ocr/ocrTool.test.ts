@@ -199,7 +199,7 @@ describe('runOcr', () => {
 
   it("shows the engine's records of a page as they come only once the last showing is old enough", async () => {
     // The clock stands still, so every record after the first comes too soon.
-    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.useFakeTimers({ toFake: ['performance'] });
     try {
       const run = fakeRun([recognized('a'), recognized('b')], {
         createRecognizer: async (_language, log) => ({

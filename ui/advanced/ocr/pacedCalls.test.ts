@@ -13,16 +13,16 @@ describe('paced calls', () => {
     ['a stop drops the one that waits', [0, I / 5, 'stop'], [0]],
   ];
   it.each(cases)('%s', (_, actions, expected) => {
-    vi.useFakeTimers();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
     try {
-      const start = Date.now();
+      const start = performance.now();
       const ran: number[] = [];
-      const paced = pacedCalls(() => ran.push(Date.now() - start), I);
+      const paced = pacedCalls(() => ran.push(performance.now() - start), I);
       for (const action of actions) {
         if (action === 'restart') paced.restart();
         else if (action === 'stop') paced.stop();
         else {
-          vi.advanceTimersByTime(start + action - Date.now());
+          vi.advanceTimersByTime(start + action - performance.now());
           paced.call();
         }
       }

@@ -1,5 +1,6 @@
 // A call that may be asked for far more often than it is worth making: the
-// OCR run's progress, which the engine reports for each percent.
+// OCR run's progress, which the engine reports for each percent. Timed by
+// the monotonic clock: a step of the wall clock must not hold the progress back.
 
 export interface PacedCalls {
   /** Calls at once when the last call is `ms` old, else once when it is. */
@@ -19,13 +20,13 @@ export function pacedCalls(run: () => void, ms: number): PacedCalls {
     timer = undefined;
   };
   const now = () => {
-    lastAt = Date.now();
+    lastAt = performance.now();
     run();
   };
   return {
     call() {
       if (timer !== undefined) return;
-      const wait = lastAt + ms - Date.now();
+      const wait = lastAt + ms - performance.now();
       if (wait <= 0) now();
       else
         timer = setTimeout(() => {
