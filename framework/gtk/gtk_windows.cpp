@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "framework/core/graphics_device.hpp"
 #include "framework/core/host_log.hpp"
 #include "framework/core/own_pages.hpp"
 #include "framework/gtk/glib_ptr.hpp"
@@ -63,6 +64,12 @@ WebKitWebView* new_view(const WindowDefinition& def, const ViewSettings& setting
   webkit_settings_set_enable_developer_extras(web_settings, settings.developer_extras);
   webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, settings.console_to_stdout);
   webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
+  // Without a graphics card the page is painted straight into the window: every
+  // layer composited through software OpenGL cost a copy of each drawn page in
+  // the rasterizer's memory (300 MB in a walk through a long manual) and a
+  // frame's worth of processor time for every spinner's turn.
+  if (!has_render_node())
+    webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (def.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
