@@ -237,11 +237,19 @@ try {
     const other = documents[0];
     const idle = await openApp([scrollDoc, other]);
     await retried(() => pickAndDraw(scrollDoc.name));
+    // Waits for the column's scroll event after a move, so that the view has taken the new place before
+    // it is looked at: painted without compositing, a frame can come before the event.
+    const SCROLLED = `const scrolled = () => new Promise((resolve) => {
+           const done = () => { column.removeEventListener('scroll', done); resolve(); };
+           column.addEventListener('scroll', done);
+           setTimeout(done, 500);
+         });`;
     // Scrolls down one page at a time, page n to the view's top, and waits until every page in view is drawn.
     const stepThrough = (from, to) =>
       app.evaluate(
         `const column = document.querySelector('[data-testid=page-column]');
          const times = [];
+         ${SCROLLED}
          const drawnInView = () => {
            const view = column.getBoundingClientRect();
            return [...column.querySelectorAll('[data-page-box]')].every((box) => {
@@ -254,9 +262,11 @@ try {
            const before = document.getElementById('pdf-page-' + (n - 1));
            const start = performance.now();
            const holder = document.getElementById('pdf-page-' + n);
+           const moved = scrolled();
            if (before) column.scrollTop += before.getBoundingClientRect().height;
            else if (holder) holder.scrollIntoView({ block: 'start' });
            else throw new Error('neither page ' + n + ' nor the one before is mounted: ' + document.querySelector('[data-testid=page-list]').dataset.mounted + ' at ' + column.scrollTop);
+           await moved;
            await new Promise((r) => requestAnimationFrame(r));
            // Until page n is mounted and every page in view is drawn.
            while (!document.querySelector('[data-page-box="' + n + '"]') || !drawnInView()) await new Promise((r) => setTimeout(r, 2));
@@ -271,14 +281,25 @@ try {
          const times = [];
          let seed = args[1];
          const random = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+         ${SCROLLED}
+         const inView = (box) => {
+           const view = column.getBoundingClientRect();
+           const r = box.getBoundingClientRect();
+           return r.bottom > view.top && r.top < view.bottom;
+         };
          for (let i = 0; i < args[0]; i++) {
            const start = performance.now();
+           const moved = scrolled();
            column.scrollTop = random() * (column.scrollHeight - column.clientHeight);
+           await moved;
            await new Promise((r) => requestAnimationFrame(r));
+           // Until the labelled page stands in the view, drawn, as does every other page there.
            for (;;) {
              const label = document.querySelector('[data-testid=page-label]').textContent;
              const page = /Page (\\d+)/.exec(label)[1];
-             if (document.querySelector('[data-page-box="' + page + '"][data-rendered=true]')) break;
+             const box = document.querySelector('[data-page-box="' + page + '"]');
+             const shown = [...column.querySelectorAll('[data-page-box]')].filter(inView);
+             if (box && inView(box) && shown.every((b) => b.dataset.rendered === 'true')) break;
              await new Promise((r) => setTimeout(r, 2));
            }
            times.push(performance.now() - start);

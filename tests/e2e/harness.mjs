@@ -208,6 +208,7 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
   writeFileSync(dialogFile, JSON.stringify({ pick: [], ask: [], ...dialogs }));
   writeFileSync(logFile, '');
   const { driver, session, request } = await startSession({ env, dialogFile: nativeDialogs ? '' : dialogFile, logFile, program, args });
+  const display = env.DISPLAY ?? process.env.DISPLAY;
   const sid = `/session/${session.sessionId}`;
   const executeLimit = SCRIPT_LIMIT + 30000;
 
@@ -345,9 +346,16 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
       await request('DELETE', `${sid}/actions`);
     },
     actions: (actions) => request('POST', `${sid}/actions`, { actions }),
+    /**
+     * The main window as the X server shows it. WebKit's own snapshot never
+     * answers while the page is painted without compositing, as it is on a
+     * machine without a graphics card.
+     */
     async screenshot(path) {
-      const png = await request('GET', `${sid}/screenshot`);
-      writeFileSync(path, Buffer.from(png, 'base64'));
+      const x = { encoding: 'utf8', env: { ...process.env, DISPLAY: display } };
+      const [pid] = programPids(app);
+      const window = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', pid, '--name', '^Korvel PDF Editor$'], x).split('\n')[0];
+      execFileSync('import', ['-silent', '-window', window, `png:${path}`], x);
     },
     /** Queues answers for the next native dialogs: { pick: [[paths] | null], ask: [bool] }. */
     setDialogs(answers) {

@@ -8,7 +8,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { PDFDocument, rgb } from 'pdf-lib';
-import { launchApp, scratchFolder } from './harness.mjs';
+import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 
 // Page sizes as shown: A4, A4 cropped, landscape, A4 turned a quarter by qpdf.
 const SHOWN = [
@@ -85,6 +85,7 @@ const CASES = [
 
 describe('watermark placement', () => {
   let app;
+  let screen;
   let folder;
   let files;
 
@@ -121,12 +122,17 @@ describe('watermark placement', () => {
   before(async () => {
     folder = scratchFolder('korvel-watermark-place-');
     files = await makeFixtures(folder);
-    app = await launchApp();
+    // The preview is read off the screen: no other test's window may cover it.
+    screen = await privateDisplay();
+    app = await launchApp({ env: { DISPLAY: screen.display } });
     await app.waitUntilShown();
     await app.recordNotices();
     await app.importDocuments([files.pages]);
   });
-  after(() => app?.quit());
+  after(async () => {
+    await app?.quit();
+    screen?.stop();
+  });
 
   for (const [index, [name, setUp]] of CASES.entries()) {
     it(`writes ${name} where the preview shows it on every kind of page`, async () => {
