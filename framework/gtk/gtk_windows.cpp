@@ -64,10 +64,10 @@ WebKitWebView* new_view(const WindowDefinition& def, const ViewSettings& setting
   webkit_settings_set_enable_developer_extras(web_settings, settings.developer_extras);
   webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, settings.console_to_stdout);
   webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
-  // Without a graphics card the page is painted straight into the window: every
-  // layer composited through software OpenGL cost a copy of each drawn page in
-  // the rasterizer's memory (300 MB in a walk through a long manual) and a
-  // frame's worth of processor time for every spinner's turn.
+  // Without a graphics card the page is painted straight into the window:
+  // composited through software OpenGL, the layers of the drawn pages stayed in
+  // the rasterizer's memory (300-400 MB more after a walk through a long
+  // manual), and a turning spinner took half a core instead of a twentieth.
   if (!has_render_node())
     webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (def.transparent) {
