@@ -127,12 +127,9 @@ function ProgressCard({ run, onCancel }: { run: OcrRunState; onCancel: (() => vo
         </span>
       </div>
       <div className="mt-3 h-3 w-full overflow-hidden rounded-full bg-line">
-        {/* The bar's 300 ms move is three steps: without a graphics card each step
-            redraws the window, and a smooth move every half second kept it redrawing
-            at 60 frames a second beside the recognition. */}
         <div
           data-testid="ocr-bar"
-          className="h-full rounded-full bg-brand transition-all duration-300 ease-[steps(3,end)]"
+          className="h-full rounded-full bg-brand transition-all duration-300"
           style={{ width: `${barPercent(run)}%` }}
         />
       </div>

@@ -61,9 +61,8 @@ const PRODUCER = 'Brannock';
 
 /**
  * The least time between two showings of a page's progress. The engine
- * reports each percent; every showing redraws the card, and its bar moves
- * for 300 ms, which took the web view more processor time than the
- * recognition itself on a machine without a graphics processor.
+ * reports each percent, and every showing renders and paints the card again
+ * while the recognition competes for the same cores.
  */
 export const PROGRESS_INTERVAL_MS = 500;
 
