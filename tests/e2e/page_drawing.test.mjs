@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { makeCjkDocument, makeDocument, makeSmallPrintDocument } from '../fixtures/viewer/make.mjs';
+import { makeCjkDocument, makeDocument, makeLargeDocument, makeSmallPrintDocument } from '../fixtures/viewer/make.mjs';
 import { launchApp, privateDisplay, scratchFolder } from './harness.mjs';
 import { pageDriver } from './pageDriver.mjs';
 
@@ -236,6 +236,61 @@ describe('a long walk through the pages', () => {
         assert.fail(`at page ${n} a page in view was not drawn: ${state} (${error.message.split(':')[0]})`);
       }
     }
+  });
+});
+
+describe('a walk through a large document, and a rest after it', () => {
+  const PAGES = 40;
+  // Large enough for a worker of its own: such a document is opened afresh once the view rests.
+  const program = programForSuite(async (folder) => [await makeLargeDocument(join(folder, 'large.pdf'), PAGES, 5 << 20)]);
+  let app;
+  let driver;
+  before(async () => {
+    ({ app } = program);
+    driver = pageDriver(app);
+    await viewerSteps(app).open('large.pdf');
+  });
+
+  /** The look of the field that rewrites page 1's title, taken back at once. */
+  async function rewrittenTitleLook() {
+    await driver.doubleClick(await driver.centreOf('[data-page-box="1"] [data-overlay="0"]'));
+    await app.waitFor(`return document.activeElement?.tagName === 'TEXTAREA';`);
+    const look = await app.execute(`const field = document.activeElement, style = getComputedStyle(field);
+      return [field.value, style.fontFamily, style.fontSize];`);
+    await app.keys([CTRL, 'z']);
+    await app.waitFor(`return !document.querySelector('[data-page-box="1"] textarea') && !document.querySelector('[data-cover]');`);
+    return look;
+  }
+
+  it('opens the document afresh at rest without drawing the pages on screen again, and still sets rewritten text in its font', async () => {
+    const before = await rewrittenTitleLook();
+    assert.equal(before[0], 'Page 1');
+    assert.match(before[1], /Helvetica/);
+    for (let n = 2; n <= PAGES; n++) {
+      // Page n - 1, drawn, leaves the view's top.
+      await app.execute(`const column = document.querySelector('[data-testid=page-column]');
+        const above = document.querySelector('[data-page-box="' + (arguments[0] - 1) + '"]');
+        column.scrollTop += above.getBoundingClientRect().bottom - column.getBoundingClientRect().top;`, [n]);
+      await app.waitFor(`return document.querySelector('[data-page-box="' + arguments[0] + '"]')?.dataset.rendered === 'true';`, { args: [n], timeout: 20000 });
+    }
+    await app.execute(`document.querySelector('[data-testid=page-column]').scrollTop = 0;`);
+    await app.waitFor(`return document.querySelector('[data-page-box="1"]')?.dataset.rendered === 'true';`, { timeout: 20000 });
+    // Every state page 1 shows until the fresh document has taken the old one's place.
+    const drawn = await app.execute(`const page = document.querySelector('[data-page-box="1"]');
+      window.__pageOne = [];
+      const record = () => __pageOne.push(page.dataset.rendered + '/' + page.dataset.renderCount + '/' + page.querySelectorAll('[data-overlay]').length);
+      window.__pageOneWatch = new MutationObserver(record);
+      __pageOneWatch.observe(page, { subtree: true, attributes: true, childList: true });
+      record();
+      return page.dataset.renderCount;`);
+    await app.waitFor(`return document.querySelector('[data-testid=document-viewer]').dataset.renewals === '1';`, { timeout: 60000 });
+    const states = await app.execute(`__pageOneWatch.disconnect(); return [...new Set(__pageOne)];`);
+    assert.ok(states.every((state) => state.startsWith(`true/${drawn}/`) && !state.endsWith('/0')), `page 1 went through ${states}`);
+    assert.deepEqual(await rewrittenTitleLook(), before);
+    // Pages beyond those on screen are drawn from the fresh document.
+    await app.execute(`document.querySelector('[data-page-box="' + arguments[0] + '"]')?.scrollIntoView({ block: 'start' });
+      if (!document.querySelector('[data-page-box="' + arguments[0] + '"]')) document.querySelector('[data-testid=page-column]').scrollTop = 1e9;`, [PAGES]);
+    await app.waitFor(`return document.querySelector('[data-page-box="' + arguments[0] + '"]')?.dataset.rendered === 'true';`, { args: [PAGES], timeout: 20000 });
   });
 });
 

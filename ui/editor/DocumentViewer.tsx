@@ -4,6 +4,7 @@
 // keys for undo, redo and zoom.
 import { Loader2, Minus, Plus } from 'lucide-react';
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { useOnAnotherDocument } from '../shared/documentRenewal';
 import type { DocumentRecord } from '../shared/documents';
 import { useBusEvent } from '../shared/useBusEvent';
 import { usePdfDocument } from '../shared/usePdfDocument';
@@ -12,6 +13,7 @@ import { PageEditor } from './PageEditor';
 import { usePageNumbers } from './usePageNumbers';
 import type { SearchConfig } from './model/pageGeometry';
 import { usePageWindow } from './usePageWindow';
+import { useRenewalAtRest } from './useRenewalAtRest';
 import {
   MAX_ZOOM,
   MIN_ZOOM,
@@ -40,7 +42,7 @@ export interface DocumentViewerProps {
 }
 
 export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps) {
-  const { doc: pdfDoc, loading, failure } = usePdfDocument(file, { failureLine: 'Failed to load PDF:' });
+  const { doc: pdfDoc, loading, failure, renew } = usePdfDocument(file, { failureLine: 'Failed to load PDF:' });
   const pageCount = pdfDoc?.numPages ?? 0;
   const error = failure ? LOAD_ERROR : null;
   const [zoom, setZoom] = useState(1);
@@ -56,12 +58,14 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
   const { currentPage } = pageWindow;
 
   const numbering = usePageNumbers(pdfDoc, edits.updatePages);
+  // Numbering reads every page of the document it started on.
+  const renewals = useRenewalAtRest(pdfDoc, renew, numbering !== null);
   // Pages mounted later start with the shape the palette armed.
   const [armedShape, setArmedShape] = useState<ShapeType | null>(null);
   useBusEvent('set-drawing-shape', ({ type }) => setArmedShape(type));
   useBusEvent('reset-drawing-shape', () => setArmedShape(null));
-  // Removed page editors take the armed shape with them.
-  useEffect(() => setArmedShape(null), [pdfDoc]);
+  // Removed page editors take the armed shape with them; the same file opened afresh keeps them.
+  useOnAnotherDocument(pdfDoc, () => setArmedShape(null));
 
   useBusEvent('update-search-query', (config) => setSearchConfig(config));
   useBusEvent('scroll-to-page', pageWindow.scrollToPage);
@@ -116,6 +120,8 @@ export function DocumentViewer({ file, triggerAddText = 0 }: DocumentViewerProps
       data-testid="document-viewer"
       // Where the document stands in its undo history, for whoever drives the program.
       data-history={`${edits.entry.currentIndex}/${edits.entry.history.length}`}
+      // How often the document was opened afresh in its own place, for the same.
+      data-renewals={renewals}
     >
       <div
         className="h-full w-full overflow-auto bg-gray-100 p-4 [overflow-anchor:none]"

@@ -4,6 +4,7 @@
 import { Loader2 } from 'lucide-react';
 import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type HTMLAttributes, type MouseEvent } from 'react';
 import { backingSize, isRenderCancelled, renderPageInto, type PDFDocumentProxy, type RenderTask } from '../shared/pageRender';
+import { useOnAnotherDocument } from '../shared/documentRenewal';
 import { useGuardedEffect } from '../shared/useGuardedEffect';
 import { pagePixelRatio, PLACEHOLDER_BOX } from './viewerMath';
 import { useReleasedOnUnmount } from '../shared/useReleasedOnUnmount';
@@ -53,6 +54,8 @@ function PageEditorFrame(props: PageEditorProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   // The page as last drawn: its fonts tell how original text is set.
   const drawnPage = useRef<Awaited<ReturnType<PDFDocumentProxy['getPage']>> | null>(null);
+  // The document that page is of: the text's boxes are read from the same one, whose font names they carry.
+  const [drawnDoc, setDrawnDoc] = useState<PDFDocumentProxy | null>(null);
   const [pageBox, setPageBox] = useState({ width: 0, height: 0 });
   // The zoom the box was last read at: until it is read at this one, the viewer's size stands in.
   const [boxScale, setBoxScale] = useState(0);
@@ -86,8 +89,10 @@ function PageEditorFrame(props: PageEditorProps) {
   );
   const textOverlays = useMemo(() => shownOverlays(runOverlays, coverRects), [runOverlays, coverRects]);
 
-  // Another page, document or zoom is not drawn yet; a page drawn ahead that comes into view is.
-  useEffect(() => setDrawnScale(null), [pdfDoc, pageNumber, scale]);
+  // Another page, document or zoom is not drawn yet; a page drawn ahead that comes into view is,
+  // and so is a page of the same file opened afresh.
+  useOnAnotherDocument(pdfDoc, () => setDrawnScale(null));
+  useEffect(() => setDrawnScale(null), [pageNumber, scale]);
   // Page size, on every page whether seen or not: the column's layout needs it.
   // Pages not yet seen wait their turn, so the pages in view are drawn first.
   useGuardedEffect(
@@ -113,7 +118,7 @@ function PageEditorFrame(props: PageEditorProps) {
   // instructions, and the page would show later.
   useGuardedEffect(
     (isCurrent) => {
-      if (!isVisible || !isRendered) return;
+      if (!isVisible || !isRendered || drawnDoc !== pdfDoc) return;
       Promise.all([pdfDoc.getPage(pageNumber), textContent()])
         .then(([page, content]) => {
           if (!isCurrent()) return;
@@ -122,7 +127,25 @@ function PageEditorFrame(props: PageEditorProps) {
         })
         .catch((error) => isCurrent() && console.error(`Failed to read the text of page ${pageNumber}:`, error));
     },
-    [pdfDoc, pageNumber, scale, isVisible, isRendered, textContent],
+    [pdfDoc, pageNumber, scale, isVisible, isRendered, drawnDoc, textContent],
+  );
+
+  // Drawn from a document since opened afresh: the page takes its fonts and text from the fresh one
+  // without drawing again, before the old one is destroyed.
+  useGuardedEffect(
+    (isCurrent) => {
+      if (!isRendered || !drawnDoc || drawnDoc === pdfDoc) return;
+      const work = (async () => {
+        const page = await pdfDoc.getPage(pageNumber);
+        await Promise.all([page.getOperatorList(), textContent()]);
+        if (!isCurrent()) return;
+        drawnPage.current = page;
+        setDrawnDoc(pdfDoc);
+      })();
+      holdBackgroundReads(pdfDoc, work);
+      work.catch((error) => isCurrent() && console.error(`Failed to read page ${pageNumber} again:`, error));
+    },
+    [isRendered, drawnDoc, pdfDoc, pageNumber, textContent],
   );
 
   // Seen once is seen for good.
@@ -149,6 +172,7 @@ function PageEditorFrame(props: PageEditorProps) {
         await task.promise;
         if (!isCurrent()) return;
         drawnPage.current = page;
+        setDrawnDoc(pdfDoc);
         const backing = backingSize(viewport, ratio);
         setCanvasBox({ width: backing.width / ratio, height: backing.height / ratio, ratio });
         setDrawnScale(scale);

@@ -24,6 +24,9 @@ class PageQueue {
   private running = 0;
   private drawing = 0;
   private idleWaiters: (() => void)[] = [];
+  /** Pages drawn or held for, and when the last settled. */
+  draws = 0;
+  settledAt = performance.now();
 
   constructor(private readonly pdfDoc: PDFDocumentProxy) {}
 
@@ -37,10 +40,12 @@ class PageQueue {
   /** Holds the background reads until `work` settles. */
   hold(work: Promise<unknown>): void {
     this.drawing++;
+    this.draws++;
     work
       .catch(() => undefined)
       .finally(() => {
         this.drawing--;
+        this.settledAt = performance.now();
         this.pump();
         this.wakeIdle();
       });
@@ -55,6 +60,11 @@ class PageQueue {
       this.idleWaiters.push(resolve);
       this.wakeIdle();
     });
+  }
+
+  /** Whether any page is being drawn or read. */
+  get busy(): boolean {
+    return this.drawing > 0 || this.running > 0 || this.waiting.length > 0;
   }
 
   private wakeIdle(): void {
@@ -107,3 +117,9 @@ export const holdBackgroundReads = (pdfDoc: PDFDocumentProxy, drawing: Promise<u
 
 /** Settles when no page of the document is being drawn. */
 export const whenNoPageDraws = (pdfDoc: PDFDocumentProxy) => queueOf(pdfDoc).idle();
+
+/** How many pages of the document have been drawn, whether any draw or read runs, and how long since the last draw ended. */
+export function drawActivity(pdfDoc: PDFDocumentProxy): { draws: number; busy: boolean; quietMs: number } {
+  const queue = queueOf(pdfDoc);
+  return { draws: queue.draws, busy: queue.busy, quietMs: performance.now() - queue.settledAt };
+}

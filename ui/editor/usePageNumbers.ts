@@ -3,6 +3,7 @@
 // number goes on every page as one step. A long document shows how far the
 // reading has come; a page whose size cannot be read is named in a notice.
 import { useRef, useState } from 'react';
+import { renews } from '../shared/documentRenewal';
 import { sendEvent } from '../shared/events';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { useBusEvent } from '../shared/useBusEvent';
@@ -65,8 +66,10 @@ export function usePageNumbers(pdfDoc: PDFDocumentProxy | null, updatePages: (up
     if (!doc) return;
     const now = Date.now();
     setProgress({ done: 0, total: doc.numPages });
-    void readPageSizes(doc, (done) => shown.current === doc && setProgress({ done, total: doc.numPages })).then((sizes) => {
-      if (shown.current !== doc) return;
+    // The same file opened afresh meanwhile is the same document.
+    const stillShown = () => shown.current === doc || renews(shown.current, doc);
+    void readPageSizes(doc, (done) => stillShown() && setProgress({ done, total: doc.numPages })).then((sizes) => {
+      if (!stillShown()) return;
       setProgress(null);
       const { updates, skipped } = pageNumberUpdates(now, request, sizes);
       updatePages(updates, true);

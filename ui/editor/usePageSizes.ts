@@ -5,6 +5,7 @@
 // document's life, and reading all 1,321 pages of the pgf manual held 170 MB
 // more from the open on, besides keeping the worker busy while page 1 waited.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { renews } from '../shared/documentRenewal';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { getPageInTurn } from './pageQueue';
 
@@ -33,6 +34,17 @@ export function usePageSizes(pdfDoc: PDFDocumentProxy | null): [readonly (PageSi
   const reading = useRef<Reading | null>(null);
 
   useEffect(() => {
+    const before = reading.current;
+    if (pdfDoc && before && renews(pdfDoc, before.doc)) {
+      // The same file opened afresh: the sizes read stand, and those still unread are asked of the fresh document.
+      const state: Reading = { doc: pdfDoc, read: before.read, asked: Uint8Array.from(before.read, (size) => (size ? 1 : 0)), current: true, timer: null };
+      reading.current = state;
+      setSizes(state.read.slice());
+      return () => {
+        state.current = false;
+        if (state.timer) clearTimeout(state.timer);
+      };
+    }
     setSizes([]);
     reading.current = null;
     if (!pdfDoc) return;

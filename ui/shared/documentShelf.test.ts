@@ -120,4 +120,40 @@ describe('document shelf', () => {
     await expect(dropped.promise).rejects.toThrow(/closed while it was loading/);
     expect(opens).toHaveLength(0);
   });
+
+  it('renews the document of its only holder, which the old one serves until retired, and nobody else\'s', async () => {
+    const { take, opens, stand, failing } = shelfOver();
+    stand('/a.pdf', 1);
+    const viewer = take('/a.pdf');
+    const old = await viewer.promise;
+    const renewal = await viewer.renew!();
+    expect(renewal?.doc).toBe(opens[1].doc);
+    expect(opens[0].destroyed).toBe(false);
+    // The next view takes the fresh document.
+    const grid = take('/a.pdf');
+    expect(await grid.promise).toBe(renewal!.doc);
+    await Promise.all([renewal!.retire(), renewal!.retire()]);
+    expect(opens[0].destroyed).toBe(true);
+    expect(old).not.toBe(renewal!.doc);
+
+    // Shared, its file changed, or its fresh open failed: the document stays.
+    expect(await viewer.renew!()).toBeNull();
+    await grid.destroy();
+    stand('/a.pdf', 2);
+    expect(await viewer.renew!()).toBeNull();
+    stand('/a.pdf', 1);
+    failing.add('/a.pdf');
+    expect(await viewer.renew!()).toBeNull();
+    expect(opens).toHaveLength(3);
+    expect(opens[2].destroyed).toBe(true);
+    failing.delete('/a.pdf');
+
+    // Let go of while renewing: nothing is renewed, and the hold's own document rests.
+    const late = viewer.renew!();
+    await viewer.destroy();
+    expect(await late).toBeNull();
+    expect(opens.filter((o) => !o.destroyed)).toEqual([opens[1]]);
+    await vi.advanceTimersByTimeAsync(REST);
+    expect(opens[1].destroyed).toBe(true);
+  });
 });

@@ -12,6 +12,20 @@ import { sameVersion, type FileVersion, type FileVersionOf } from './sourceVersi
 export interface PdfLoading {
   readonly promise: Promise<PDFDocumentProxy>;
   destroy(): Promise<void>;
+  /**
+   * The same unchanged file opened afresh in place of the document this hold
+   * took, while nobody else holds it; null when it cannot be. The document
+   * keeps what every page it has read needed until it is destroyed: a fresh
+   * one holds only what its own pages need. The old document serves on until
+   * retire() destroys it.
+   */
+  renew?(): Promise<Renewal | null>;
+}
+
+export interface Renewal {
+  doc: PDFDocumentProxy;
+  /** Destroys the document renewed; a second call does nothing. */
+  retire(): Promise<void>;
 }
 
 /** How long a document nobody holds is kept for the next view. */
@@ -32,6 +46,7 @@ interface Entry {
   users: number;
   failed: boolean;
   rest: ReturnType<typeof setTimeout> | null;
+  renewing: boolean;
 }
 
 export function createShelf({ open, versionOf, restMs = REST_MS }: ShelfSteps) {
@@ -55,7 +70,7 @@ export function createShelf({ open, versionOf, restMs = REST_MS }: ShelfSteps) {
   };
 
   const opened = (path: string, version: FileVersion | null): Entry => {
-    const entry: Entry = { path, version, loading: open(path), users: 0, failed: false, rest: null };
+    const entry: Entry = { path, version, loading: open(path), users: 0, failed: false, rest: null, renewing: false };
     entries.add(entry);
     entry.loading.promise.catch(() => {
       // A failed open is never handed out again; its holders have their failure.
@@ -87,12 +102,35 @@ export function createShelf({ open, versionOf, restMs = REST_MS }: ShelfSteps) {
       entry.rest = null;
       return entry.loading.promise;
     })();
+    const soleHolder = (held: Entry) => !letGo && entries.has(held) && held.users === 1;
     return {
       promise,
       async destroy() {
         if (letGo) return;
         letGo = true;
         if (entry) release(entry);
+      },
+      async renew() {
+        const held: Entry | null = entry;
+        if (!held || !held.version || held.failed || held.renewing || !soleHolder(held)) return null;
+        held.renewing = true;
+        try {
+          const version = await versionOf(path).catch(() => null);
+          if (!version || !sameVersion(version, held.version) || !soleHolder(held)) return null;
+          const fresh = open(path);
+          const doc = await fresh.promise.catch(() => null);
+          // Taken by another view meanwhile: that view holds the old document.
+          if (!doc || !soleHolder(held)) {
+            void fresh.destroy().catch(() => undefined);
+            return null;
+          }
+          const old = held.loading;
+          held.loading = fresh;
+          let retired: Promise<void> | null = null;
+          return { doc, retire: () => (retired ??= old.destroy().catch(() => undefined)) };
+        } finally {
+          held.renewing = false;
+        }
       },
     };
   };

@@ -57,6 +57,12 @@ function ownWorker(): pdfjs.PDFWorker {
   return taken;
 }
 
+// Documents in a worker of their own, which ends with them.
+const ownWorkers = new WeakSet<pdfjs.PDFDocumentProxy>();
+
+/** Whether `doc` has a worker of its own: destroying it gives back everything its pages made the library keep. */
+export const hasOwnWorker = (doc: pdfjs.PDFDocumentProxy) => ownWorkers.has(doc);
+
 /**
  * The worker for a file of `size` bytes. A large file gets one of its own,
  * ended with the document: a worker gives its heap back only when it ends (an
@@ -186,8 +192,11 @@ export function openPdfFile(path: string, given?: string): PdfLoading {
       // The caller does not keep these bytes: no copy needed.
       task = pdfjs.getDocument({ data: bytes, password, worker, ...libraryData() });
     }
-    if (own) endsWith(task, own);
-    return task.promise;
+    if (!own) return task.promise;
+    endsWith(task, own);
+    const doc = await task.promise;
+    ownWorkers.add(doc);
+    return doc;
   })();
   return {
     promise,

@@ -16,6 +16,7 @@ interface FakeTask {
   reject: (error: unknown) => void;
 }
 let tasks: FakeTask[];
+let renewals: { doc: PDFDocumentProxy; retired: number }[];
 const docOf = new Map<FakeTask, PDFDocumentProxy>();
 
 // The view's own open (with a release) and the shared one are alike here.
@@ -33,6 +34,11 @@ vi.mock('./pdfjs', () => {
       promise,
       destroy: async () => {
         task.destroyed = true;
+      },
+      renew: async () => {
+        const fresh = { doc: { numPages: path.length } as unknown as PDFDocumentProxy, retired: 0, retire: async () => void fresh.retired++ };
+        renewals.push(fresh);
+        return fresh;
       },
     };
     docOf.set(task, { numPages: path.length, loadingTask } as unknown as PDFDocumentProxy);
@@ -61,6 +67,7 @@ const shownPath = () => tasks.find((t) => docOf.get(t) === state.doc)?.path ?? n
 
 beforeEach(() => {
   tasks = [];
+  renewals = [];
   options = {};
   root = createRoot(document.createElement('div'));
 });
@@ -162,5 +169,29 @@ describe('usePdfDocument', () => {
     await act(() => root.unmount());
     expect(released).toEqual(['a.pdf', 'b.pdf']);
     root = createRoot(document.createElement('div')); // for afterEach
+  });
+
+  it('shows the document renewed under the same hold, and retires the old one with the hold unless its caller did', async () => {
+    show(record('/a.pdf'));
+    await open('/a.pdf');
+    const old = state.doc;
+    const renewal = await act(() => state.renew());
+    expect(state.doc).toBe(renewal!.doc);
+    expect(state.doc).not.toBe(old);
+    expect(task('/a.pdf').destroyed).toBe(false);
+    await act(() => renewal!.retire());
+    expect(renewals[0].retired).toBe(1);
+    await act(() => state.renew());
+    show(null);
+    expect(task('/a.pdf').destroyed).toBe(true);
+    expect(renewals.map((r) => r.retired)).toEqual([1, 1]);
+  });
+
+  it('renews nothing for a view whose documents go to a release', async () => {
+    options = { release: () => undefined };
+    show(record('/a.pdf'));
+    await open('/a.pdf');
+    expect(await act(() => state.renew())).toBeNull();
+    expect(renewals).toHaveLength(0);
   });
 });

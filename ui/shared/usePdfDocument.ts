@@ -1,5 +1,7 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import type { DocumentRecord } from '../platform/host';
+import { markRenewal } from './documentRenewal';
+import type { Renewal } from './documentShelf';
 import type { PDFDocumentProxy } from './pageRender';
 import { openDocument, openPdfFile, type PdfLoading } from './pdfjs';
 import { useGuardedEffect } from './useGuardedEffect';
@@ -33,6 +35,13 @@ export interface PdfDocumentState<T> {
   loading: boolean;
   /** The error of the last open, until another starts. */
   failure: { error: unknown } | null;
+  /**
+   * Shows the same unchanged file opened afresh in place of `doc`, when no
+   * other view holds it (./documentShelf); null when it is not renewed. The
+   * caller retires the old document once nothing of it is in use any more;
+   * the view's hold retires it when it goes, if the caller has not.
+   */
+  renew: () => Promise<Renewal | null>;
 }
 
 interface Shown<T> {
@@ -56,6 +65,10 @@ export function usePdfDocument<T = undefined>(record: DocumentRecord | null, opt
   const [failure, setFailure] = useState<{ error: unknown } | null>(null);
   const latest = useRef(options);
   latest.current = options;
+  const current = useRef(shown);
+  current.current = shown;
+  // Renewals of the shown hold not retired by their caller yet.
+  const unretired = useRef(new Set<Renewal>());
 
   useGuardedEffect(
     (isCurrent) => {
@@ -99,15 +112,40 @@ export function usePdfDocument<T = undefined>(record: DocumentRecord | null, opt
     [options.reopenForRecord ? record : record?.full_path],
   );
 
+  // Keyed by the hold: a renewed document is the same hold's.
+  const { hold } = shown;
   useEffect(() => {
-    const { doc, hold } = shown;
+    const { doc } = current.current;
     if (!doc) return;
+    const renewals = unretired.current;
     return () => {
       const release = latest.current.release;
       if (release) release(doc);
       else void hold?.destroy();
+      for (const renewal of renewals) void renewal.retire();
+      renewals.clear();
     };
-  }, [shown]);
+  }, [hold]);
 
-  return { doc: shown.doc, taken: shown.taken, loading, failure };
+  const renew = useCallback(async () => {
+    const { doc, hold: held } = current.current;
+    if (!doc || !held?.renew || latest.current.release) return null;
+    const renewal = await held.renew();
+    if (!renewal) return null;
+    if (current.current.hold !== held || current.current.doc !== doc) {
+      void renewal.retire();
+      return null;
+    }
+    markRenewal(renewal.doc, doc);
+    const retire = () => {
+      unretired.current.delete(tracked);
+      return renewal.retire();
+    };
+    const tracked: Renewal = { doc: renewal.doc, retire };
+    unretired.current.add(tracked);
+    setShown((now) => (now.hold === held ? { ...now, doc: renewal.doc } : now));
+    return tracked;
+  }, []);
+
+  return { doc: shown.doc, taken: shown.taken, loading, failure, renew };
 }
