@@ -142,7 +142,7 @@ function PageEditorFrame(props: PageEditorProps) {
         drawnPage.current = page;
         setDrawnDoc(pdfDoc);
       })();
-      holdBackgroundReads(pdfDoc, work);
+      holdBackgroundReads(pdfDoc, work, false);
       work.catch((error) => isCurrent() && console.error(`Failed to read page ${pageNumber} again:`, error));
     },
     [isRendered, drawnDoc, pdfDoc, pageNumber, textContent],

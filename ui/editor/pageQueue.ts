@@ -24,7 +24,7 @@ class PageQueue {
   private running = 0;
   private drawing = 0;
   private idleWaiters: (() => void)[] = [];
-  /** Pages drawn or held for, and when the last settled. */
+  /** Pages drawn, and when the last work held for settled. */
   draws = 0;
   settledAt = performance.now();
 
@@ -37,10 +37,10 @@ class PageQueue {
     });
   }
 
-  /** Holds the background reads until `work` settles. */
-  hold(work: Promise<unknown>): void {
+  /** Holds the background reads until `work` settles; `draw` tells whether it counts as a page drawn. */
+  hold(work: Promise<unknown>, draw: boolean): void {
     this.drawing++;
-    this.draws++;
+    if (draw) this.draws++;
     work
       .catch(() => undefined)
       .finally(() => {
@@ -112,8 +112,11 @@ function queueOf(pdfDoc: PDFDocumentProxy): PageQueue {
 export const getPageInTurn = (pdfDoc: PDFDocumentProxy, pageNumber: number, wanted: () => boolean) =>
   queueOf(pdfDoc).get(pageNumber, wanted);
 
-/** Background reads of the document, and pages drawn ahead, wait while `drawing` runs. */
-export const holdBackgroundReads = (pdfDoc: PDFDocumentProxy, drawing: Promise<unknown>) => queueOf(pdfDoc).hold(drawing);
+/**
+ * Background reads of the document, and pages drawn ahead, wait while `drawing` runs; a page
+ * drawn before, read again (`draw` false), does not count as drawn.
+ */
+export const holdBackgroundReads = (pdfDoc: PDFDocumentProxy, drawing: Promise<unknown>, draw = true) => queueOf(pdfDoc).hold(drawing, draw);
 
 /** Settles when no page of the document is being drawn. */
 export const whenNoPageDraws = (pdfDoc: PDFDocumentProxy) => queueOf(pdfDoc).idle();

@@ -13,10 +13,15 @@ import type { PDFDocumentProxy } from '../shared/pageRender';
 import { hasOwnWorker } from '../shared/pdfjs';
 import { drawActivity } from './pageQueue';
 
-/** Pages drawn after which the document is renewed at the next moment no page is drawn. */
-export const RENEW_AFTER_DRAWS = 100;
+/**
+ * Pages drawn after which the document is renewed at the next moment no page is drawn. A fresh
+ * worker runs the library's code colder for a while (far jumps took about 30 % longer when it
+ * was renewed every 100 pages), while the pgf manual's worker holds about a third of a MB more
+ * for each page it has read.
+ */
+export const RENEW_AFTER_DRAWS = 200;
 /** Pages drawn after which the document is renewed once the view has rested as long. */
-export const RENEW_AT_REST_DRAWS = 20;
+export const RENEW_AT_REST_DRAWS = 10;
 export const REST_MS = 3000;
 const LOOK_EVERY_MS = 500;
 
