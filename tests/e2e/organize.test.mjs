@@ -427,6 +427,11 @@ describe('Organize tools', () => {
   it('after a failed load, Arrange, Split and Extract Pages refuse to act on the earlier document and say why', async () => {
     const broken = await makePdf(join(scratchFolder('korvel-broken-'), 'broken.pdf'), 2);
     await importFiles([broken]);
+    // Shown whole first: the import's own check then shares this sound open. Cut short before the
+    // check had read it (on a busy machine), the file would count as never opened.
+    await openTool('Split', 'split-view');
+    await app.pickDocument('broken.pdf');
+    await pagesRendered(2);
     writeFileSync(broken, '%PDF-1.7\nthis file was cut short');
     const cases = [
       ['Arrange Pages', 'arrange-view', 'Failed to load document.', () => clickText('Apply Changes', 'button')],
