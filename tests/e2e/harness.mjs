@@ -12,7 +12,7 @@
 // Every limit here is a bound on a wait for a condition, never a pause: it is
 // stretched by `within()` on a busy or small machine, so a test written with the
 // defaults holds on two loaded cores.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -354,7 +354,8 @@ export async function launchApp({ dialogs = {}, env = {}, nativeDialogs = false,
     async screenshot(path) {
       const x = { encoding: 'utf8', env: { ...process.env, DISPLAY: display } };
       const [pid] = programPids(app);
-      const window = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', pid, '--name', '^Korvel PDF Editor$'], x).split('\n')[0];
+      const [window] = visibleWindows(display, 'Korvel PDF Editor', pid);
+      if (!window) throw new Error('the main window is not on screen');
       execFileSync('import', ['-silent', '-window', window, `png:${path}`], x);
     },
     /** Queues answers for the next native dialogs: { pick: [[paths] | null], ask: [bool] }. */
@@ -401,6 +402,23 @@ export function programPids(app) {
     }
   }
   return pids;
+}
+
+/**
+ * The visible windows named `name` on `display`, of the process `pid` when
+ * given. A window that goes while xdotool walks the window tree fails its whole
+ * search with an X error (a splash screen closing, on a busy machine): it is
+ * searched again.
+ */
+export function visibleWindows(display, name, pid) {
+  const args = ['search', '--onlyvisible', ...(pid ? ['--pid', String(pid)] : []), '--name', `^${name}$`];
+  for (let attempt = 0; attempt < 10; attempt++) {
+    const run = spawnSync('xdotool', args, { encoding: 'utf8', env: { ...process.env, DISPLAY: display } });
+    if (run.status === 0) return run.stdout.split('\n').filter(Boolean);
+    // It exits 1 with nothing said when nothing matches.
+    if (!run.stderr.includes('X Error')) return [];
+  }
+  throw new Error(`xdotool could not search the windows of ${display}`);
 }
 
 /**

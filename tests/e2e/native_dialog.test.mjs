@@ -3,11 +3,10 @@
 // sandbox folders of its web views after a clean exit; and a dialog open at
 // start-up that must not keep the splash screen on screen.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, it } from 'node:test';
-import { answerNativeDialog, launchApp, privateDisplay, scratchFolder, until } from './harness.mjs';
+import { answerNativeDialog, launchApp, privateDisplay, scratchFolder, until, visibleWindows } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const exitDialog = '[role=dialog][aria-label="Exit Application"]';
@@ -118,15 +117,9 @@ it('a native dialog still open when the splash screen closes does not keep the s
       t.skip('the program took longer to start than the splash screen is shown');
       return;
     }
-    const shown = (name) => {
-      try {
-        execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`], { env: { ...process.env, DISPLAY: screen.display } });
-        return true;
-      } catch {
-        return false;
-      }
-    };
-    assert.ok(shown('Held open'), 'the dialog is up');
+    const shown = (name) => visibleWindows(screen.display, name).length > 0;
+    // Asked for before the splash closed; a busy machine may map it a moment later.
+    await until(() => shown('Held open'), { timeout: 10000, message: 'the dialog never came up' });
     await until(() => !shown('Starting Brannock...'), { timeout: 10000, message: 'the splash screen stayed on screen' });
   } finally {
     await held.quit();

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, it } from 'node:test';
-import { binary, endGroup, privateDisplay, scratchFolder, spawnGroup, until } from './harness.mjs';
+import { binary, endGroup, privateDisplay, scratchFolder, spawnGroup, until, visibleWindows } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -12,15 +12,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const { display, stop } = await privateDisplay();
 const x = { encoding: 'utf8', env: { ...process.env, DISPLAY: display } };
 
-function visibleWindows(name) {
-  try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`], x)
-      .split('\n')
-      .filter(Boolean);
-  } catch {
-    return []; // xdotool exits 1 when nothing matches
-  }
-}
+const windowsNamed = (name) => visibleWindows(display, name);
 
 let program;
 after(() => {
@@ -44,14 +36,14 @@ it('shows the splash for four seconds, then the focused main window with its pag
   const started = performance.now();
 
   // How soon the splash comes depends on the machine; that it comes first does not.
-  await until(() => visibleWindows('Starting Brannock...').length > 0, { message: 'the splash window did not appear' });
-  assert.deepEqual(visibleWindows('Korvel PDF Editor'), [], 'main window visible during the splash');
+  await until(() => windowsNamed('Starting Brannock...').length > 0, { message: 'the splash window did not appear' });
+  assert.deepEqual(windowsNamed('Korvel PDF Editor'), [], 'main window visible during the splash');
 
-  await until(() => visibleWindows('Korvel PDF Editor').length > 0, { message: 'the main window never appeared' });
+  await until(() => windowsNamed('Korvel PDF Editor').length > 0, { message: 'the main window never appeared' });
   const elapsed = Math.round(performance.now() - started);
   assert.ok(elapsed >= 3900, `main window shown after ${elapsed} ms, before the four seconds`);
-  await until(() => visibleWindows('Starting Brannock...').length === 0, { message: 'the splash window stayed open' });
-  const [main] = visibleWindows('Korvel PDF Editor');
+  await until(() => windowsNamed('Starting Brannock...').length === 0, { message: 'the splash window stayed open' });
+  const [main] = windowsNamed('Korvel PDF Editor');
   let focused = '';
   await until(() => (focused = execFileSync('xdotool', ['getwindowfocus'], x).trim()) === main, { timeout: 10000 }).catch(() => undefined);
   assert.equal(focused, main, 'the main window does not have the focus');
@@ -84,7 +76,7 @@ it('takes no test switch from its environment in a normal run', async () => {
   });
   try {
     // How soon it appears is the first test's business; here it only has to.
-    await until(() => visibleWindows('Starting Brannock...').length > 0, { message: 'the splash window did not appear' });
+    await until(() => windowsNamed('Starting Brannock...').length > 0, { message: 'the splash window did not appear' });
     // Long enough for the splash page and its picture to be served (and
     // logged, were the switch taken).
     await sleep(1500);
