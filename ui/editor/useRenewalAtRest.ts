@@ -11,7 +11,7 @@ import { renews } from '../shared/documentRenewal';
 import type { Renewal } from '../shared/documentShelf';
 import type { PDFDocumentProxy } from '../shared/pageRender';
 import { hasOwnWorker } from '../shared/pdfjs';
-import { drawActivity } from './pageQueue';
+import { drawActivity, whenNoPageDraws } from './pageQueue';
 
 /**
  * Pages drawn after which the document is renewed at the next moment no page is drawn. A fresh
@@ -26,7 +26,11 @@ export const REST_MS = 3000;
 const LOOK_EVERY_MS = 500;
 
 /** Renews the shown document when it is time; the answer counts the documents renewed and destroyed. */
-export function useRenewalAtRest(pdfDoc: PDFDocumentProxy | null, renew: () => Promise<Renewal | null>, paused: boolean): number {
+export function useRenewalAtRest(
+  pdfDoc: PDFDocumentProxy | null,
+  renew: (ready: () => Promise<unknown>) => Promise<Renewal | null>,
+  paused: boolean,
+): number {
   // A renewal shown, whose old document goes once the pages on screen have taken over.
   const pending = useRef<{ old: PDFDocumentProxy; renewal: Renewal } | null>(null);
   const [retired, setRetired] = useState(0);
@@ -54,7 +58,8 @@ export function useRenewalAtRest(pdfDoc: PDFDocumentProxy | null, renew: () => P
       const drawn = draws - from;
       if (busy || (drawn < RENEW_AFTER_DRAWS && (drawn < RENEW_AT_REST_DRAWS || quietMs < REST_MS))) return;
       renewing = true;
-      void renew()
+      // Shown between draws: a page being drawn from the old document would be drawn again.
+      void renew(() => whenNoPageDraws(pdfDoc))
         .then((renewal) => {
           if (renewal) pending.current = { old: pdfDoc, renewal };
           else from = draws;

@@ -181,7 +181,18 @@ describe('usePdfDocument', () => {
     expect(task('/a.pdf').destroyed).toBe(false);
     await act(() => renewal!.retire());
     expect(renewals[0].retired).toBe(1);
-    await act(() => state.renew());
+    // Shown once it is ready to be.
+    let ready!: () => void;
+    let shownLate!: Promise<unknown>;
+    await act(async () => {
+      shownLate = state.renew(() => new Promise<void>((resolve) => (ready = resolve)));
+    });
+    expect(state.doc).toBe(renewal!.doc);
+    await act(async () => {
+      ready();
+      await shownLate;
+    });
+    expect(state.doc).toBe(renewals[1].doc);
     show(null);
     expect(task('/a.pdf').destroyed).toBe(true);
     expect(renewals.map((r) => r.retired)).toEqual([1, 1]);

@@ -39,9 +39,10 @@ export interface PdfDocumentState<T> {
    * Shows the same unchanged file opened afresh in place of `doc`, when no
    * other view holds it (./documentShelf); null when it is not renewed. The
    * caller retires the old document once nothing of it is in use any more;
-   * the view's hold retires it when it goes, if the caller has not.
+   * the view's hold retires it when it goes, if the caller has not. The fresh
+   * document is shown once `ready` settles, if given.
    */
-  renew: () => Promise<Renewal | null>;
+  renew: (ready?: () => Promise<unknown>) => Promise<Renewal | null>;
 }
 
 interface Shown<T> {
@@ -127,11 +128,12 @@ export function usePdfDocument<T = undefined>(record: DocumentRecord | null, opt
     };
   }, [hold]);
 
-  const renew = useCallback(async () => {
+  const renew = useCallback(async (ready?: () => Promise<unknown>) => {
     const { doc, hold: held } = current.current;
     if (!doc || !held?.renew || latest.current.release) return null;
     const renewal = await held.renew();
     if (!renewal) return null;
+    await ready?.().catch(() => undefined);
     if (current.current.hold !== held || current.current.doc !== doc) {
       void renewal.retire();
       return null;
