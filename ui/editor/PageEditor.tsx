@@ -131,10 +131,12 @@ function PageEditorFrame(props: PageEditorProps) {
   );
 
   // Drawn from a document since opened afresh: the page takes its fonts and text from the fresh one
-  // without drawing again, before the old one is destroyed.
+  // without drawing again, once it is in view (the pages on screen before the old one is destroyed).
+  // The mounted pages out of view would each read their drawing instructions ahead of the next page
+  // asked for, in a worker that starts cold.
   useGuardedEffect(
     (isCurrent) => {
-      if (!isRendered || !drawnDoc || drawnDoc === pdfDoc) return;
+      if (!isRendered || !inView || !drawnDoc || drawnDoc === pdfDoc) return;
       const work = (async () => {
         const page = await pdfDoc.getPage(pageNumber);
         await Promise.all([page.getOperatorList(), textContent()]);
@@ -145,7 +147,7 @@ function PageEditorFrame(props: PageEditorProps) {
       holdBackgroundReads(pdfDoc, work, false);
       work.catch((error) => isCurrent() && console.error(`Failed to read page ${pageNumber} again:`, error));
     },
-    [isRendered, drawnDoc, pdfDoc, pageNumber, textContent],
+    [isRendered, inView, drawnDoc, pdfDoc, pageNumber, textContent],
   );
 
   // Seen once is seen for good.
